@@ -18,6 +18,7 @@
 #include "engine/forms/script_form.h"
 #include "engine/scripter.h"
 #include "engine/values.h"
+#include "libraries/default_libraries.h"
 #include "platform/rtl/exceptions.h"
 
 #include <QApplication>
@@ -202,7 +203,7 @@ QString runOnShownForm(const ScriptRun& run, double& seconds)
                 edit->document()->size();
         seconds = cpuSeconds() - start;
     } catch (const Exception& e) {
-        outcome = QStringLiteral("error: ") + e.message().section(u'\n', 0, 0);
+        outcome = QStringLiteral("error: ") + e.message().section(u'\n', 0, 1).simplified();
     }
     return outcome;
 }
@@ -241,6 +242,16 @@ ScriptRun changeCounted(const char* controlClass, const QString& statements, con
                                   .arg(QLatin1String(controlClass))),
                      QStringLiteral("  f.C.OnChange := 'Changed';\n") + statements, text,
                      QStringLiteral("var Calls;\nprocedure Changed(Sender);\nbegin\n  Calls := Calls + 1;\nend;\n")};
+}
+
+// A handler of a control's change that writes the control's Tag, bound
+// to control c of the form before the statements run.
+ScriptRun taggingChange(const char* controlClass, const QString& statements, const QString& text)
+{
+    return ScriptRun{formText(QStringLiteral("  object C: %1\n    Width = 300\n    Height = 300\n  end\n")
+                                  .arg(QLatin1String(controlClass))),
+                     QStringLiteral("  f.C.OnChange := 'Changed';\n") + statements, text,
+                     QStringLiteral("procedure Changed(Sender);\nbegin\n  Sender.Tag := Sender.Tag + 1;\nend;\n")};
 }
 
 struct Shape {
@@ -310,6 +321,8 @@ int main(int argc, char** argv)
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
     QApplication app(argc, argv);
     InitScriptEngine();
+    // Scripts free what they made (Free is the general library's).
+    RegisterDefaultLibraries();
     const int divisor = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
     const char* only = argc > 2 ? argv[2] : "";
     const int once = argc > 3 ? std::atoi(argv[3]) : 0;
@@ -406,6 +419,15 @@ int main(int argc, char** argv)
                              QStringLiteral("  f.R.Text := Text;\n  for i := 0 to %1 do\n    s := f.R.Lines[i];").arg(n - 1),
                              QStringLiteral("Line of a rich edit\r\n").repeated(n)};
         }),
+        // One long line without a place to break it, given whole.
+        scripted("memo shown: Text of one line without blanks", 250000, [](int n) {
+            return ScriptRun{formText(QStringLiteral("  object M: TMemo\n    Width = 300\n    Height = 300\n  end\n")),
+                             QStringLiteral("  f.M.Text := Text;"), QString(n, u'q')};
+        }),
+        scripted("rich edit shown: Text of one line without blanks", 250000, [](int n) {
+            return ScriptRun{formText(QStringLiteral("  object R: TRichEdit\n    Width = 300\n    Height = 300\n  end\n")),
+                             QStringLiteral("  f.R.Text := Text;"), QString(n, u'q')};
+        }),
         // Single lines changed one after another all through the text:
         // deleted from the first, inserted before the first, set.
         scripted("memo shown: Lines.Delete(0) until empty", 2000, [](int n) {
@@ -478,6 +500,28 @@ int main(int argc, char** argv)
             return changeCounted("TRichEdit", QStringLiteral("  f.C.Text := Text;\n  for i := 0 to %1 do\n    f.C.Lines[i] := f.C.Lines[i] + 's';").arg(n - 1),
                                  QStringLiteral("Line of a rich edit\r\n").repeated(n));
         }),
+        // A handler that writes a property of its control (Sender.Tag).
+        scripted("rich edit shown, OnChange writes Tag: Lines.Insert(0, s)", 8000, [](int n) {
+            return taggingChange("TRichEdit", QStringLiteral("  for i := 1 to %1 do\n    f.C.Lines.Insert(0, 'Line of a rich edit');").arg(n),
+                                 QString());
+        }),
+        scripted("rich edit shown, OnChange writes Tag: Lines[i] := s, every line", 8000, [](int n) {
+            return taggingChange("TRichEdit", QStringLiteral("  f.C.Text := Text;\n  for i := 0 to %1 do\n    f.C.Lines[i] := 'Another line';").arg(n - 1),
+                                 QStringLiteral("Line of a rich edit\r\n").repeated(n));
+        }),
+        scripted("memo shown, OnChange writes Tag: Lines.Insert(0, s)", 8000, [](int n) {
+            return taggingChange("TMemo", QStringLiteral("  for i := 1 to %1 do\n    f.C.Lines.Insert(0, 'Line of a memo');").arg(n),
+                                 QString());
+        }),
+        // Each line of a rich edit selected and coloured, without a handler.
+        scripted("rich edit shown: SelStart, SelLength, SelAttributes.Color of every line", 8000, [](int n) {
+            return ScriptRun{formText(QStringLiteral("  object R: TRichEdit\n    Width = 300\n    Height = 300\n  end\n")),
+                             QStringLiteral("  f.R.Text := Text;\n  for i := 0 to %1 do begin\n"
+                                            "    f.R.SelStart := i * 20;\n    f.R.SelLength := 19;\n"
+                                            "    f.R.SelAttributes.Color := clRed;\n  end;")
+                                 .arg(n - 1),
+                             QStringLiteral("Line of a rich edit\r\n").repeated(n)};
+        }),
         scripted("edit shown, OnChange bound: Text := s", 20000, [](int n) {
             return changeCounted("TEdit", QStringLiteral("  for i := 1 to %1 do\n    f.C.Text := i;").arg(n), QString());
         }),
@@ -528,6 +572,12 @@ int main(int argc, char** argv)
         scripted("hidden forms of 20 controls made", 250, [](int n) {
             return ScriptRun{formText(twentyControls()),
                              QStringLiteral("  for i := 1 to %1 do\n    TBenchForm.Create(f);").arg(n), QString()};
+        }),
+        // Forms made and freed one at a time, the script never returning
+        // to the event loop meanwhile.
+        scripted("forms of 20 controls made and freed one at a time", 500, [](int n) {
+            return ScriptRun{formText(twentyControls()),
+                             QStringLiteral("  for i := 1 to %1 do begin\n    s := TBenchForm.Create(nil);\n    s.Free;\n  end;").arg(n), QString()};
         }),
         scripted("components made and named on one form", 2000, [](int n) {
             return ScriptRun{formText(QStringLiteral("  object P: TPanel\n    Width = 300\n    Height = 300\n  end\n")),

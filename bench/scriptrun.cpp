@@ -25,6 +25,7 @@
 #include "platform/rtl/formatsettings.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -45,6 +46,10 @@
 #include <fcntl.h>
 #include <link.h>
 #include <sys/stat.h>
+
+// The SHA-256 of the forms module built with the program, in hexadecimal
+// (forms_module_sum.cpp, generated at the build).
+extern const char kFormsModuleSha256[];
 
 namespace {
 
@@ -71,13 +76,16 @@ private:
 };
 
 // Why the file at path cannot be the forms module, before it is loaded
-// (empty: it may be). The loader would block on opening a pipe, and a file
-// shorter than its headers say (a copy cut short) is mapped as the headers
-// say, ending the process with a bus error where the missing part is read:
-// the file must be a regular file and a shared library of the program's
-// own kind whose headers and segments lie within it. A missing file is
-// said missing here: the loader's text for it names the other file names
-// it tried (libscriptrun-forms.so) instead.
+// (empty: it is the module). The loader would block on opening a pipe, and
+// a file shorter than its headers say (a copy cut short) is mapped as the
+// headers say, ending the process with a bus error where the missing part
+// is read; a damaged copy of the right size would run damaged code. So the
+// file must be a regular file and a shared library of the program's own
+// kind whose headers and segments lie within it, and then the very file
+// the program was built with: its SHA-256 is the one recorded at the build
+// (kFormsModuleSha256). A missing file is said missing here: the loader's
+// text for it names the other file names it tried (libscriptrun-forms.so)
+// instead.
 QString moduleProblem(const QString& path)
 {
     const QByteArray name = QFile::encodeName(path);
@@ -119,6 +127,12 @@ QString moduleProblem(const QString& path)
             || !within(segment.p_offset, segment.p_filesz, 1))
             return notLibrary;
     }
+    QFile file;
+    QCryptographicHash sum(QCryptographicHash::Sha256);
+    if (!file.open(fd, QIODevice::ReadOnly) || !sum.addData(&file))
+        return QStringLiteral("cannot be read");
+    if (sum.result().toHex() != QByteArray(kFormsModuleSha256))
+        return QStringLiteral("not the forms module this program was built with (damaged, or of another build)");
     return QString();
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/errors.h"
 #include "engine/vm/machine.h"
+#include "engine/host/component.h"
 #include "engine/host/registry.h"
 #include "engine/host/rtti_dispatch.h"
 #include "engine/scripter.h"
@@ -112,7 +113,9 @@ void ObjectCreate(void*, M& m)
 void ObjectFree(void*, M& m)
 {
     TObject* object = m.CurrentObject();
-    if (!object)
+    // One whose freeing is under way (a handler of its going frees it
+    // again) is not freed twice.
+    if (!object || FreeingUnderWay(object))
         return;
     if (!ScriptObjects::Owns(object))
         m.RuntimeError(QStringLiteral("Cannot free an object of class '%1' that the script did not create")

@@ -24,7 +24,7 @@ end
 // Each handler notes in Log that it ran to its end (those that free the
 // form cannot).
 const char* const kEventsScript = R"({$FORM TEvForm, form.sfm}
-var Made;
+var Made, Victim, Target;
 procedure Note;
 begin
   Log.Caption := Log.Caption + 'ran;';
@@ -135,6 +135,27 @@ end;
 procedure ClearPanels(Sender, Panel, Rect);
 begin
   Sender.Panels.Clear;
+  Note;
+end;
+// What is freed, and what a handler of its going frees.
+procedure FreeVictim(Sender);
+begin
+  Victim.Free;
+  Note;
+end;
+procedure FreeTarget(Sender);
+var o;
+begin
+  Target.Free;
+  o := Self.Owner;
+  if o = nil then
+    o := Self;
+  o.Log.Caption := o.Log.Caption + 'target;';
+end;
+procedure DenyDelete(Sender, Node; var Allow);
+begin
+  Allow := False;
+  Node.Delete;
   Note;
 end;
 procedure Deny(Sender, Node; var Allow);
@@ -282,10 +303,6 @@ TEST_F(EventFrees, AStatementWhoseEventFreesWhatItHoldsEndsCleanly)
         {kListView, "c.Selected := True", "OnSelectItem", "DeleteItem", "c.Selected := False"},
         {kTreeView, "", "OnChange", "DeleteNode", "c.Selected := True"},
         {kTreeView, "", "OnChange", "DeleteNode", "a.Selected := a.Items[1]"},
-        // A handler run while a component is being freed frees its owner.
-        {"a := TPageControl.Create(f); a.Parent := f; b := TTabSheet.Create(f); b.PageControl := a; "
-         "c := TTabSheet.Create(f); c.PageControl := a",
-         "", "OnChange", "FreeOwner", "b.Free", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 := %2 by %3 after %4")
@@ -328,6 +345,138 @@ TEST_F(EventFrees, AStatementWhoseEventFreesWhatItHoldsEndsCleanly)
         form = nullptr;
         settle();
     }
+}
+
+// Freeing a control or a form: what Qt does as its widgets go (the focus
+// moves to another control, a page control turns to another sheet) runs no
+// handler, so none can free what the freeing still holds; a form's
+// OnDestroy runs first, the form whole, and freeing the form again there
+// does nothing. Deleting a view's selected item runs its events, whose
+// handlers free what they like. Each case is freed by a statement and by
+// a click's handler (the widgets then go once no handler runs). The
+// handlers free Target: the control freed, its parent, its page control or
+// view, the control that took the focus, the form.
+TEST_F(EventFrees, FreeingAControlOrFormRunsNoHandlerThatFreesWhatItHolds)
+{
+    // a: a focused list box on the panel b, e the edit the focus goes to.
+    const char* const focused = "b := TPanel.Create(f); b.Parent := f; a := TListBox.Create(f); a.Parent := b; "
+                                "c := TEdit.Create(f); c.Parent := f; c.Top := 200; a.SetFocus";
+    // a: a page control on the panel c, b its active sheet of two.
+    const char* const sheets = "c := TPanel.Create(f); c.Parent := f; a := TPageControl.Create(f); a.Parent := c; "
+                               "b := TTabSheet.Create(f); b.PageControl := a; TTabSheet.Create(f).PageControl := a; "
+                               "a.ActivePage := b";
+    // c: the selected node or item of the view a on the panel b.
+    const char* const tree = "b := TPanel.Create(f); b.Parent := f; a := TTreeView.Create(f); a.Parent := b; "
+                             "c := a.Items.Add(nil, 'z'); a.Items.AddChild(c, 'y'); a.Items.Add(nil, 'x'); "
+                             "a.Selected := c";
+    const char* const list = "b := TPanel.Create(f); b.Parent := f; a := TListView.Create(f); a.Parent := b; "
+                             "c := a.Items.Add; a.Items.Add; c.Selected := True";
+    // c: a second form (of f) with a focused edit a on the panel b.
+    const char* const secondForm = "c := TEvForm.Create(f); c.Show; b := TPanel.Create(c); b.Parent := c; "
+                               "a := TEdit.Create(c); a.Parent := b; a.SetFocus";
+    const struct {
+        const char* make;
+        const char* victim;   // what is freed
+        const char* bound;    // whose event
+        const char* event;
+        const char* target;   // what its handler frees
+        bool runs;            // the handler runs
+    } cases[] = {
+        {focused, "a", "c", "OnEnter", "a", false},
+        {focused, "a", "c", "OnEnter", "b", false},
+        {focused, "a", "c", "OnEnter", "c", false},
+        {focused, "b", "c", "OnEnter", "b", false},
+        {focused, "b", "c", "OnEnter", "a", false},
+        {sheets, "b", "a", "OnChange", "b", false},
+        {sheets, "b", "a", "OnChange", "a", false},
+        {sheets, "b", "a", "OnChange", "c", false},
+        {tree, "c", "a", "OnChange", "a", true},
+        {tree, "c", "a", "OnDeletion", "b", true},
+        {list, "c", "a", "OnSelectItem", "a", true},
+        {list, "c", "a", "OnDeletion", "b", true},
+        {secondForm, "c", "c", "OnDestroy", "c", true},
+        {secondForm, "c", "c", "OnDestroy", "a", true},
+        {secondForm, "c", "c", "OnDestroy", "b", true},
+    };
+    for (const auto& c : cases) {
+        const bool second = QLatin1String(c.make) == QLatin1String(secondForm);
+        // A view's item is deleted (by the statement), the rest freed.
+        const bool deletes = (QLatin1String(c.make) == QLatin1String(tree) || QLatin1String(c.make) == QLatin1String(list))
+                             && QLatin1String(c.victim) == QLatin1String("c");
+        for (const bool inHandler : {false, true}) {
+            if (inHandler && deletes)
+                continue;
+            SCOPED_TRACE(QStringLiteral("%1 freed%2: %3.%4 frees %5 after %6")
+                             .arg(QLatin1String(c.victim), inHandler ? QStringLiteral(" in a click's handler") : QString(),
+                                  QLatin1String(c.bound), QLatin1String(c.event), QLatin1String(c.target),
+                                  QLatin1String(c.make))
+                             .toStdString());
+            if (!form)
+                reopen();
+            errors.clear();
+            const uint64_t serial = rtti::live::serial(form);
+            const QString trigger =
+                deletes     ? QStringLiteral("c.Delete")
+                : inHandler ? QStringLiteral("f.Victim := %1; f.Made := TButton.Create(f); f.Made.Parent := f; "
+                                             "f.Made.OnClick := 'FreeVictim'; f.Made.Click")
+                                  .arg(QLatin1String(c.victim))
+                            : QStringLiteral("%1.Free").arg(QLatin1String(c.victim));
+            const QString result = run(QStringLiteral("%1; %2.Target := %3; %4.%5 := 'FreeTarget'; f.Log.Caption := ''; %6")
+                                           .arg(QLatin1String(c.make), second ? QStringLiteral("c") : QStringLiteral("f"),
+                                                QLatin1String(c.target), QLatin1String(c.bound), QLatin1String(c.event),
+                                                trigger));
+            EXPECT_EQ(result, QString());
+            EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+            ASSERT_EQ(rtti::live::serial(form), serial);
+            settle();
+            EXPECT_EQ(child<QLabel>("Log")->text().contains(QStringLiteral("target;")), c.runs);
+            EXPECT_EQ(run(QStringLiteral("f.Log.Caption := 'on'; Result := f.Log.Caption")), QStringLiteral("on"));
+            EXPECT_FALSE(form->Window()->grab().isNull());
+            delete form;
+            form = nullptr;
+            settle();
+        }
+    }
+}
+
+// A collapsed node made current: Qt expands the nodes above it first, and
+// the handlers of their expansion delete nodes (the one made current, the
+// one it expands, the first, all), or refuse it and delete the node. The
+// statement ends cleanly, the tree goes on with the nodes left.
+TEST_F(EventFrees, ACollapsedNodeMadeCurrentWhoseExpansionDeletesNodes)
+{
+    const char* const makesCurrent[] = {"a.Selected := c", "c.Selected := True", "c.Focused := True"};
+    const struct {
+        const char* event;
+        const char* handler;
+    } handlers[] = {
+        {"OnExpanding", "DeleteNode"}, {"OnExpanding", "ClearItems"}, {"OnExpanding", "DeleteFirst"},
+        {"OnExpanding", "DenyDelete"}, {"OnExpanded", "DeleteNode"},  {"OnExpanded", "ClearItems"},
+        {"OnExpanded", "DeleteFirst"},
+    };
+    // c: a grandchild of the first root, or a child of the second.
+    for (const char* node : {"c := a.Items[2]", "c := a.Items[5]"})
+        for (const char* current : makesCurrent)
+            for (const auto& h : handlers) {
+                SCOPED_TRACE(QStringLiteral("%1; %2 by %3.%4").arg(QLatin1String(node), QLatin1String(current),
+                                                                  QLatin1String(h.event), QLatin1String(h.handler))
+                                 .toStdString());
+                if (!form)
+                    reopen();
+                errors.clear();
+                const QString result = run(QStringLiteral("%1; %2; a.OnChange := 'NodeText'; a.%3 := '%4'; %5; "
+                                                          "Result := a.Items.Count")
+                                               .arg(QLatin1String(kTreeView), QLatin1String(node), QLatin1String(h.event),
+                                                    QLatin1String(h.handler), QLatin1String(current)));
+                EXPECT_FALSE(result.contains(QStringLiteral("ERROR"))) << result.toStdString();
+                EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+                settle();
+                EXPECT_EQ(run(QStringLiteral("f.Log.Caption := 'on'; Result := f.Log.Caption")), QStringLiteral("on"));
+                EXPECT_FALSE(form->Window()->grab().isNull());
+                delete form;
+                form = nullptr;
+                settle();
+            }
 }
 
 // A value kept of a freed object (a control, a view's item, a font) neither equals nor reaches the object of its kind made next,

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -65,6 +66,10 @@ end;
 procedure ReadText(Sender);
 begin
   Seen := Seen + Sender.Text + ',';
+end;
+procedure Tagged(Sender);
+begin
+  Sender.Tag := Sender.Tag + 1;
 end;
 begin
 end
@@ -516,4 +521,110 @@ TEST_F(MemoLines, ARichEditsBarFollowsTheLinesAdded)
         EXPECT_EQ(rich->document()->textWidth(), rich->viewport()->width());
     }
     EXPECT_EQ(run(QStringLiteral("f.R.ScrollBars := ssNone")), QString());
+}
+
+// A run of text with no place to break a line, longer than a line holds
+// many times over, is laid out in one pass: the memo's or rich edit's
+// lines then wrap anywhere (Qt measured the rest of such a run again for
+// each line it filled, minutes for a million characters), however the
+// run came in; text without such a run wraps at word boundaries again
+// once it is set whole. The run is wrapped at the view's width either way.
+TEST_F(MemoLines, ALineWithoutBlanksWrapsAnywhere)
+{
+    const QString q(20000, u'q');
+    const struct {
+        const char* change;   // on the control (%1), after its text is 'a b', with S the text
+        QString text;
+        bool anywhere;
+    } cases[] = {
+        {"Text := S", q, true},
+        {"Lines.Add(S)", q.left(5000), true},
+        {"Lines[0] := S", q.left(3000), true},
+        {"Lines.Insert(0, S)", u'x' + q.left(4000) + u'x', true},
+        {"SelStart := 1; f.%1.SelText := S", q.left(2500), true},
+        {"Text := S", q.left(2047) + u' ' + q.left(2047), false},
+        {"Text := S", QStringLiteral("qqqqqqq ").repeated(20000), false},
+        {"Text := S", QStringLiteral("qqqq-qqq").repeated(2000), false},
+        {"Text := S", QString(5000, QChar(0x4E00)), false},
+        {"Lines.Add(S)", q.left(100), false},
+    };
+    for (const char* control : {"M", "R"}) {
+        auto* view = child<QAbstractScrollArea>(control);
+        const auto mode = [&] {
+            if (auto* memo = qobject_cast<QPlainTextEdit*>(view))
+                return memo->wordWrapMode();
+            return static_cast<QTextEdit*>(view)->wordWrapMode();
+        };
+        for (const auto& c : cases) {
+            const QString change = QString::fromLatin1(c.change).replace(QStringLiteral("%1"), QLatin1String(control));
+            SCOPED_TRACE(QStringLiteral("%1.%2 (%3 characters)").arg(QLatin1String(control), change).arg(c.text.size())
+                             .toStdString());
+            QString text = c.text;
+            scripter.AddVariable(QStringLiteral("S"), text);
+            EXPECT_EQ(run(QStringLiteral("f.%1.Text := 'a b'; f.%1.%2").arg(QLatin1String(control), change)), QString());
+            QApplication::processEvents();
+            EXPECT_EQ(mode() == QTextOption::WrapAnywhere, c.anywhere);
+            if (c.anywhere) {
+                // The longest block is laid out in many lines, none wider than the view.
+                QTextBlock longest = document(control)->firstBlock();
+                for (QTextBlock b = longest; b.isValid(); b = b.next())
+                    if (b.length() > longest.length())
+                        longest = b;
+                ASSERT_NE(longest.layout(), nullptr);
+                EXPECT_GT(longest.layout()->lineCount(), 10);
+                EXPECT_LE(longest.layout()->lineAt(0).naturalTextWidth(), view->viewport()->width());
+            }
+            EXPECT_EQ(run(QStringLiteral("f.%1.Text := 'a b'").arg(QLatin1String(control))), QString());
+            EXPECT_EQ(mode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+        }
+    }
+}
+
+// Lines changed one after another, with a change handler that keeps a
+// count in its control's Tag, and a rich edit's lines selected and
+// coloured one after another without one: the document takes all the
+// changes as one edit, reported and laid out once (a rich edit lays out
+// the whole text after a change, so each reported alone made a run of
+// them quadratic), while the handler runs for each change as it comes.
+TEST_F(MemoLines, ChangesStayOneEditWhileHandlersKeepTagsAndFormatsChange)
+{
+    const struct {
+        const char* control;
+        const char* handler;
+        const char* loop;
+        const char* tag;   // the control's Tag after
+    } cases[] = {
+        {"M", "Tagged", "for a := 1 to 40 do f.M.Lines.Insert(0, 'new')", "40"},
+        {"R", "Tagged", "for a := 1 to 40 do f.R.Lines.Insert(0, 'new')", "40"},
+        {"R", "Tagged", "for a := 0 to 39 do f.R.Lines[a] := 'set'", "40"},
+        {"R", "", "for a := 0 to 39 do begin f.R.SelStart := a * 5; f.R.SelLength := 3; "
+                  "f.R.SelAttributes.Color := clRed; end", "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.loop);
+        QTextDocument* text = document(c.control);
+        EXPECT_EQ(run(QStringLiteral("f.%1.OnChange := ''; f.%1.Tag := 0; f.%1.Text := ''; "
+                                     "for a := 1 to 40 do f.%1.Lines.Add('line')").arg(QLatin1String(c.control))),
+                  QString());
+        QApplication::processEvents();
+        int reports = 0;
+        const auto counting = QObject::connect(text, &QTextDocument::contentsChange, [&] { ++reports; });
+        EXPECT_EQ(run(QStringLiteral("f.%1.OnChange := '%2'; %3; Result := f.%1.Tag")
+                          .arg(QLatin1String(c.control), QLatin1String(c.handler), QLatin1String(c.loop))),
+                  QLatin1String(c.tag));
+        EXPECT_LE(reports, 1);
+        QApplication::processEvents();
+        QObject::disconnect(counting);
+        EXPECT_EQ(reports, 1);
+        EXPECT_EQ(run(QStringLiteral("Result := f.%1.Tag").arg(QLatin1String(c.control))), QLatin1String(c.tag));
+        if (!*c.handler) {
+            // Each line's first three characters are red.
+            for (int line = 0; line < 40; ++line) {
+                QTextCursor at(text->findBlockByNumber(line));
+                at.movePosition(QTextCursor::NextCharacter);
+                EXPECT_EQ(at.charFormat().foreground().color(), QColor(Qt::red)) << line;
+            }
+        }
+        EXPECT_EQ(run(QStringLiteral("f.%1.OnChange := ''").arg(QLatin1String(c.control))), QString());
+    }
 }

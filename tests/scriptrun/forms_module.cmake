@@ -49,9 +49,9 @@ endforeach()
 
 # A module that cannot be the forms module is refused before it is loaded,
 # as a run-time error that names it and says why: a copy cut short at any
-# length (loaded, it would end the runner with a bus error), a pipe (whose
-# opening would wait for a writer for ever), a folder, and a library that
-# is not the module.
+# length (loaded, it would end the runner with a bus error), a damaged copy,
+# a pipe (whose opening would wait for a writer for ever), a folder, and a
+# library that is not the module.
 get_filename_component(bin ${RUNNER} DIRECTORY)
 set(module ${alone}/scriptrun-forms.so)
 file(SIZE ${bin}/scriptrun-forms.so size)
@@ -66,9 +66,29 @@ foreach(cut 0 63 1000 100000 1000000 ${half} ${last})
     message(FATAL_ERROR "module cut to ${cut} bytes: exit ${rc}: ${err}")
   endif()
 endforeach()
+# A copy of the right size whose content is damaged (zeros after its first
+# 100 KB, or 64 KB of zeros in the middle, inside its code): loaded, it
+# would end the runner with a signal.
+foreach(damage tail middle)
+  file(REMOVE ${module})
+  file(COPY_FILE ${bin}/scriptrun-forms.so ${module})
+  if(damage STREQUAL tail)
+    execute_process(COMMAND truncate -s 102400 ${module})
+    execute_process(COMMAND truncate -s ${size} ${module})
+  else()
+    math(EXPR block "${half} / 65536")
+    execute_process(COMMAND dd if=/dev/zero of=${module} bs=65536 seek=${block} count=1 conv=notrunc
+                    OUTPUT_QUIET ERROR_QUIET)
+  endif()
+  run(${alone}/${name} ${DIR}/modal_form.pas)
+  if(NOT rc EQUAL 1 OR NOT err MATCHES "Cannot load library [^\n]*/scriptrun-forms\\.so: not the forms module this program was built with")
+    message(FATAL_ERROR "module damaged (${damage}): exit ${rc}: ${err}")
+  endif()
+endforeach()
 # A module without a section table (its header's table offset and counts
-# zero: the loader needs none) is the module whole, and refused cut short
-# inside its segments (which the first megabyte and more of it hold).
+# zero: the loader needs none) is not the module built (its checksum
+# differs) and is refused whole; cut short inside its segments (which the
+# first megabyte and more of it hold) it is refused as cut short.
 function(sectionless)
   file(REMOVE ${module})
   file(COPY_FILE ${bin}/scriptrun-forms.so ${module})
@@ -85,10 +105,9 @@ function(sectionless)
   endforeach()
 endfunction()
 sectionless()
-file(READ ${DIR}/modal_form.out want)
 run(${alone}/${name} ${DIR}/modal_form.pas)
-if(NOT rc EQUAL 0 OR NOT out STREQUAL want)
-  message(FATAL_ERROR "module without a section table, whole: exit ${rc}: ${err}\n${out}")
+if(NOT rc EQUAL 1 OR NOT err MATCHES "Script forms cannot be shown: Cannot load library [^\n]*/scriptrun-forms\\.so: not the forms module this program was built with")
+  message(FATAL_ERROR "module without a section table, whole: exit ${rc}: ${err}")
 endif()
 foreach(cut 1000 100000 1000000)
   sectionless()
@@ -114,7 +133,7 @@ endif()
 file(REMOVE_RECURSE ${module})
 file(COPY_FILE ${OTHER_LIBRARY} ${module})
 run(${alone}/${name} ${DIR}/modal_form.pas)
-if(NOT rc EQUAL 1 OR NOT err MATCHES "Cannot load library [^\n]*/scriptrun-forms\\.so: a shared library, but not the forms module \\(it has no vorn_script_forms\\)")
+if(NOT rc EQUAL 1 OR NOT err MATCHES "Cannot load library [^\n]*/scriptrun-forms\\.so: not the forms module this program was built with")
   message(FATAL_ERROR "another library as the module: exit ${rc}: ${err}")
 endif()
 file(REMOVE ${module})

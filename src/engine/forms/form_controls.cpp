@@ -88,6 +88,19 @@ void checkTextRoom(qint64 before, qint64 added, qint64 lines)
         ensureRoom(after * 4 + added * 8 + lines * 1024);
 }
 
+void checkItemRoom()
+{
+    // An item with its script object and what the view lays out for it
+    // takes some hundreds of bytes; the lists of the view's items grow by
+    // copying.
+    constexpr qint64 kStep = 4096, kItemBytes = 1024;
+    const qint64 items = formwidgets::ViewItem::Live();
+    if (items >= kMaxViewItems)
+        throw EOutOfMemory(QStringLiteral("Out of memory"));
+    if (items % kStep == 0)
+        ensureRoom(kStep * kItemBytes + items * 2 * qint64(sizeof(void*)));
+}
+
 namespace {
 
 // The page of a scroll box: as large as the controls on it, so that each
@@ -250,6 +263,7 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
     case Kind::Memo: {
         auto* memo = new QPlainTextEdit(parent);
         memo->setTabChangesFocus(true);
+        new formwidgets::LongRunWrap(memo);
         control = memo;
         break;
     }
@@ -257,6 +271,7 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
         auto* edit = new QTextEdit(parent);
         edit->setAcceptRichText(false);
         edit->setTabChangesFocus(true);
+        new formwidgets::LongRunWrap(edit);
         control = edit;
         break;
     }

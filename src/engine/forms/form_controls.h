@@ -98,6 +98,9 @@ bool GetProperty(const QObject* control, Kind kind, const QString& name, Variant
 // A property that names another component of the form (a script may give
 // the component itself).
 bool ReferenceProperty(Kind kind, const QString& name);
+// A property the component keeps itself (Tag): reading or writing it
+// tells its widget nothing.
+bool KeptProperty(Kind kind, const QString& name);
 // A component of a form renamed: the properties of the form's controls
 // (onForm says which are) that name it by its old name (A-Z in any case)
 // name it by the new one.
@@ -141,6 +144,11 @@ void StringsAssign(QObject* control, Kind kind, const QString& list, const QStri
 // control other than by reading or adding lines calls it first; the event
 // loop does too.
 void SettleLineBatch();
+// The memo's or rich edit's document takes the changes that follow into
+// the one edit of the lines a script is changing (another's edit is
+// settled first): a script's changes of the formats of a rich edit
+// without a change handler, one after another, are laid out once.
+void JoinLineBatch(QObject* control, Kind kind);
 // The number of a collection's items ("Panels", "Columns"); adding one
 // gives it the defaults; deleting outside raises EListError.
 int CollectionCount(const QObject* control, Kind kind, const QString& collection);

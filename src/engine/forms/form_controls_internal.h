@@ -417,6 +417,13 @@ constexpr qint64 kMaxTextLength = qint64(1) << 24;
 // text grows by much, or passes a million characters, not at each line).
 void checkTextRoom(qint64 before, qint64 added, qint64 lines);
 
+// The most items the list and tree views of all forms hold together.
+constexpr qint64 kMaxViewItems = 4'000'000;
+// Before a view takes one more item: "Out of memory" beyond kMaxViewItems,
+// or when the address space cannot take the next thousands of items (asked
+// once for each thousands, not at each item).
+void checkItemRoom();
+
 // ---------------------------------------------------------------------------
 // Grids (form_grids.cpp)
 

@@ -59,6 +59,25 @@ int& HandlersRunning()
     return running;
 }
 
+namespace {
+int freeingDepth = 0;
+} // namespace
+
+Freeing::Freeing()
+{
+    ++freeingDepth;
+}
+
+Freeing::~Freeing()
+{
+    --freeingDepth;
+}
+
+bool Freeing::Under()
+{
+    return freeingDepth > 0;
+}
+
 void ItemsChange::Refuse(QObject* widget)
 {
     // The number of handlers running when the change began, plus one.

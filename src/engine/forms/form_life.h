@@ -5,7 +5,7 @@
 // its parent, its owner, its form, other forms, the items of a view. The
 // form layer calls scripts in one place, the handler runner
 // (script_form_handlers.cpp), which Qt's signals and events, the
-// comparisons of a sort and the deletions of a view reach. Two things keep
+// comparisons of a sort and the deletions of a view reach. These keep
 // native code sound around it:
 // - A control or form freed while a handler runs leaves its widget (its
 //   window) to the event loop, deleted once no handler runs (the deferred
@@ -20,6 +20,15 @@
 //   painting them: native code that changes them holds an ItemsChange,
 //   and the handler runner holds one while Qt paints, so that a handler
 //   run meanwhile that asks for another change ends with an error.
+// - Freeing a form or control tears its widgets down, and Qt goes on from
+//   them as they go: it moves the focus to another control, turns a page
+//   control to another sheet, moves a view's current item on. A handler
+//   run then could free what the freeing still holds (the control, its
+//   parent, its page control, its form). So the freeing is a Freeing, and
+//   while one lasts the handler runner runs no handler: what is freed sets
+//   off none of its events. (A form's OnDestroy runs before the freeing
+//   starts, the form still whole; freeing a form or control again while
+//   its freeing is under way does nothing.)
 // Handlers that raise their own events again end with the script's stack
 // overflow before the native stack runs out (TatVirtualMachine::
 // NativeStackLow, asked by every nested run and by the handler runner).
@@ -67,6 +76,19 @@ private:
 // How many handlers of scripts run now, one inside another (the handler
 // runner counts them).
 int& HandlersRunning();
+
+// A form or control being freed (see above): made by the destructors of
+// forms and controls around what they tear down, and around the deletion
+// of the widgets freed while handlers ran.
+class Freeing {
+public:
+    Freeing();
+    ~Freeing();
+    Freeing(const Freeing&) = delete;
+    Freeing& operator=(const Freeing&) = delete;
+    // Something is being freed now: no handler runs.
+    static bool Under();
+};
 
 // A change Qt makes to the items of a widget (a list's or combo box's
 // items, tabs, pages, a grid's rows and columns) runs handlers from its

@@ -291,6 +291,14 @@ public:
             [&](QStringList& l) { l.removeAt(index); });
         return true;
     }
+    // The changes that follow go into this memo's batch.
+    void join()
+    {
+        if (gBatch != this) {
+            SettleLineBatch();
+            beginBatch();
+        }
+    }
     void endBatch()
     {
         FEnding = true;
@@ -379,10 +387,7 @@ private:
     template<class Change, class Apply>
     void edit(Change change, Apply apply)
     {
-        if (gBatch != this) {
-            SettleLineBatch();
-            beginBatch();
-        }
+        join();
         const bool known = FValid;
         const int changes = FChanges;
         // As setting the text does, the change leaves nothing to undo.
@@ -468,6 +473,16 @@ MemoLines* memoLinesOf(const QObject* o, Kind k)
     auto* memo = const_cast<QObject*>(o);
     return new MemoLines(memo, k == Kind::Memo ? as<QPlainTextEdit>(memo)->document() : as<QTextEdit>(memo)->document());
 }
+
+} // namespace
+
+void JoinLineBatch(QObject* control, Kind kind)
+{
+    if (kind == Kind::Memo || kind == Kind::RichEdit)
+        memoLinesOf(control, kind)->join();
+}
+
+namespace {
 
 // The items of a list box, a combo box and a tab control's tabs are their
 // widget's, counted, read and changed one at a time (a virtual list's

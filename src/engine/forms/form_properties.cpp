@@ -64,7 +64,7 @@ constexpr qsizetype kMaxTextLength = 32767;
 // (reached with the item's index); scripts reach it but descriptions do
 // not hold it.
 // A property scripts reach by an index too (one width of a grid's).
-enum : unsigned { fRef = 1, fCollection = 2, fItem = 4, fRunTime = 8, fIndexed = 16 };
+enum : unsigned { fRef = 1, fCollection = 2, fItem = 4, fRunTime = 8, fIndexed = 16, fKept = 32 };
 
 struct PropertyDef {
     const char* name;
@@ -913,7 +913,7 @@ const PropertyDef kProperties[] = {
     {"ExplicitHeight", kVisual, noValue, ignore},
     // --- Common to the controls
     {"Tag", kAll, GET { (void)k; return Variant(int32_t(storedInt(o, "vornTag", 0))); },
-     SET { (void)k; (void)loading; o->setProperty("vornTag", VariantToInteger(v)); }},
+     SET { (void)k; (void)loading; o->setProperty("vornTag", VariantToInteger(v)); }, fKept},
     {"Cursor", kVisual, GET { (void)k; return Variant(int32_t(storedInt(o, "vornCursor", 0))); },
      SET {
          (void)k; (void)loading;
@@ -2021,6 +2021,12 @@ bool ReferenceProperty(Kind kind, const QString& name)
 {
     const PropertyDef* p = findProperty(kind, name);
     return p && (p->flags & fRef);
+}
+
+bool KeptProperty(Kind kind, const QString& name)
+{
+    const PropertyDef* p = findProperty(kind, name);
+    return p && (p->flags & fKept);
 }
 
 namespace {

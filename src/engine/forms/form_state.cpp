@@ -257,8 +257,15 @@ void setText(QObject* o, Kind k, const QString& text)
     if (has(kMemos, k))
         checkTextRoom(0, text.size(), text.count(u'\n') + text.count(u'\r'));
     switch (k) {
-    case Kind::Memo: as<QPlainTextEdit>(o)->setPlainText(text); break;
-    case Kind::RichEdit: as<QTextEdit>(o)->setPlainText(text); break;
+    case Kind::Memo: case Kind::RichEdit: {
+        // How the lines wrap is known before they are laid out.
+        const formwidgets::LongRunWrap::Prepared wrap(o, text);
+        if (k == Kind::Memo)
+            as<QPlainTextEdit>(o)->setPlainText(text);
+        else
+            as<QTextEdit>(o)->setPlainText(text);
+        break;
+    }
     case Kind::ComboBox:
         // A list without an edit shows its items only: the text chooses one.
         // The program's text is no change of the user's: no OnChange.

@@ -38,6 +38,9 @@
 #include <QStyleOptionSlider>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QTextBlock>
+#include <QTextBoundaryFinder>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -698,6 +701,112 @@ void ViewWidget::rowChanged(QTreeWidgetItem* item)
     const QModelIndex first = indexFromItem(item, 0);
     if (first.isValid())
         Q_EMIT model()->dataChanged(first, first.siblingAtColumn(std::max(columnCount() - 1, 0)));
+}
+
+LongRunWrap::LongRunWrap(QWidget* edit) : QObject(edit), FEdit(edit)
+{
+    QTextDocument* document = nullptr;
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(edit))
+        document = plain->document();
+    else if (auto* rich = qobject_cast<QTextEdit*>(edit))
+        document = rich->document();
+    // Told before the document's layout lays the change out.
+    if (document)
+        connect(document, &QTextDocument::contentsChange, this,
+                [this](int position, int, int added) { changed(position, added); });
+}
+
+bool LongRunWrap::HasLongRun(const QString& text)
+{
+    // A place to break a line is mostly a blank: a run without one that is
+    // long enough is then asked for the others (a hyphen, between ideographs).
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i <= n; ++i) {
+        if (i < n && !text.at(i).isSpace())
+            continue;
+        if (i - start >= kLongRun) {
+            QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text.constData() + start, i - start);
+            qsizetype last = 0;
+            while (breaks.toNextBoundary() >= 0 && breaks.position() < i - start) {
+                if (breaks.position() - last >= kLongRun)
+                    return true;
+                last = breaks.position();
+            }
+            if (i - start - last >= kLongRun)
+                return true;
+        }
+        start = i + 1;
+    }
+    return false;
+}
+
+LongRunWrap::Prepared::Prepared(QObject* edit, const QString& text) : FWrap(HelperOf<LongRunWrap>(edit))
+{
+    if (FWrap) {
+        FWrap->wrapAnywhere(text.size() >= kLongRun && HasLongRun(text));
+        FWrap->FPrepared = true;
+    }
+}
+
+LongRunWrap::Prepared::~Prepared()
+{
+    if (FWrap)
+        FWrap->FPrepared = false;
+}
+
+void LongRunWrap::changed(int position, int added)
+{
+    if (FPrepared)
+        return;
+    const QTextDocument* document = static_cast<QTextDocument*>(sender());
+    // The whole text set anew decides alone; a part decides for the
+    // blocks it touches, which can only bring in a long run.
+    const bool whole = position == 0 && added >= document->characterCount() - 1;
+    if (!whole && (FAnywhere || added == 0))
+        return;
+    if (document->characterCount() < kLongRun) {
+        wrapAnywhere(false);
+        return;
+    }
+    bool found = false;
+    const QTextBlock end = document->findBlock(position + added).next();
+    for (QTextBlock block = document->findBlock(position); block.isValid() && block != end && !found;
+         block = block.next())
+        found = block.length() > kLongRun && HasLongRun(block.text());
+    if (found || whole)
+        wrapAnywhere(found);
+}
+
+void LongRunWrap::wrapAnywhere(bool on)
+{
+    if (on == FAnywhere)
+        return;
+    FAnywhere = on;
+    const QTextOption::WrapMode mode = on ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(FEdit))
+        plain->setWordWrapMode(mode);
+    else if (auto* rich = qobject_cast<QTextEdit*>(FEdit))
+        rich->setWordWrapMode(mode);
+}
+
+namespace {
+qint64 liveViewItems = 0;
+} // namespace
+
+ViewItem::ViewItem(const QString& text) : QTreeWidgetItem(QStringList{text})
+{
+    ++liveViewItems;
+}
+
+ViewItem::~ViewItem()
+{
+    --liveViewItems;
+}
+
+qint64 ViewItem::Live()
+{
+    return liveViewItems;
 }
 
 QVariant ViewItem::data(int column, int role) const

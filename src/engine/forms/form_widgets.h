@@ -228,6 +228,45 @@ private:
     bool FBusy = false;
 };
 
+// The lines of a memo or rich edit wrap at word boundaries, and a word
+// longer than a line anywhere. Qt lays out such a word (a run of text with
+// no place to break a line) by measuring the rest of it again for each line
+// it fills, which grows with the square of its length: a line of a million
+// characters without a blank took minutes. While the text holds a run that
+// long (kLongRun or more), its lines wrap anywhere, which lays it out in
+// one pass: such a run is broken anywhere either way, but the words of the
+// other lines may then break too. Set on the memo or rich edit (edit),
+// which it watches the document of; its text set anew without such a run
+// wraps at word boundaries again.
+class LongRunWrap : public QObject {
+public:
+    static constexpr int kLongRun = 2048;
+    explicit LongRunWrap(QWidget* edit);
+    // The text holds a run of kLongRun characters or more with no place to
+    // break a line.
+    static bool HasLongRun(const QString& text);
+    // Made around setting the whole text of edit (a memo or rich edit) to
+    // text: its lines wrap as the text needs from the start, not laid out
+    // once more when it is in.
+    class Prepared {
+    public:
+        Prepared(QObject* edit, const QString& text);
+        ~Prepared();
+        Prepared(const Prepared&) = delete;
+        Prepared& operator=(const Prepared&) = delete;
+
+    private:
+        QPointer<LongRunWrap> FWrap;
+    };
+
+private:
+    void changed(int position, int added);
+    void wrapAnywhere(bool on);
+    QWidget* FEdit;
+    bool FAnywhere = false;
+    bool FPrepared = false;
+};
+
 // A grid whose fixed rows and columns stay in place while its other cells
 // scroll: views of its own cells (the same items, selection and delegate)
 // lie over the top and left edges of its cell area, and over their corner.
@@ -436,7 +475,10 @@ private:
 // changes that list, not the text of each column after it.
 class ViewItem : public QTreeWidgetItem {
 public:
-    explicit ViewItem(const QString& text) : QTreeWidgetItem(QStringList{text}) {}
+    explicit ViewItem(const QString& text);
+    ~ViewItem() override;
+    // The items of all views.
+    static qint64 Live();
     QVariant data(int column, int role) const override;
     // A text of a column after the first sets that sub-item (a text past
     // the last adds empty ones before it; an empty one there adds none).

@@ -140,9 +140,10 @@ Kind kindOf(const TObject* object)
     return Kind::None;
 }
 
-QObject* controlOf(const TObject* object)
+QObject* controlOf(const TObject* object, bool inEdit)
 {
-    formcontrols::SettleLineBatch();
+    if (!inEdit)
+        formcontrols::SettleLineBatch();
     if (auto* form = dynamic_cast<const TScriptForm*>(object))
         return form->Window();
     if (auto* control = dynamic_cast<const TScriptControl*>(object))

@@ -1,12 +1,16 @@
-// Freeing forms and controls while handlers run. A handler runs inside a
-// signal or an event of a control, or inside a statement of a script that
-// set one off: once the handler returns, Qt and the statement go on with
-// that control's widget and with the objects the statement reached through
-// it. A form or control freed while any handler runs is taken off its form
-// at once, but its widget (the form's window) and those objects are
-// deleted by the event loop once no handler runs any more: the loop
-// deletes them only after every event that was being delivered then has
-// returned.
+// Freeing forms and controls. What Qt does as their widgets go (the focus
+// moves on, a page control turns to another sheet, a view's current item
+// moves on) runs no handler: the freeing is a formlife::Freeing, under
+// which the handler runner runs none (form_life.h). A form's OnDestroy
+// runs first, the form still whole.
+// Freeing while handlers run. A handler runs inside a signal or an event
+// of a control, or inside a statement of a script that set one off: once
+// the handler returns, Qt and the statement go on with that control's
+// widget and with the objects the statement reached through it. A form or
+// control freed while any handler runs is taken off its form at once, but
+// its widget (the form's window) and those objects are deleted by the
+// event loop once no handler runs any more: the loop deletes them only
+// after every event that was being delivered then has returned.
 #include "engine/forms/form_controls.h"
 #include "engine/forms/form_life.h"
 #include "engine/forms/script_form_internal.h"
@@ -72,15 +76,31 @@ bool ranOutOfStack(const TatVirtualMachine* machine)
                || (machine && machine->LastExceptionClassName() == QLatin1String("EStackOverflow")));
 }
 
+namespace {
+// The widgets left behind by the handlers that ran until none did: deleted
+// when the event loop deletes this, as a freeing.
+class LeftBehind : public QObject {
+public:
+    explicit LeftBehind(std::vector<QPointer<QObject>> objects) : FObjects(std::move(objects)) {}
+    ~LeftBehind() override
+    {
+        const formlife::Freeing freeing;
+        for (const QPointer<QObject>& o : FObjects)
+            delete o.data();
+    }
+
+private:
+    std::vector<QPointer<QObject>> FObjects;
+};
+} // namespace
+
 void handlerEnds()
 {
     if (--gHandlersRunning > 0)
         return;
     gOverflowed = false;
-    const std::vector<QPointer<QObject>> objects = std::exchange(leftBehind(), {});
-    for (const QPointer<QObject>& o : objects)
-        if (o)
-            o->deleteLater();
+    if (!leftBehind().empty())
+        (new LeftBehind(std::exchange(leftBehind(), {})))->deleteLater();
 }
 
 } // namespace scriptform
@@ -89,8 +109,10 @@ using namespace scriptform;
 
 TScriptControl::~TScriptControl()
 {
-    // From now on its events run no handler.
+    // From now on its events run no handler, nor do the events its going
+    // sets off.
     markDestroying();
+    const formlife::Freeing freeing;
     QObject* control = FControl.data();
     // The controls on it go with it. (While its form is freed it has no
     // owner: the form sees to all its controls.) What follows runs handlers
@@ -109,7 +131,7 @@ TScriptControl::~TScriptControl()
         }
         // Each goes once: one freed already went with another.
         for (const auto& [other, serial] : on)
-            if (rtti::live::serial(other) == serial)
+            if (rtti::live::serial(other) == serial && !other->ComponentDestroying())
                 delete other;
     }
     if (!control) {
@@ -135,6 +157,8 @@ TScriptForm::~TScriptForm()
         const TatVirtualMachine::TApplicationEvents application;
         FOnDestroy();
     }
+    // What follows sets off no event.
+    const formlife::Freeing freeing;
     const bool handlerRunning = FHandlers->running > 0;
     FHandlers->alive = false;
     if (TatScript* run = FRunScript; run && !run->Destroying()) {

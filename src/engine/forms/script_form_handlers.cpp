@@ -154,7 +154,8 @@ Fire handlerRunner(const std::shared_ptr<TScriptForm::HandlerState>& state, TatS
     return [state, run, slot, target, form, live, painting, widget = QPointer<QObject>(control)](
                std::vector<TVarRec>& args) {
         const QString routine = slot->name;
-        if (!live())
+        // Nothing runs while a form or control is being freed.
+        if (!live() || formlife::Freeing::Under())
             return false;
         const formlife::ItemsChange steady(painting ? widget.data() : nullptr, true);
         const formlife::Painting paint(painting ? widget.data() : nullptr);
@@ -323,9 +324,11 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
     b.state = FHandlers;
     b.slot = std::make_shared<EventSlots::Routine>(routineOf(FRunScript, routine));
     b.keys = FKeys;
-    // A control freed (or being freed) runs no handler.
-    std::function<bool()> live = [state = FHandlers, target, serial = rtti::live::serial(target)] {
-        return state->alive && rtti::live::serial(target) == serial && !target->ComponentDestroying();
+    // A control freed (or being freed) runs no handler; but a form's
+    // OnDestroy, which its freeing runs first.
+    std::function<bool()> live = [state = FHandlers, target, serial = rtti::live::serial(target),
+                                  going = kind == Kind::Form && is(name, "OnDestroy")] {
+        return state->alive && rtti::live::serial(target) == serial && (going || !target->ComponentDestroying());
     };
     b.itemOf = [target, live](QTreeWidgetItem* item) -> TObject* { return live() ? ViewItemOf(target, item) : nullptr; };
     b.collectionItem = [target, live](const QString& name, int index) -> TObject* {

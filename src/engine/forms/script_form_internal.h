@@ -42,8 +42,9 @@ namespace scriptform {
 
 Kind kindOf(const TObject* object);
 // The widget of a form or control, or a timer's timer, for a member to
-// act on: the lines a script was adding to a memo are settled first.
-QObject* controlOf(const TObject* object);
+// act on: the lines a script was adding to a memo are settled first, but
+// for a member that works inside their edit (inEdit: ControlObjectInEdit).
+QObject* controlOf(const TObject* object, bool inEdit = false);
 // The control (or the form's window) a widget belongs to: the nearest of
 // it and its parents that the form layer made.
 QObject* scriptControlOf(QWidget* w, const QWidget* window);

@@ -44,7 +44,10 @@ void accessorGet(void*, TatVirtualMachine& m)
     const TObject* object = m.CurrentObject();
     const Kind kind = kindOf(object);
     Variant value;
-    if (!formcontrols::GetProperty(controlOf(object), kind, m.CurrentPropertyName(), value))
+    // What the component keeps itself leaves the lines a script is
+    // changing in one edit of a memo's document.
+    const bool kept = formcontrols::KeptProperty(kind, m.CurrentPropertyName());
+    if (!formcontrols::GetProperty(controlOf(object, kept), kind, m.CurrentPropertyName(), value))
         m.RuntimeError(QStringLiteral("Unknown property: '%1'").arg(m.CurrentPropertyName()));
     if (formcontrols::ReferenceProperty(kind, m.CurrentPropertyName())) {
         TScriptForm* form = formOfEvent(dynamic_cast<TComponent*>(const_cast<TObject*>(object)));
@@ -78,7 +81,7 @@ void accessorSet(void*, TatVirtualMachine& m)
     const TObject* object = m.CurrentObject();
     const Kind kind = kindOf(object);
     const QString name = m.CurrentPropertyName();
-    QObject* control = controlOf(object);
+    QObject* control = controlOf(object, formcontrols::KeptProperty(kind, name));
     Variant value = m.GetInputArg(0);
     // A property naming another component takes the component too.
     if (formcontrols::ReferenceProperty(kind, name) && !value.isString()) {

@@ -6,6 +6,7 @@
 
 #include <QTimer>
 #include <QTreeWidget>
+#include <utility>
 
 namespace scriptform {
 
@@ -22,20 +23,34 @@ class TreeEvents : public QObject {
 public:
     using NodeFire = std::function<void(QTreeWidgetItem*)>;
     using AskFire = std::function<bool(QTreeWidgetItem*)>;
-    explicit TreeEvents(QTreeWidget* tree) : QObject(tree), FTree(tree)
+    explicit TreeEvents(QTreeWidget* tree) : QObject(tree), FTree(tree), FCurrent(tree->currentItem())
     {
-        QObject::connect(tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* now, QTreeWidgetItem* before) {
+        QObject::connect(tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* now, QTreeWidgetItem*) {
+            // Qt names the nodes of a change as they were when it began:
+            // the handlers of what it did meanwhile (the expansions of the
+            // nodes above the new current one, as it scrolls to it) may
+            // have deleted them. So neither is used: the node current now
+            // is the tree's (a change that such handlers changed again was
+            // told of by their change), the one before is the one last
+            // told of.
+            QTreeWidgetItem* current = FTree->currentItem();
+            if (current != now)
+                return;
+            const formlife::HeldItem was = std::exchange(FCurrent, formlife::HeldItem(current));
             if (FBusy)
                 return;
             // The handlers may delete the nodes (or free the tree). A node
             // deleted by OnChanging is not told of as the one made current
             // (its deletion told of a change of its own).
-            const formlife::HeldItem was(before), next(now);
+            const formlife::HeldItem next(current);
             auto* view = dynamic_cast<formwidgets::ViewWidget*>(FTree);
             const bool asked = changing && !(view && view->changing);
-            if (asked)
+            if (asked) {
                 makeCurrent(was.get());
-            if (changing && !changing(now)) {
+                if (current && !next)
+                    return;
+            }
+            if (changing && !changing(current)) {
                 undo([&] { FTree->setCurrentItem(was.get()); });
                 // The click that made the change selects its node after
                 // this: the selection goes back once the click is done.
@@ -54,7 +69,7 @@ public:
             // another one meanwhile.
             if (asked && next && FTree->currentItem() == was.get())
                 makeCurrent(next.get());
-            if (changed && (!now || next))
+            if (changed && (!current || next))
                 changed(next.get());
         });
         QObject::connect(tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
@@ -99,8 +114,11 @@ private:
         FBusy = true;
         change();
         FBusy = false;
+        FCurrent = formlife::HeldItem(FTree->currentItem());
     }
     QTreeWidget* FTree;
+    // The node current when a change was last told of.
+    formlife::HeldItem FCurrent;
     bool FBusy = false;
 };
 

@@ -43,9 +43,11 @@ namespace {
 using M = TatVirtualMachine;
 
 // The widget (or object) of the control the member is called on.
-QObject* controlOf(M& m, Kind& kind)
+// inEdit: for a member that works inside the one edit of a memo's
+// document that a script's changes of its lines make (ControlObjectInEdit).
+QObject* controlOf(M& m, Kind& kind, bool inEdit = false)
 {
-    QObject* o = ControlObjectOf(m.CurrentObject());
+    QObject* o = inEdit ? ControlObjectInEdit(m.CurrentObject()) : ControlObjectOf(m.CurrentObject());
     if (!o)
         m.RuntimeError(QStringLiteral("Control has no window"));
     kind = KindOf(o);
@@ -165,10 +167,12 @@ struct TextControl {
     QTextEdit* rich = nullptr;
 };
 
-TextControl textControl(M& m)
+// inEdit: the member reads or sets the selection (or its formats), which
+// works inside the edit of the lines a script is changing.
+TextControl textControl(M& m, bool inEdit = false)
 {
     Kind k;
-    QObject* o = controlOf(m, k);
+    QObject* o = controlOf(m, k, inEdit);
     TextControl t;
     if (auto* combo = qobject_cast<QComboBox*>(o))
         t.line = combo->lineEdit();
@@ -207,12 +211,12 @@ int textLength(const TextControl& t)
     return 0;
 }
 
-void textSelStart(void*, M& m) { m.ReturnOutputArg(Variant(int32_t(selStart(textControl(m))))); }
+void textSelStart(void*, M& m) { m.ReturnOutputArg(Variant(int32_t(selStart(textControl(m, true))))); }
 
 // Sets the caret there, selecting nothing.
 void textSetSelStart(void*, M& m)
 {
-    const TextControl t = textControl(m);
+    const TextControl t = textControl(m, true);
     const int at = std::clamp(m.GetInputArgAsInteger(0), 0, textLength(t));
     if (t.line) {
         t.line->setCursorPosition(at);
@@ -225,7 +229,7 @@ void textSetSelStart(void*, M& m)
 
 void textSelLength(void*, M& m)
 {
-    const TextControl t = textControl(m);
+    const TextControl t = textControl(m, true);
     int length = 0;
     if (t.line)
         length = int(t.line->selectedText().size());
@@ -237,7 +241,7 @@ void textSelLength(void*, M& m)
 // Selects that many characters from SelStart (up to the end of the text).
 void textSetSelLength(void*, M& m)
 {
-    const TextControl t = textControl(m);
+    const TextControl t = textControl(m, true);
     const int start = selStart(t);
     const int length = std::clamp(m.GetInputArgAsInteger(0), 0, textLength(t) - start);
     if (t.line) {
@@ -1097,7 +1101,7 @@ void richFindText(void*, M& m)
 
 void richSelAttributes(void*, M& m)
 {
-    const TextControl t = textControl(m);
+    const TextControl t = textControl(m, true);
     if (!t.rich)
         m.RuntimeError(QStringLiteral("Control has no window"));
     m.ReturnOutputArg((new TTextAttributes(t.rich))->ToVariant());
@@ -1162,6 +1166,11 @@ void attributesSet(void*, M& m)
     } else {
         f.setFontFamilies({VariantToString(v)});
     }
+    // Without a change handler to tell of each, formats changed one after
+    // another are one edit of the document, laid out once (each laid out
+    // the whole text after it again).
+    if (!edit->property(ChangeHandledProperty).toBool())
+        JoinLineBatch(edit, Kind::RichEdit);
     edit->mergeCurrentCharFormat(f);
 }
 

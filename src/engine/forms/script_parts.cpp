@@ -7,6 +7,7 @@
 // that goes on after any of it asks a formlife::Held first (form_life.h).
 #include "engine/forms/script_parts.h"
 #include "engine/forms/form_controls.h"
+#include "engine/forms/form_controls_internal.h"
 #include "engine/forms/form_life.h"
 #include "engine/forms/form_widgets.h"
 #include "engine/forms/script_form.h"
@@ -29,6 +30,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 using formcontrols::Kind;
 
@@ -138,6 +140,8 @@ QObject* ControlObjectOf(const TObject* component)
     formcontrols::SettleLineBatch();
     return controlObject(component);
 }
+
+QObject* ControlObjectInEdit(const TObject* component) { return controlObject(component); }
 
 namespace {
 
@@ -285,6 +289,56 @@ void selectItem(QTreeWidgetItem* item, bool on)
     view->selectionModel()->select(view->indexFromItem(item),
                                    (on ? QItemSelectionModel::Select : QItemSelectionModel::Deselect)
                                        | QItemSelectionModel::Rows);
+}
+
+// Whether the node is shown: each node above it expanded.
+bool nodeShown(QTreeWidgetItem* item)
+{
+    for (QTreeWidgetItem* p = item->parent(); p; p = p->parent())
+        if (!p->isExpanded())
+            return false;
+    return true;
+}
+
+// Expands the nodes above the node. The view's handlers of each expansion
+// may delete nodes or free the view: it goes on with what is left.
+void expandAbove(QTreeWidgetItem* item)
+{
+    std::vector<formlife::HeldItem> above;
+    for (QTreeWidgetItem* p = item->parent(); p; p = p->parent())
+        above.emplace_back(p);
+    for (const formlife::HeldItem& node : above)
+        if (QTreeWidgetItem* p = node.get())
+            p->setExpanded(true);
+}
+
+// Makes the item the view's current one (nullptr: none), with the flags
+// given or else as a click does. Qt scrolls to a new current node as it
+// makes it current, expanding the nodes above it, and goes on with nodes
+// the handlers of those expansions deleted meanwhile: so the nodes above
+// are expanded first (with expand; a node made current again after a sort
+// stays where it was) and Qt scrolls to it only after, when it is still
+// there and shown.
+void makeCurrent(QTreeWidget* view, QTreeWidgetItem* item, std::optional<QItemSelectionModel::SelectionFlags> flags,
+                 bool expand = true)
+{
+    const QPointer<QTreeWidget> alive(view);
+    const formlife::HeldItem held(item);
+    if (item && expand)
+        expandAbove(item);
+    if (!alive || (item && !held))
+        return;
+    const bool scrolls = view->hasAutoScroll();
+    view->setAutoScroll(false);
+    if (flags)
+        view->setCurrentItem(held.get(), 0, *flags);
+    else
+        view->setCurrentItem(held.get());
+    if (!alive)
+        return;
+    view->setAutoScroll(scrolls);
+    if (QTreeWidgetItem* left = held.get(); left && scrolls && nodeShown(left))
+        view->scrollToItem(left);
 }
 
 // Frees the items (each with the nodes under it, nullptr for all): the
@@ -1214,6 +1268,7 @@ void itemsItem(void*, M& m)
 
 QTreeWidgetItem* newItem(QTreeWidget* view, const QString& text)
 {
+    formcontrols::checkItemRoom();
     auto* item = new formwidgets::ViewItem(text);
     item->setFlags(item->flags() | Qt::ItemIsEditable);
     if (view->property("vornCheckboxes").toBool())
@@ -1347,7 +1402,7 @@ void itemSet(void*, M& m)
         const formlife::HeldItem held(item);
         selectItem(item, VariantToBoolean(v));
         if (VariantToBoolean(v) && held)
-            item->treeWidget()->setCurrentItem(item);
+            makeCurrent(item->treeWidget(), item, std::nullopt);
     } else if (is(name, "ImageIndex")) {
         const int index = VariantToInteger(v);
         item->setData(0, Qt::UserRole + 1, index);
@@ -1448,7 +1503,7 @@ void viewSetSelected(void*, M& m)
     if (wrapper) {
         // The handlers of the change may free the view or delete the item.
         const formlife::HeldItem item(wrapper->Item());
-        t.view->setCurrentItem(item.get());
+        makeCurrent(t.view, item.get(), std::nullopt);
         if (item)
             selectItem(item.get(), true);
     } else {
@@ -1678,7 +1733,7 @@ void reorder(QTreeWidget* view, QTreeWidgetItem* parent, const std::vector<QTree
         all[i]->setSelected(state[i].second);
     }
     if (current)
-        view->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
+        makeCurrent(view, current, QItemSelectionModel::NoUpdate, false);
 }
 
 // Sorts the children of parent (the top-level items for nullptr), and with
@@ -1847,8 +1902,7 @@ void viewItemFocused(void*, M& m)
 void viewSetItemFocused(void*, M& m)
 {
     const ViewTarget t = ownerView(m);
-    t.view->setCurrentItem(m.GetInputArgAsObject(0) ? itemArg(m, t, 0)->Item() : nullptr, 0,
-                           QItemSelectionModel::NoUpdate);
+    makeCurrent(t.view, m.GetInputArgAsObject(0) ? itemArg(m, t, 0)->Item() : nullptr, QItemSelectionModel::NoUpdate);
 }
 
 // How many rows the view's area shows whole.
@@ -2051,32 +2105,15 @@ void nodeAbsoluteIndex(void*, M& m)
     m.ReturnOutputArg(Variant(int32_t(at - all.begin())));
 }
 
-// Whether the node is shown: each node above it expanded.
-bool nodeShown(QTreeWidgetItem* item)
-{
-    for (QTreeWidgetItem* p = item->parent(); p; p = p->parent())
-        if (!p->isExpanded())
-            return false;
-    return true;
-}
-
 void nodeIsVisible(void*, M& m) { m.ReturnOutputArg(Variant(nodeShown(self<TViewItem>(m)->Item()))); }
 
 // An item or node scrolled into the view's area (its parents expanded).
-// Expands the nodes above the node, then scrolls to it. The view's
-// handlers of each expansion may delete nodes or free the view: it goes on
-// with what is left.
 void itemMakeVisible(void*, M& m)
 {
     QTreeWidgetItem* item = self<TViewItem>(m)->Item();
     const formlife::HeldItem held(item);
-    std::vector<formlife::HeldItem> above;
-    for (QTreeWidgetItem* p = item->parent(); p; p = p->parent())
-        above.emplace_back(p);
-    for (const formlife::HeldItem& node : above)
-        if (QTreeWidgetItem* p = node.get())
-            p->setExpanded(true);
-    if (QTreeWidgetItem* left = held.get())
+    expandAbove(item);
+    if (QTreeWidgetItem* left = held.get(); left && nodeShown(left))
         left->treeWidget()->scrollToItem(left);
 }
 
@@ -2175,7 +2212,7 @@ void itemSetFocused(void*, M& m)
     QTreeWidgetItem* item = self<TViewItem>(m)->Item();
     QTreeWidget* view = item->treeWidget();
     if (m.GetInputArgAsBoolean(0))
-        view->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
+        makeCurrent(view, item, QItemSelectionModel::NoUpdate);
     else if (view->currentItem() == item)
         view->setCurrentItem(nullptr, 0, QItemSelectionModel::NoUpdate);
 }

@@ -55,6 +55,11 @@ TControlParts* PartsOf(TComponent* component);
 // The widget (or object) of a form or control component, for a member to
 // act on: the lines a script was adding to a memo are settled first.
 QObject* ControlObjectOf(const TObject* component);
+// The same for a member that works inside the one edit of a memo's
+// document that the lines a script is changing make (its lines, its
+// selection and the formats in it, what the component keeps itself):
+// that edit goes on.
+QObject* ControlObjectInEdit(const TObject* component);
 
 // A part of a control reached by a dotted property (path "Font"), or an
 // item of one of its collections (path "Panels", index 2). A canvas's own

@@ -44,3 +44,11 @@ private:
     std::unordered_multimap<QString, TComponent*, names::Hash, names::Equal> FNamed;
     bool FDestroying = false;
 };
+
+// The object is a component whose destruction has begun: freeing it again
+// (from a handler its going runs) must do nothing.
+inline bool FreeingUnderWay(const TObject* object)
+{
+    const auto* component = dynamic_cast<const TComponent*>(object);
+    return component && component->ComponentDestroying();
+}

@@ -2,6 +2,7 @@
 // from run-time type information, the conversions between script values
 // and typed values, and record wrappers.
 #include "engine/host/rtti_dispatch.h"
+#include "engine/host/component.h"
 #include "engine/errors.h"
 #include "engine/vm/machine.h"
 #include "engine/host/registry.h"
@@ -491,7 +492,9 @@ void TatRttiDispatch::InvokeRttiMethod(void*, M& m)
     std::vector<rtti::Value> args = argumentsFor(m, method, argc);
     const bool frees = freesObject(method);
     if (frees) {
-        if (!obj)
+        // A component whose freeing is under way (a handler of its going
+        // frees it again) is not freed twice.
+        if (!obj || FreeingUnderWay(obj))
             return;
         if (!ScriptObjects::Owns(obj))
             m.RuntimeError(QStringLiteral("Cannot free an object of class '%1' that the script did not create")

@@ -18,6 +18,16 @@ object BigForm: TBigForm
     Width = 190
     Height = 100
   end
+  object T: TTreeView
+    Left = 200
+    Width = 90
+    Height = 150
+  end
+  object V: TListView
+    Left = 300
+    Width = 90
+    Height = 150
+  end
   object Closer: TTimer
     Interval = 1
     OnTimer = CloserTimer
