@@ -285,6 +285,14 @@ int main(int argc, char** argv)
     rtl::pinForTests();
     if (child)
         return loadOnce(QString::fromLocal8Bit(argv[2]));
+    // The project folder given is made when it is not there yet; one that
+    // cannot be made ends the bench at once, in one line.
+    QTemporaryDir made;
+    const QString folder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : made.path();
+    if (!QDir().mkpath(folder)) {
+        std::fprintf(stderr, "ide_bench: the project folder %s cannot be made\n", qPrintable(folder));
+        return 1;
+    }
 
     // 1. Start-up: the window built (the sample compiled) and shown.
     std::vector<double> startWall, startCpu;
@@ -326,8 +334,6 @@ int main(int argc, char** argv)
     w->execute(QStringLiteral("acRun"));
 
     // 3. Loading the 2,000- and the 8,000-item project, each in a fresh process.
-    QTemporaryDir made;
-    QString folder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : made.path();
     LoadFigures loads[2];
     const int sizes[2] = {2000, 8000};
     for (int i = 0; i < 2; ++i) {
@@ -365,10 +371,18 @@ int main(int argc, char** argv)
         QStringList names = {QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("vorn-ide"))};
         names += qEnvironmentVariable("IDE_BENCH_PROGRAMS").split(u':', Qt::SkipEmptyParts);
         QString fixture = QDir(folder).filePath(QStringLiteral("fixture-8000.vornproj"));
-        if (!QFileInfo::exists(fixture))
-            fixture = writeFixtureProject(folder, 8000);
+        QString failure;
+        if (!QFileInfo::exists(fixture)) {
+            try {
+                fixture = writeFixtureProject(folder, 8000);
+            } catch (const std::exception& e) {
+                fixture.clear();
+                failure = QStringLiteral(": ") + QString::fromUtf8(e.what());
+            }
+        }
         if (fixture.isEmpty()) {
-            std::fprintf(stderr, "the fixture project could not be made\n");
+            std::fprintf(stderr, "ide_bench: the fixture project could not be made in %s%s\n", qPrintable(folder),
+                         qPrintable(failure));
             return 1;
         }
         for (const QString& name : names)

@@ -7,10 +7,14 @@ For each Pascal program given, up to four variants are written:
             global variables: its body moved there, the loop calling it,
             or, for a loop with no loop inside, the whole loop (a call per
             turn of a one-statement body would time the call alone)
-  vararray  every declared array (array[N]) a Variant made with
-            VarArrayCreate([0, N], 12)
+  vararray  every declared array (array[N] or array[0..N], with or
+            without "of Type") a Variant made with
+            VarArrayCreate([0, N], 12); a declared array it leaves as it
+            was fails the variant
   toglobal  the locals of every routine that cannot call itself (directly
-            or through others) made globals, renamed after their routine,
+            or through others) made globals, renamed after their routine
+            (Routine_name, with a number added where a name of the program
+            has that spelling already),
             declared before the first routine
   tolocal   the main block moved into a procedure, with the globals no
             routine uses as its locals
@@ -326,7 +330,17 @@ def routine_variant(p):
     return apply(s, edits)
 
 
-ARRAY = re.compile(r"^\s*array\s*\[\s*(?:(\d+)\s*\.\.\s*)?(\d+)\s*\]\s*$", re.IGNORECASE)
+ARRAY = re.compile(r"^\s*array\s*\[\s*(?:(\d+)\s*\.\.\s*)?(\d+)\s*\]\s*(?:of\s+[A-Za-z_]\w*\s*)?$", re.IGNORECASE)
+
+
+def declared_arrays(p):
+    """The names of the variables the program declares as arrays."""
+    out = []
+    for _, _, decls in p.globals:
+        out += [n for names, t in decls if re.match(r"\s*array\b", t, re.IGNORECASE) for n in names]
+    for r in p.routines:
+        out += [n for names, t in r.locals if re.match(r"\s*array\b", t, re.IGNORECASE) for n in names]
+    return out
 
 
 def vararray_variant(p):
@@ -401,10 +415,22 @@ def toglobal_variant(p):
     edits = []
     moved = []
     recursive = recursive_routines(p)
+    # A new name is none the program has (a global may already be named
+    # Routine_local) nor one given before.
+    taken = {t.word for t in s.tokens if t.word}
+
+    def unused(name):
+        new, n = name, 1
+        while new.lower() in taken:
+            n += 1
+            new = "%s%d" % (name, n)
+        taken.add(new.lower())
+        return new
+
     for r in p.routines:
         if not r.locals or r.name.lower() in recursive:
             continue
-        names = {n.lower(): r.name + "_" + n for decl in r.locals for n in decl[0]}
+        names = {n.lower(): unused(r.name + "_" + n) for decl in r.locals for n in decl[0]}
         moved.append("var " + "\n    ".join(", ".join(names[n.lower()] for n in ns) + ": " + t.strip() + ";"
                                             for ns, t in r.locals) + "\n\n")
         edits.append((r.var_start, r.var_end, ""))
@@ -455,12 +481,21 @@ MAKERS = (("routine", routine_variant), ("vararray", vararray_variant), ("toglob
 
 
 def variants_of(text):
+    """The variants of a program: (name, text, what is wrong with it or
+    None)."""
     p = Program(text)
     out = []
     for name, make in MAKERS:
         v = make(p)
+        if v is None and name == "vararray" and declared_arrays(p):
+            v = text   # (arrays of a form it does not take: the check below fails it)
         if v is not None:
-            out.append((name, v))
+            problem = None
+            if name == "vararray":
+                left = declared_arrays(Program(v))
+                if left:
+                    problem = "declared arrays left as they were: " + ", ".join(left)
+            out.append((name, v, problem))
     return out
 
 
@@ -502,7 +537,7 @@ def main():
     work = args.keep or scratch.name
     os.makedirs(work, exist_ok=True)
     if args.check:
-        print("%-12s %-9s %s" % ("program", "variant", "output"))
+        print("%-13s %-9s %s" % ("program", "variant", "output"))
     else:
         print("%-12s %-9s %10s %10s %12s" % ("program", "variant", "base_ms", "variant_ms", "variant/base"))
     results = []   # (program and variant, time over the base's or None, failed)
@@ -511,11 +546,13 @@ def main():
         with open(path, encoding="utf-8") as f:
             text = f.read()
         files = []
-        for name, v in variants_of(text):
+        problems = {}
+        for name, v, problem in variants_of(text):
             out = os.path.join(work, "%s_%s.pas" % (base, name))
             with open(out, "w", encoding="utf-8") as f:
                 f.write(v)
             files.append((name, out))
+            problems[name] = problem
         if not files:
             continue
         want = output_of(runner + [path])
@@ -537,9 +574,11 @@ def main():
             got = output_of(runner + [f])
             if got != want:
                 note = "  output differs: %s, base %s" % (got, want)
+            if problems[name]:
+                note += "  " + problems[name]
             if args.check:
                 results.append(("%s %s" % (base, name), None, bool(note)))
-                print("%-12s %-9s %s%s" % (base, name, "differs" if note else "agrees", note))
+                print("%-13s %-9s %s%s" % (base, name, "differs" if note else "agrees", note))
                 continue
             if bm is None or vm is None:
                 results.append(("%s %s" % (base, name), None, True))

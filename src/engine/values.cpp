@@ -121,7 +121,7 @@ int64_t VariantToOrdinal(const Variant& v, const rtti::TypeInfo* typeInfo)
         uint32_t mask = 0;
         const int32_t low = v.lowBound(1), high = v.highBound(1);
         for (int32_t i = low; i <= high; ++i) {
-            const Variant& element = v.elementAt(&i, 1);
+            const Variant& element = v.element(&i, 1);
             const int64_t n = typeInfo ? VariantToEnumOrdinal(element, elementType) : VariantToInteger(element);
             mask |= uint32_t(1) << (uint64_t(n) & 31);
         }

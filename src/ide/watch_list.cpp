@@ -132,7 +132,7 @@ QString TVORNWatchListView::ValueText(const TatScripterWatch& watch)
         for (int32_t i = low; i <= high; ++i) {
             const int32_t idx[1] = {i};
             // An element that cannot be turned into text raises out of the render.
-            text += QStringLiteral("{") + QString::number(i) + QStringLiteral(": ") + v.elementAt(idx, 1).toString()
+            text += QStringLiteral("{") + QString::number(i) + QStringLiteral(": ") + v.element(idx, 1).toString()
                     + QStringLiteral("}, ");
         }
         return text;

@@ -52,7 +52,7 @@ Variant& DispatchInvokeById(Variant& result, IAutomationDispatch* dispatch, int3
     const int low = hasArgs && list.isArray() ? list.lowBound(1) : 0;
     for (int k = 0; k < argCount; ++k) {
         const int32_t index = low + argCount - 1 - k;
-        argSlots[size_t(k)] = hasArgs ? list.elementAt(&index, 1).deref() : Variant();
+        argSlots[size_t(k)] = hasArgs ? list.element(&index, 1).deref() : Variant();
     }
     static const int32_t propertyPut = DISPID_PROPERTYPUT;
     TDispParams params;

@@ -158,7 +158,7 @@ void Format(void*, M& m)
     const int32_t low = args.lowBound(1), high = args.highBound(1);
     entries.reserve(size_t(std::max(0, high - low + 1)));
     for (int32_t i = low; i <= high; ++i) {
-        const Variant& e = args.elementAt(&i, 1);
+        const Variant& e = args.element(&i, 1);
         switch (e.vt()) {
         case varSmallint: case varInteger: case varShortInt: case varByte: case varWord: case varLongWord:
             entries.push_back(rtl::FormatArg::fromInt(e.toInt32()));

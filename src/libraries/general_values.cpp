@@ -64,7 +64,7 @@ void VarArrayCreate(void*, M& m)
         RaiseRuntimeError(QStringLiteral("Invalid array dimension"));
     std::vector<int32_t> list;
     for (int32_t i = bounds.lowBound(1), high = bounds.highBound(1); i <= high; ++i)
-        list.push_back(VariantToInteger(bounds.elementAt(&i, 1)));
+        list.push_back(VariantToInteger(bounds.element(&i, 1)));
     // The platform sizes the array by the product of the dimensions' counts:
     // a product beyond the 32-bit range is refused here, before it could wrap.
     int64_t total = 1;

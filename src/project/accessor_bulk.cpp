@@ -90,9 +90,9 @@ int32_t rowCount(const Variant& row)
     return row.highBound(1) - row.lowBound(1) + 1;
 }
 
-const Variant& at(const Variant& row, int32_t i)
+Variant at(const Variant& row, int32_t i)
 {
-    return row.elementAt(&i, 1);  // fixed positions, whatever the low bound
+    return row.element(&i, 1);  // fixed positions, whatever the low bound
 }
 
 // Checks a table or a row; the error line's text, or empty when fine.
@@ -135,7 +135,7 @@ bool TDataAccessor::parseBulkRows(const Variant& data, bool messages, std::vecto
         return false;
     }
     for (int32_t i = data.lowBound(1); i <= data.highBound(1); ++i) {
-        const Variant& row = data.elementAt(&i, 1);
+        const Variant& row = data.element(&i, 1);
         QString rowProblem = arrayProblem(row, QStringLiteral("Error: %1 data row").arg(call));
         if (!rowProblem.isEmpty()) {
             LogText(rowProblem);

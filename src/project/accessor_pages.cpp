@@ -66,7 +66,7 @@ void TDataAccessor::SetAuditStepHTMLTextArray(const Variant& data)
     }
     QString page;
     for (int32_t i = data.lowBound(1); i <= data.highBound(1); ++i) {
-        const Variant& e = data.elementAt(&i, 1);
+        const Variant& e = data.element(&i, 1);
         if (e.isString())
             page += e.toString() + QStringLiteral("\r\n");
         else

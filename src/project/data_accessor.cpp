@@ -58,10 +58,10 @@ void TDataAccessor::LogString(const Variant& value)
         auto ansi = [](const Variant& x) { return strutils::FromAnsi(strutils::ToAnsi(x.toString())); };
         line(QStringLiteral("VORN.LogString IsArray:"));
         for (int32_t i = value.lowBound(1); i <= value.highBound(1); ++i) {
-            const Variant& e = value.elementAt(&i, 1);
+            const Variant& e = value.element(&i, 1);
             if (e.isArray()) {
                 for (int32_t j = e.lowBound(1); j <= e.highBound(1); ++j) {
-                    const Variant& x = e.elementAt(&j, 1);
+                    const Variant& x = e.element(&j, 1);
                     QString text = x.isNull() ? QStringLiteral("null")
                                  : x.isEmpty() ? QStringLiteral("empty")
                                                : ansi(x);

@@ -43,7 +43,7 @@ QString runF(const QString& text, Mode mode, int count)
     const QString error = errorText([&] {
         const Variant v = p.run(QStringLiteral("F"));
         for (int32_t i = 0; i < count; ++i)
-            result += VariantToDisplayText(v.elementAt(&i, 1)) + u' ';
+            result += VariantToDisplayText(v.element(&i, 1)) + u' ';
     });
     return result + u'|' + error;
 }
@@ -671,9 +671,9 @@ TEST_F(FusedRuns, APatchedRecordInsideAChainedRunIsReachedOnEveryPass)
             v = p.run(QStringLiteral("F"));
         }
         int32_t i = 0;
-        EXPECT_EQ(v.elementAt(&i, 1).toInt64(), 55) << patched;
+        EXPECT_EQ(v.element(&i, 1).toInt64(), 55) << patched;
         i = 1;
-        EXPECT_EQ(v.elementAt(&i, 1).toInt64(), 11) << patched;
+        EXPECT_EQ(v.element(&i, 1).toInt64(), 11) << patched;
         // the step runs 10 times, the test 11 times
         EXPECT_EQ(gBreakpointHits, stepHead ? 10 : 11) << patched;
     }
@@ -1537,9 +1537,9 @@ TEST_F(FusedRuns, AForLoopOfOneInPlaceUpdateStopsAtABreakpointInItsBody)
             v = p.run(QStringLiteral("F"));
         }
         int32_t i = 0;
-        EXPECT_EQ(v.elementAt(&i, 1).toInt64(), 55) << patch;
+        EXPECT_EQ(v.element(&i, 1).toInt64(), 55) << patch;
         i = 1;
-        EXPECT_EQ(v.elementAt(&i, 1).toInt64(), 11) << patch;
+        EXPECT_EQ(v.element(&i, 1).toInt64(), 11) << patch;
         EXPECT_EQ(gBreakpointHits, patch ? 10 : 0);
     }
 }
@@ -1555,7 +1555,7 @@ QString runTyped(const QString& text, Mode mode, int count)
     const QString error = errorText([&] {
         const Variant v = p.run(QStringLiteral("F"));
         for (int32_t i = 0; i < count; ++i) {
-            const Variant e = v.elementAt(&i, 1);
+            const Variant e = v.element(&i, 1);
             result += VariantToDisplayText(e) + u':' + QString::number(e.vt()) + u' ';
         }
     });

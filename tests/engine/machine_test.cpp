@@ -276,7 +276,7 @@ TEST(MachinePrograms, FusedExpressionsGiveThePlainRecordsResults)
                     const QString error = errorText([&] {
                         const Variant v = p.run(QStringLiteral("F"));
                         for (int32_t i = 0; i < 4; ++i)
-                            result += VariantToDisplayText(v.elementAt(&i, 1)) + u' ';
+                            result += VariantToDisplayText(v.element(&i, 1)) + u' ';
                     });
                     return result + u'|' + error;
                 };
@@ -328,7 +328,7 @@ TEST(MachinePrograms, FusedLoopStepsGiveThePlainRecordsResults)
                 const Variant v = p.run(QStringLiteral("F"));
                 QString result;
                 for (int32_t i = 0; i < 2; ++i)
-                    result += VariantToDisplayText(v.elementAt(&i, 1)) + u' ';
+                    result += VariantToDisplayText(v.element(&i, 1)) + u' ';
                 return result;
             };
             EXPECT_EQ(outcome(false), outcome(true)) << start << ' ' << step;
@@ -506,7 +506,7 @@ TEST(MachinePrograms, ResultsByCount)
     EXPECT_EQ(two.lowBound(), 0);
     EXPECT_EQ(two.highBound(), 1);
     int32_t i = 1;
-    EXPECT_EQ(two.elementAt(&i, 1).toString(), QStringLiteral("b"));
+    EXPECT_EQ(two.element(&i, 1).toString(), QStringLiteral("b"));
     EXPECT_EQ(errorText([&] { p.run(QStringLiteral("Foo")); }),
               QStringLiteral("RUNTIME ERROR\r\nSubroutine 'Foo' does not exist in script\r\nPosition: 0, 0"));
 }

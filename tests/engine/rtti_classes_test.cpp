@@ -234,15 +234,15 @@ TEST_F(RttiClasses, PublishedPropertiesOfAClassRegisteredByReference)
     const Variant got = p.run(QStringLiteral("Get"), Variant::arrayOf({ObjectToVariant(&host), Variant()}));
     ASSERT_TRUE(got.isArray());
     int32_t i = 0;
-    const Variant visible = got.elementAt(&i, 1);
+    const Variant visible = got.element(&i, 1);
     EXPECT_EQ(visible.vt(), varBoolean);   // a Boolean reads as a Boolean
     EXPECT_TRUE(visible.rawBool());
     i = 1;
-    EXPECT_EQ(got.elementAt(&i, 1).toInt64(), rsMedium);   // another enumeration as its ordinal
+    EXPECT_EQ(got.element(&i, 1).toInt64(), rsMedium);   // another enumeration as its ordinal
     i = 2;
-    EXPECT_EQ(got.elementAt(&i, 1).toInt64(), 5);
+    EXPECT_EQ(got.element(&i, 1).toInt64(), 5);
     i = 3;
-    EXPECT_EQ(got.elementAt(&i, 1).toInt64(), 3);
+    EXPECT_EQ(got.element(&i, 1).toInt64(), 3);
     // A value name written to an enumeration stores its ordinal; an array of names makes a set.
     p.run(QStringLiteral("Put"), Variant::arrayOf({ObjectToVariant(&host), Variant(QStringLiteral("rsDark")),
                                                    Variant::arrayOf({Variant(QStringLiteral("rsLight")),

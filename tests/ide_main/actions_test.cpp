@@ -690,6 +690,33 @@ TEST_F(MainWindowTest, WatchRowsShowATextElementHoldingAStoredNumber)
     EXPECT_EQ(paused[6], QStringLiteral("1"));
 }
 
+// Arrays of number kinds read in the watch list as their elements' values:
+// whole arrays, elements, and elements in arithmetic.
+TEST_F(MainWindowTest, WatchRowsShowArraysOfNumberKinds)
+{
+    TVORNWatchListView* list = win->watchList();
+    for (const char* expression : {"b", "b[1] + b[2]", "d", "d[2] * 2", "s[0]", "w[1, 1]"})
+        list->AddWatch()->SetExpression(QString::fromLatin1(expression));
+    setScript(QStringLiteral("function Calculate;\nvar b, d, s, w, n;\nbegin\n  b := VarArrayCreate([0, 2], 17);\n"
+                             "  b[1] := 200;\n  b[2] := 300;\n  d := VarArrayCreate([1, 2], 5);\n  d[2] := 0.5;\n"
+                             "  s := VarArrayCreate([0, 0], 4);\n  s[0] := 0.1;\n"
+                             "  w := VarArrayCreate([0, 1, 0, 1], 2);\n  w[1, 1] := -7;\n  n := 0;\n"
+                             "  vorn.LogString(n);\nend;"));
+    memo().SetCursor(0, 13);
+    key(Qt::Key_F5);
+    QStringList paused;
+    steps.push_back([&] {
+        list->UpdateList();
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            paused << list->topLevelItem(i)->text(1);
+        key(Qt::Key_F2, Qt::ControlModifier);
+    });
+    runWithSteps(Qt::Key_F9);
+    EXPECT_EQ(paused, (QStringList{QStringLiteral("(Array): {0: 0}, {1: 200}, {2: 44}, "), QStringLiteral("244"),
+                                   QStringLiteral("(Array): {1: 0}, {2: 0.5}, "), QStringLiteral("1"),
+                                   QStringLiteral("0.100000001490116"), QStringLiteral("-7")}));
+}
+
 // Once a run has ended, however it ended, the rows read what they read
 // with no run: the values of the stop are gone.
 TEST_F(MainWindowTest, WatchRowsReadAsWithoutARunOnceTheRunEnds)

@@ -110,12 +110,12 @@ TEST(Variant, TextHeldAsItsNumber)
     EXPECT_EQ(t.rawString(), QStringLiteral("back"));
     Variant a = Variant::createArray({0, 1}, varOleStr);
     int32_t at = 1;
-    a.elementAt(&at, 1).setTextNumber(varOleStr, 5);
+    a.elementToChange(&at, 1)->setTextNumber(varOleStr, 5);
     Variant b = a;
-    EXPECT_EQ(b.elementAt(&at, 1).toString(), QStringLiteral("5"));
-    a.elementAt(&at, 1).mutableString() += QLatin1Char('!');
-    EXPECT_EQ(a.elementAt(&at, 1).toString(), QStringLiteral("5!"));
-    EXPECT_EQ(std::as_const(b).elementAt(&at, 1).toString(), QStringLiteral("5"));
+    EXPECT_EQ(b.element(&at, 1).toString(), QStringLiteral("5"));
+    a.elementToChange(&at, 1)->mutableString() += QLatin1Char('!');
+    EXPECT_EQ(a.element(&at, 1).toString(), QStringLiteral("5!"));
+    EXPECT_EQ(b.element(&at, 1).toString(), QStringLiteral("5"));
     // A string's noted number goes with a change of its text.
     Variant n(QStringLiteral("345"));
     n.noteTextNumber(345);
@@ -237,14 +237,79 @@ TEST(Variant, ArraysAreCopiedOnAssignment)
     a.putElement(&i, 1, Variant(int32_t(7)));
     Variant b = a;
     b.putElement(&i, 1, Variant(int32_t(8)));
-    EXPECT_EQ(a.elementAt(&i, 1).rawInt32(), 7);
-    EXPECT_EQ(b.elementAt(&i, 1).rawInt32(), 8);
+    EXPECT_EQ(a.element(&i, 1).rawInt32(), 7);
+    EXPECT_EQ(b.element(&i, 1).rawInt32(), 8);
     EXPECT_EQ(a.lowBound(), 0);
     EXPECT_EQ(a.highBound(), 2);
     int32_t bad = 3;
-    EXPECT_THROW(a.elementAt(&bad, 1), EVariantBadIndexError);
+    EXPECT_THROW(a.element(&bad, 1), EVariantBadIndexError);
     // Bounds whose element count would wrap are refused, not truncated.
     EXPECT_THROW(Variant::createArray({0, 65536, 0, 65536}), EVariantArrayCreateError);
+}
+
+// An array of a number kind holds each element in the kind's own size and
+// gives it back as a value of its kind; stores are converted to the kind,
+// copies part on a write, and a new element is zero of the kind.
+TEST(Variant, ArraysOfNumberKindsHoldEachElementInItsOwnSize)
+{
+    const struct {
+        uint16_t kind;
+        unsigned width;
+        Variant stored;
+        QString read;   // the element's text after the store
+    } cases[] = {
+        {varByte, 1, Variant(int32_t(300)), QStringLiteral("44")},
+        {varShortInt, 1, Variant(int32_t(-129)), QStringLiteral("127")},
+        {varSmallint, 2, Variant(2.5), QStringLiteral("2")},
+        {varWord, 2, Variant(int32_t(-1)), QStringLiteral("65535")},
+        {varBoolean, 2, Variant(int32_t(7)), QStringLiteral("True")},
+        {varInteger, 4, Variant(QStringLiteral("12")), QStringLiteral("12")},
+        {varLongWord, 4, Variant(int32_t(-2)), QStringLiteral("4294967294")},
+        {varSingle, 4, Variant(0.1), QStringLiteral("0.100000001490116")},
+        {varDouble, 8, Variant(0.1), QStringLiteral("0.1")},
+        {varCurrency, 8, Variant(1.23456), QStringLiteral("1.2346")},
+        {varDate, 8, Variant(1.25), QStringLiteral("12/31/1899 6:00:00 AM")},
+        {varInt64, 8, Variant::fromInt64(int64_t(1) << 40), QStringLiteral("1099511627776")},
+        {varUInt64, 8, Variant(int32_t(-1)), QStringLiteral("18446744073709551615")},
+    };
+    for (const auto& c : cases) {
+        Variant a = Variant::createArray({-1, 998}, c.kind);
+        const VarElements& data = a.arrayData()->data;
+        EXPECT_EQ(data.width(), c.width) << c.kind;
+        EXPECT_EQ(data.usedBytes(), 1000 * c.width) << c.kind;
+        const int32_t first = -1, at = 500, last = 998;
+        EXPECT_EQ(a.element(&first, 1).vt(), c.kind);
+        EXPECT_EQ(a.element(&last, 1).toString(), Variant::fromInt32(0).asType(c.kind).toString()) << c.kind;
+        EXPECT_EQ(a.elementToChange(&at, 1), nullptr);
+        a.putElement(&at, 1, c.stored);
+        const Variant e = a.element(&at, 1);
+        EXPECT_EQ(e.vt(), c.kind);
+        EXPECT_EQ(e.toString(), c.read) << c.kind;
+        EXPECT_EQ(e.rawUInt64(), c.stored.asType(c.kind).rawUInt64()) << c.kind;   // the kind's own bits
+        Variant b = a;
+        b.putElement(&at, 1, Variant(int32_t(0)));
+        EXPECT_EQ(a.element(&at, 1).toString(), c.read) << c.kind;
+        EXPECT_NE(b.element(&at, 1).toString(), c.read) << c.kind;
+        const int32_t outside = 999;
+        EXPECT_THROW(a.element(&outside, 1), EVariantBadIndexError);
+        a.redim(1200);
+        EXPECT_EQ(a.element(&at, 1).toString(), c.read) << c.kind;
+        const int32_t grown = 1200;
+        EXPECT_EQ(a.element(&grown, 1).vt(), c.kind);
+    }
+    // Texts and Variants stay Variants, which take any value in place.
+    for (const uint16_t kind : {uint16_t(varVariant), uint16_t(varOleStr), uint16_t(varUString)}) {
+        Variant a = Variant::createArray({0, 9}, kind);
+        EXPECT_EQ(a.arrayData()->data.width(), 0u);
+        const int32_t at = 3;
+        ASSERT_NE(a.elementToChange(&at, 1), nullptr);
+    }
+    // A value the kind cannot hold is refused, the element left as it was.
+    Variant bytes = Variant::createArray({0, 1}, varByte);
+    const int32_t at = 1;
+    bytes.putElement(&at, 1, Variant(int32_t(9)));
+    EXPECT_THROW(bytes.putElement(&at, 1, Variant(QStringLiteral("x"))), EVariantTypeCastError);
+    EXPECT_EQ(bytes.element(&at, 1).toString(), QStringLiteral("9"));
 }
 
 // While a scope is open, large element blocks let go of are kept by the
@@ -283,11 +348,11 @@ TEST(Variant, LargeArrayBlocksAreKeptAndComeBackAsNew)
     b.putElement(&at, 1, Variant(int32_t(-1)));   // b's own copy, in the kept block
     EXPECT_EQ(VarElements::keptBytes(), 0u);
     for (int32_t i : {0, 1, 2998, 5998}) {
-        EXPECT_EQ(b.elementAt(&i, 1).toString(), a.elementAt(&i, 1).toString()) << i;
-        EXPECT_EQ(b.elementAt(&i, 1).toString(), i % 2 ? QStringLiteral("x%1").arg(i) : QString::number(i)) << i;
+        EXPECT_EQ(b.element(&i, 1).toString(), a.element(&i, 1).toString()) << i;
+        EXPECT_EQ(b.element(&i, 1).toString(), i % 2 ? QStringLiteral("x%1").arg(i) : QString::number(i)) << i;
     }
-    EXPECT_EQ(b.elementAt(&at, 1).rawInt32(), -1);
-    EXPECT_EQ(a.elementAt(&at, 1).toString(), QStringLiteral("x5999"));
+    EXPECT_EQ(b.element(&at, 1).rawInt32(), -1);
+    EXPECT_EQ(a.element(&at, 1).toString(), QStringLiteral("x5999"));
 
     {
         std::vector<Variant> many;

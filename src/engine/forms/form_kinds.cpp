@@ -180,7 +180,7 @@ int maskOf(const Variant& v, Names names)
     int mask = 0;
     const int32_t low = v.lowBound(1), high = v.highBound(1);
     for (int32_t i = low; i <= high; ++i)
-        mask |= 1 << ordinalOf(const_cast<Variant&>(v).elementAt(&i, 1), names);
+        mask |= 1 << ordinalOf(v.element(&i, 1), names);
     return mask;
 }
 

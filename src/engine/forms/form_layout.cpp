@@ -66,7 +66,7 @@ QStringList textsOf(const Variant& v)
     }
     const int32_t low = v.lowBound(1), high = v.highBound(1);
     for (int32_t i = low; i <= high; ++i)
-        out << VariantToString(const_cast<Variant&>(v).elementAt(&i, 1));
+        out << VariantToString(v.element(&i, 1));
     return out;
 }
 

@@ -186,7 +186,7 @@ rtti::Value ScrPrepareValue(const rtti::TypeInfo* type, const Variant& value)
             const int32_t low = v.lowBound(1), high = v.highBound(1);
             array->setLength(out.data(), size_t(high - low + 1));
             for (int32_t i = low; i <= high; ++i)
-                array->setElement(out.data(), size_t(i - low), ScrPrepareValue(array->elementType(), v.elementAt(&i, 1)));
+                array->setElement(out.data(), size_t(i - low), ScrPrepareValue(array->elementType(), v.element(&i, 1)));
             return out;
         }
         break;

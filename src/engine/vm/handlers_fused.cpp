@@ -712,22 +712,41 @@ template<bool Lent>
     ElementPlace p;
     if (!elementPlace(m, r, p)) [[unlikely]]
         return runHead(m, r);
-    const ElementRead read = p.two ? elementToRead(*p.array, p.t0, p.b0, p.t1, p.b1)
-                                   : elementToRead(*p.array, p.t0, p.b0);
-    const Variant* element = read.element;
+    const ElementAt read = p.two ? arrayElement(*p.array, false, p.t0, p.b0, p.t1, p.b1)
+                                 : arrayElement(*p.array, false, p.t0, p.b0);
     Variant& dst = m.FProcStack[top];
-    if (!element) [[unlikely]] {
+    if (!read.at) [[unlikely]] {
         if (p.two || !textCharacter(*p.array, p.t0, p.b0, dst))
             return runHead(m, r);
         m.FStackTop = top + 1;
         return goOn(m, r);
     }
-    if (element->managed() || dst.managed()) [[unlikely]] {
-        if (!Lent || dst.managed())
-            return pushManaged(m, r, dst, *element);
-        dst.setPlain(varByRef | varVariant, reinterpret_cast<uintptr_t>(element));
-        m.FStackTop = top + 1;
-        return goOn(m, r);
+    uint16_t vt;
+    uint64_t bits;
+    if (read.width) {
+        vt = read.kind;
+        bits = read.bits();
+        if (dst.managed()) [[unlikely]] {
+            Variant value;
+            value.setPlain(vt, bits);
+            return pushManaged(m, r, dst, value);   // (not lent: a copy)
+        }
+    } else {
+        const Variant* element = read.variant();
+        if (element->managed() || dst.managed()) [[unlikely]] {
+            if (!Lent || dst.managed())
+                return pushManaged(m, r, dst, *element);
+            dst.setPlain(varByRef | varVariant, reinterpret_cast<uintptr_t>(element));
+            m.FStackTop = top + 1;
+            return goOn(m, r);
+        }
+        if constexpr (!Lent) {
+            fastvalue::copyBits(dst, *element);
+            m.FStackTop = top + 1;
+            return goOn(m, r);
+        }
+        vt = element->vt();
+        bits = element->rawUInt64();
     }
     if constexpr (Lent) {
         // An element of a typed array of a narrower kind goes to the
@@ -738,16 +757,11 @@ template<bool Lent>
         // Single past the range of Currency), where a Double would be named.
         constexpr uint32_t kWidened = 1u << varSmallint | 1u << varShortInt | 1u << varByte | 1u << varWord
                                       | 1u << varLongWord | 1u << varBoolean;
-        if (uint16_t vt = read.kind; vt != varVariant && vt < 32 && (kWidened >> vt & 1)
-                                     && (vt != varBoolean || (uint32_t(r.vInteger1) & kLentArith))) {
-            uint64_t bits = element->rawUInt64();
+        if (read.kind != varVariant && vt < 32 && (kWidened >> vt & 1)
+            && (vt != varBoolean || (uint32_t(r.vInteger1) & kLentArith)))
             widenedNumber(vt, bits);
-            dst.setPlain(vt, bits);
-            m.FStackTop = top + 1;
-            return goOn(m, r);
-        }
     }
-    fastvalue::copyBits(dst, *element);
+    dst.setPlain(vt, bits);
     m.FStackTop = top + 1;
     return goOn(m, r);
 }
@@ -768,10 +782,9 @@ R* H::hElementStore(M& m, R& r)
     ElementPlace p;
     if (value.isByRef() || !elementPlace(m, r, p)) [[unlikely]]
         return runHead(m, r);
-    uint16_t type;
-    Variant* element = p.two ? arrayElement(*p.array, true, p.t0, p.b0, p.t1, p.b1, &type)
-                             : arrayElement(*p.array, true, p.t0, p.b0, &type);
-    if (!element || !storeIntoElement(*element, value, type)) [[unlikely]]
+    const ElementAt element = p.two ? arrayElement(*p.array, true, p.t0, p.b0, p.t1, p.b1)
+                                    : arrayElement(*p.array, true, p.t0, p.b0);
+    if (!element.at || !storeIntoElementAt(element, value)) [[unlikely]]
         return runHead(m, r);
     m.FStackTop = top - 1;
     return goOn(m, r);
@@ -1559,45 +1572,56 @@ element: {
     const VarArray* data = a.arrayData();
     if (data->bounds.size() != 1 || !indexIn(varInt64, uint64_t(v[o->a]), data->bounds[0], i)) [[unlikely]]
         goto leave;
-    const Variant& e = data->data[i];
-    const uint16_t kind = e.vt();
+    // (A packed element is a number of the array's kind; a Variant holds
+    // any value.)
+    const Variant* e = nullptr;
+    uint16_t kind;
+    uint64_t bits;
+    if (const unsigned width = data->data.width()) {
+        kind = data->elemType;
+        bits = loadPacked(data->data.bytes() + i * width, width);
+    } else {
+        e = &data->data[i];
+        kind = e->vt();
+        bits = e->rawUInt64();
+    }
     if (kind == varInteger) {
-        v[o->d] = e.rawInt32();
+        v[o->d] = int32_t(uint32_t(bits));
         t[o->d] = rtInteger;
     } else if (kind == varInt64) {
-        v[o->d] = e.rawInt64();
+        v[o->d] = int64_t(bits);
         t[o->d] = rtInt64;
     } else if constexpr (!Other) {
         if (kind != varBoolean || o->target == TLoopProgram::kReadByArith)
             return runOperations<true>(p, v, t, arrays, o);
-        v[o->d] = int64_t(e.rawUInt64() & 0xFF);
+        v[o->d] = int64_t(bits & 0xFF);
         t[o->d] = rtBoolean;
     } else if (kind == varBoolean && o->target != TLoopProgram::kReadByArith) {
-        v[o->d] = int64_t(e.rawUInt64() & 0xFF);
+        v[o->d] = int64_t(bits & 0xFF);
         t[o->d] = rtBoolean;
     } else if (kind == varDouble || kind == varCurrency || kind == varDate) {
-        v[o->d] = e.rawInt64();
+        v[o->d] = int64_t(bits);
         t[o->d] = uint8_t(rtOther | kind);
-    } else if (e.managed()) {
+    } else if (e && e->managed()) {
         // A text of digits read by + - * or a comparison alone: its number
         // (rtTextNumber; first a text held as its number, then the number
         // known with the text). Any other value that owns something leaves;
         // an array of texts read otherwise gives way for good.
         double d = 0;
-        if (e.textPending() && o->target != TLoopProgram::kReadByAny) {
-            if (e.textHeldAsWhole())
-                v[o->d] = int64_t(e.rawUInt64() & ~uint64_t(3));
-            else if ((separator ? separator : (separator = rtl::formatSettings().decimalSeparator.unicode()), e.textHeldAsDecimal(separator, d)))
+        if (e->textPending() && o->target != TLoopProgram::kReadByAny) {
+            if (e->textHeldAsWhole())
+                v[o->d] = int64_t(bits & ~uint64_t(3));
+            else if ((separator ? separator : (separator = rtl::formatSettings().decimalSeparator.unicode()), e->textHeldAsDecimal(separator, d)))
                 v[o->d] = std::bit_cast<int64_t>(d);
             else
                 goto leave;
             t[o->d] = rtTextNumber;
             LOOP_ON;
         }
-        bool read = o->target != TLoopProgram::kReadByAny && e.isString();
-        if (read && !e.knownTextNumber(d)) [[unlikely]] {
+        bool read = o->target != TLoopProgram::kReadByAny && e->isString();
+        if (read && !e->knownTextNumber(d)) [[unlikely]] {
             double parsed = 0;   // (d's own address is not taken: it stays in a register)
-            read = textNumberOf(e, parsed);
+            read = textNumberOf(*e, parsed);
             d = parsed;
         }
         if (!read) [[unlikely]] {
@@ -1609,10 +1633,10 @@ element: {
         t[o->d] = rtTextNumber;
     } else if (kind == varSingle) {   // (a Double to + - * and comparisons)
         if (o->target != TLoopProgram::kReadByAny) {
-            v[o->d] = std::bit_cast<int64_t>(double(e.rawSingle()));
+            v[o->d] = std::bit_cast<int64_t>(double(std::bit_cast<float>(uint32_t(bits))));
             t[o->d] = rtDouble;
         } else {
-            v[o->d] = int64_t(e.rawUInt64());
+            v[o->d] = int64_t(bits);
             t[o->d] = rtSingle;
         }
     } else {
@@ -1622,13 +1646,13 @@ element: {
         // elements are all of a kind the registers never hold gives way for
         // good.
         uint16_t vt = kind;
-        uint64_t bits = e.rawUInt64();
+        uint64_t wide = bits;
         uint8_t type;
-        if (o->target != TLoopProgram::kReadByAny && widenedNumber(vt, bits)) {
-            v[o->d] = vt == varInteger ? int64_t(int32_t(uint32_t(bits))) : int64_t(bits);
+        if (o->target != TLoopProgram::kReadByAny && widenedNumber(vt, wide)) {
+            v[o->d] = vt == varInteger ? int64_t(int32_t(uint32_t(wide))) : int64_t(wide);
             t[o->d] = vt == varInteger ? uint8_t(rtInteger) : vt == varInt64 ? uint8_t(rtInt64) : rtDouble;
         } else if (type = registerTypeOf(kind); (type & rtOther) && type != 0xFF) {
-            v[o->d] = int64_t(e.rawUInt64());
+            v[o->d] = int64_t(bits);
             t[o->d] = type;
         } else {
             if (data->elemType != varVariant)   // (every element of a typed array is of its kind)
@@ -1662,15 +1686,24 @@ elementStore: {
     if (data->refs != 1 || data->bounds.size() != 1 || !type
         || !indexIn(varInt64, uint64_t(v[o->a]), data->bounds[0], i)) [[unlikely]]
         goto leave;
-    Variant& e = data->data[i];
     const uint64_t bits = type == varInteger ? uint64_t(uint32_t(v[o->b])) : uint64_t(v[o->b]);
+    if (const unsigned width = data->data.width()) {
+        // A packed element: the number as the element's kind holds it.
+        uint64_t kindBits = bits;
+        if (data->elemType != type && !arithmeticAsKind(type, bits, data->elemType, kindBits)) {
+            Variant value;
+            value.setPlain(type, bits);
+            if (!storeIntoPackedConverted(elementOf(data, i), value))
+                goto leave;
+            LOOP_ON;
+        }
+        storePacked(data->data.bytes() + i * width, width, kindBits);
+        LOOP_ON;
+    }
+    Variant& e = data->data[i];
     if (!e.managed()) [[likely]] {
         if (data->elemType == varVariant || data->elemType == type) {
             e.setPlain(type, bits);
-            LOOP_ON;
-        }
-        if (uint64_t kindBits; arithmeticAsKind(type, bits, data->elemType, kindBits)) {
-            e.setPlain(data->elemType, kindBits);   // (a number kind's element)
             LOOP_ON;
         }
     } else if (vt == rtDouble ? numberIntoText(e, varDouble, bits, data->elemType)

@@ -559,11 +559,21 @@ R* H::hPushConst(M& m, R& r) { constantOf(r.vByte, push(m)); return r.Next; }
 
 R* H::hPushOutput(M& m, R& r)
 {
-    const Variant& src = slot(m, m.FOutputBase + r.vInteger);
-    Variant& dst = push(m);
-    if (&dst != &src)
-        fastvalue::copy(dst, src);
+    pushResult(m, m.FOutputBase + r.vInteger);
     return r.Next;
+}
+
+void H::pushResult(M& m, int index)
+{
+    Variant& src = slot(m, index);
+    Variant& dst = push(m);
+    // A result above the stack top (a host routine's, left above its
+    // arguments) is moved: the slot keeps no holder of it, so an array the
+    // script goes on to write is its variable's alone, not copied.
+    if (&src > &dst)
+        fastvalue::move(dst, src);
+    else if (&dst != &src)
+        fastvalue::copy(dst, src);
 }
 
 R* H::hDuplicate(M& m, R& r)
@@ -1322,9 +1332,9 @@ void H::indexedLoad(M& m, const R& r, const Variant& v, int k, int n, int indexB
         const int available = std::min(d, n - k + 1);
         for (int j = 0; j < available; ++j)
             idx[j] = indexAt(m, indexBase, k + j);
-        const Variant& element = v.elementAt(idx, available);   // raises for too few indexes
+        Variant element = v.element(idx, available);   // raises for too few indexes
         if (k + d - 1 == n)
-            result = element;
+            result = std::move(element);
         else
             indexedLoad(m, r, element, k + d, n, indexBase, result);
         return;
@@ -1366,9 +1376,14 @@ void H::indexedStore(M& m, const R& r, Variant& target, int k, int n, int indexB
             idx[j] = indexAt(m, indexBase, k + j);
         if (k + d - 1 == n) {
             target.putElement(idx, available, value);
+        } else if (Variant* element = target.elementToChange(idx, available)) {
+            indexedStore(m, r, *element, k + d, n, indexBase);
         } else {
-            Variant& element = target.elementAt(idx, available);
-            indexedStore(m, r, element, k + d, n, indexBase);
+            // An element of a number kind: a store into it runs the
+            // default property of the object it carries, which leaves the
+            // number as it is.
+            Variant number = target.element(idx, available);
+            indexedStore(m, r, number, k + d, n, indexBase);
         }
         return;
     }
@@ -1460,7 +1475,7 @@ namespace {
         i = i * size_t(a->bounds[1].count) + j;
         return a;
     }
-    if (a->bounds.size() != 1 || !indexIn(t0, b0, a->bounds[0], i))
+    if (a->bounds.size() != 1 || a->data.packed() || !indexIn(t0, b0, a->bounds[0], i))
         return nullptr;
     const Variant& inner = a->data[i];
     if (!inner.isArray())
@@ -1472,25 +1487,13 @@ namespace {
 }
 } // namespace
 
-Variant* arrayElement(const Variant& array, bool forWriting, uint16_t t0, uint64_t b0, uint16_t t1, uint64_t b1,
-                      uint16_t* elemType)
+ElementAt arrayElement(const Variant& array, bool forWriting, uint16_t t0, uint64_t b0, uint16_t t1, uint64_t b1)
 {
     size_t i;
     VarArray* a = elementArray(array, forWriting, t0, b0, t1, b1, i);
-    if (!a || (forWriting && a->elemType != varVariant && !elemType))
-        return nullptr;
-    if (elemType)
-        *elemType = a->elemType;
-    return a->data.data() + i;
-}
-
-ElementRead elementToRead(const Variant& array, uint16_t t0, uint64_t b0, uint16_t t1, uint64_t b1)
-{
-    size_t i;
-    const VarArray* a = elementArray(array, false, t0, b0, t1, b1, i);
     if (!a)
-        return {nullptr, 0};
-    return {a->data.data() + i, a->elemType};
+        return {};
+    return elementOf(a, i);
 }
 
 namespace {
@@ -1767,6 +1770,16 @@ bool storeIntoManaged(Variant& element, Variant& value, uint16_t type)
     return storeDecimalOrConverted(element, value, type);
 }
 
+bool storeIntoPackedConverted(const ElementAt& element, Variant& value)
+{
+    Variant converted;
+    converted.setPlain(element.kind, 0);
+    if (!storeConverted(converted, value, element.kind))
+        return false;
+    storePacked(element.at, element.width, converted.rawUInt64());
+    return true;
+}
+
 bool storeConverted(Variant& element, Variant& value, uint16_t type)
 {
     const uint16_t vt = value.vt();
@@ -1841,20 +1854,17 @@ bool storeConverted(Variant& element, Variant& value, uint16_t type)
 
 namespace {
 
-// The element at the indexes on the stack top (see arrayElement); nullptr
+// The element at the indexes on the stack top (see arrayElement); none
 // when the general access is needed.
-// With elemType (writing) any element kind, set there.
-[[gnu::always_inline]] inline Variant* elementAtTop(M& m, Variant& array, int n, int indexBase,
-                                                    uint16_t* elemType = nullptr)
+[[gnu::always_inline]] inline ElementAt elementAtTop(M& m, Variant& array, int n, int indexBase, bool forWriting)
 {
     if ((n != 1 && n != 2) || indexBase < 0) [[unlikely]]
-        return nullptr;
+        return {};
     const Variant& first = H::slotUnchecked(m, indexBase);
     const Variant& second = H::slotUnchecked(m, indexBase + n - 1);
-    const bool forWriting = elemType != nullptr;
     if (n == 1)
-        return arrayElement(array, forWriting, first.vt(), first.rawUInt64(), elemType);
-    return arrayElement(array, forWriting, first.vt(), first.rawUInt64(), second.vt(), second.rawUInt64(), elemType);
+        return arrayElement(array, forWriting, first.vt(), first.rawUInt64());
+    return arrayElement(array, forWriting, first.vt(), first.rawUInt64(), second.vt(), second.rawUInt64());
 }
 
 // A push of an element (or of a text's character) read at once; false
@@ -1865,14 +1875,18 @@ template<bool Lent = false>
 [[gnu::always_inline]] inline bool pushElement(M& m, Variant& array, int n)
 {
     const int indexBase = H::stackTopOf(m) - n;
-    Variant* element = elementAtTop(m, array, n, indexBase);
+    const ElementAt element = elementAtTop(m, array, n, indexBase, false);
     Variant& dst = H::slotUnchecked(m, indexBase);   // the first index's slot
-    if (Lent && element && element->managed() && !dst.managed())
-        dst = Variant::byRef(element);
-    else if (element)
-        fastvalue::copy(dst, *element);
-    else if (n != 1 || indexBase < 0 || !textCharacter(array, dst.vt(), dst.rawUInt64(), dst))
+    if (element.width) {
+        // (An index owns nothing: the slot takes the number as it is.)
+        dst.setPlain(element.kind, element.bits());
+    } else if (Lent && element.at && element.variant()->managed() && !dst.managed()) {
+        dst = Variant::byRef(element.variant());
+    } else if (element.at) {
+        fastvalue::copy(dst, *element.variant());
+    } else if (n != 1 || indexBase < 0 || !textCharacter(array, dst.vt(), dst.rawUInt64(), dst)) {
         return false;
+    }
     H::setStackTop(m, indexBase + 1);
     return true;
 }
@@ -1887,9 +1901,8 @@ bool storeElement(M& m, Variant& array, int n)
     Variant& value = H::slotUnchecked(m, valueSlot);
     if (value.isByRef()) [[unlikely]]
         return false;
-    uint16_t type;
-    Variant* element = elementAtTop(m, array, n, valueSlot + 1, &type);
-    if (!element || !storeIntoElement(*element, value, type))
+    const ElementAt element = elementAtTop(m, array, n, valueSlot + 1, true);
+    if (!element.at || !storeIntoElementAt(element, value))
         return false;
     H::setStackTop(m, valueSlot);
     return true;

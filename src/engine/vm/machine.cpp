@@ -379,10 +379,7 @@ pSimplifiedCode TatVirtualMachine::returnFromFrame()
     // record then runs only where debugging sees every record).
     if (const auto* push = static_cast<const TSimplifiedCode*>(f.call->vPointer2);
         push && push->OpCode == inPushOutput && !FHalted && !FDebugFlags) {
-        const Variant& src = TatMachineHandlers::slot(*this, FOutputBase);
-        Variant& dst = TatMachineHandlers::push(*this);
-        if (&dst != &src)
-            fastvalue::copy(dst, src);
+        TatMachineHandlers::pushResult(*this, FOutputBase);
         FNextInstruction = push->Next;
     }
     return FNextInstruction;
@@ -842,8 +839,9 @@ Variant TatVirtualMachine::ExecuteSubroutine(const QString& label, const Variant
     std::vector<Variant> args;
     const Variant& in = input.deref();
     if (in.isArray()) {
-        for (const Variant& element : in.arrayData()->data)
-            args.push_back(element.deref());
+        const VarArray& a = *in.arrayData();
+        for (size_t i = 0; i < a.data.size(); ++i)
+            args.push_back(a.elementValue(i).deref());
     } else if (!in.isNull()) {
         args.push_back(in);
     }

@@ -225,53 +225,47 @@ struct TBindingStore {
     return rel < uint64_t(bound.count);
 }
 
-// The element of a one-dimensional array value at one index; nullptr for
+// An element of an array in place: a Variant, or the payload bytes of an
+// element of an array of a number kind, which holds them packed (width
+// bytes, see packedWidth); at is nullptr for none.
+struct ElementAt {
+    void* at = nullptr;
+    uint16_t kind = 0;    // the array's element kind (varVariant: any value)
+    uint8_t width = 0;    // 0: at is a Variant
+    Variant* variant() const { return static_cast<Variant*>(at); }
+    // A packed element's value: its kind's payload bits.
+    uint64_t bits() const { return loadPacked(at, width); }
+};
+
+// Element i of an array.
+[[gnu::always_inline]] inline ElementAt elementOf(VarArray* a, size_t i)
+{
+    const unsigned width = a->data.width();
+    if (width)
+        return {a->data.bytes() + i * width, a->elemType, uint8_t(width)};
+    return {a->data.data() + i, a->elemType, 0};
+}
+
+// The element of a one-dimensional array value at one index; none for
 // anything else (the general access then gives the result or the error).
 // With forWriting the array is held by its holder alone, so the element
-// can be written in place: of an array of variants, or with elemType
-// given, of any element kind (set there; see storeConverted).
-[[gnu::always_inline]] inline Variant* arrayElement(const Variant& array, bool forWriting, uint16_t t0, uint64_t b0,
-                                                    uint16_t* elemType = nullptr)
+// can be written in place (converted to the array's element kind: see
+// storeIntoElement and storeIntoPacked).
+[[gnu::always_inline]] inline ElementAt arrayElement(const Variant& array, bool forWriting, uint16_t t0, uint64_t b0)
 {
     if (!array.isArray())
-        return nullptr;
+        return {};
     VarArray* a = array.arrayData();
     size_t i;
-    if (a->bounds.size() != 1 || !indexIn(t0, b0, a->bounds[0], i)
-        || (forWriting && (a->refs != 1 || (a->elemType != varVariant && !elemType))))
-        return nullptr;
-    if (elemType)
-        *elemType = a->elemType;
-    return a->data.data() + i;
+    if (a->bounds.size() != 1 || !indexIn(t0, b0, a->bounds[0], i) || (forWriting && a->refs != 1))
+        return {};
+    return elementOf(a, i);
 }
 
 // The same at two indexes: of a two-dimensional array, or of the
 // one-dimensional array held by an element of a one-dimensional array
 // (each array on the way held by its holder alone for writing).
-Variant* arrayElement(const Variant& array, bool forWriting, uint16_t t0, uint64_t b0, uint16_t t1, uint64_t b1,
-                      uint16_t* elemType = nullptr);
-
-// An element to read and its array's element kind (varVariant for a
-// Variant array; another kind: every element is of that kind).
-struct ElementRead {
-    const Variant* element;
-    uint16_t kind;
-};
-
-// arrayElement for reading, at one index (in line) and at two, with the
-// element kind (in registers).
-[[gnu::always_inline]] inline ElementRead elementToRead(const Variant& array, uint16_t t0, uint64_t b0)
-{
-    if (!array.isArray())
-        return {nullptr, 0};
-    const VarArray* a = array.arrayData();
-    size_t i;
-    if (a->bounds.size() != 1 || !indexIn(t0, b0, a->bounds[0], i))
-        return {nullptr, 0};
-    return {a->data.data() + i, a->elemType};
-}
-ElementRead elementToRead(const Variant& array, uint16_t t0, uint64_t b0, uint16_t t1, uint64_t b1);
-
+ElementAt arrayElement(const Variant& array, bool forWriting, uint16_t t0, uint64_t b0, uint16_t t1, uint64_t b1);
 
 // The one-character string (Variant::fromCharacter) at a 1-based Integer
 // or Int64 index of a text value, written to dst; false for anything else
@@ -634,6 +628,32 @@ bool textDigitsArith(TInstruction op, Variant& a, Variant& b);
     return true;
 }
 
+// storeIntoPacked for a value other than a number of the element's kind
+// or a result of the arithmetic (see storeConverted).
+[[gnu::noinline]] bool storeIntoPackedConverted(const ElementAt& element, Variant& value);
+
+// A value into a packed element (see ElementAt), converted as the general
+// store converts it (a value that owns something is left empty); false,
+// nothing done, where the general store is needed (a text to read as a
+// number, a result out of range: its error).
+[[gnu::always_inline]] inline bool storeIntoPacked(const ElementAt& element, Variant& value)
+{
+    uint64_t bits;
+    if (value.vt() == element.kind)
+        bits = value.rawUInt64();
+    else if (!arithmeticAsKind(value.vt(), value.rawUInt64(), element.kind, bits))
+        return storeIntoPackedConverted(element, value);
+    storePacked(element.at, element.width, bits);
+    return true;
+}
+
+// A value into an element in place (see ElementAt), as storeIntoElement
+// and storeIntoPacked store it.
+[[gnu::always_inline]] inline bool storeIntoElementAt(const ElementAt& element, Variant& value)
+{
+    return element.width ? storeIntoPacked(element, value) : storeIntoElement(*element.variant(), value, element.kind);
+}
+
 struct TatMachineHandlers {
     using M = TatVirtualMachine;
     using R = TSimplifiedCode;
@@ -791,6 +811,8 @@ struct TatMachineHandlers {
 
     // --- Values ---------------------------------------------------------------------
     static void constantOf(uint8_t code, Variant& out);
+    // Pushes the result in slot index (inPushOutput).
+    static void pushResult(M& m, int index);
     static void integerConstant(const R& r, Variant& out)
     {
         if (r.vByte)

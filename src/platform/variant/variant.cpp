@@ -299,9 +299,9 @@ thread_local KeptBlocks keptBlocks;
 
 } // namespace
 
-Variant* VarElements::allocate(size_t n, bool zeroed)
+void* VarElements::allocate(bool zeroed)
 {
-    const size_t bytes = n * sizeof(Variant);
+    const size_t bytes = usedBytes();
     void* data = nullptr;
     size_t got = bytes;
     if (bytes >= KeptBlocks::MinBytes && keptBlocks.count) {
@@ -310,33 +310,37 @@ Variant* VarElements::allocate(size_t n, bool zeroed)
             std::memset(data, 0, bytes);
     }
     if (!data)
-        data = zeroed ? std::calloc(n, sizeof(Variant)) : std::malloc(bytes);
+        data = zeroed ? std::calloc(bytes, 1) : std::malloc(bytes);
     if (!data)
         throw std::bad_alloc();
-    m_capacity = got / sizeof(Variant);
-    return static_cast<Variant*>(data);
+    m_capacity = got;
+    return data;
 }
 
-VarElements::VarElements(size_t n) : m_size(n)
+VarElements::VarElements(size_t n, unsigned width) : m_size(n), m_width(uint8_t(width))
 {
     if (n == 0)
         return;
-    // (An Empty variant is all zero bytes.)
-    m_data = allocate(n, true);
+    // (An Empty variant is all zero bytes, and so is the zero of each
+    // number kind.)
+    m_data = allocate(true);
 }
 
-VarElements::VarElements(const VarElements& other) : m_size(other.m_size)
+VarElements::VarElements(const VarElements& other) : m_size(other.m_size), m_width(other.m_width)
 {
     if (m_size == 0)
         return;
-    m_data = allocate(m_size, false);
-    std::uninitialized_copy(other.begin(), other.end(), m_data);
+    m_data = allocate(false);
+    if (m_width)
+        std::memcpy(m_data, other.m_data, usedBytes());
+    else
+        std::uninitialized_copy(other.begin(), other.end(), data());
 }
 
 VarElements::~VarElements()
 {
     std::destroy(begin(), end());
-    if (m_data && !keptBlocks.keep(m_data, m_capacity * sizeof(Variant)))
+    if (m_data && !keptBlocks.keep(m_data, m_capacity))
         std::free(m_data);
 }
 
@@ -471,13 +475,18 @@ Variant Variant::createArray(const std::vector<int32_t>& lowHigh, uint16_t elemT
         a->bounds.push_back({lowHigh[i], int32_t(count)});
         total *= size_t(count);
     }
-    a->data = VarElements(total);
-    if (elemType != varVariant) {
+    const unsigned width = packedWidth(elemType);
+    if (elemType != varVariant && !width) {
+        // (Raises for a kind no array is made of. A packed array's zero
+        // bytes are its new elements: zero converted to its kind.)
         const Variant init = elemType == varOleStr || elemType == varString || elemType == varUString
                                  ? Variant::fromString(QString(), elemType)
                                  : Variant::fromInt32(0).asType(elemType);
+        a->data = VarElements(total);
         for (Variant& v : a->data)
             v = init;
+    } else {
+        a->data = VarElements(total, width);
     }
     Variant r;
     r.m_vt = varArray | elemType;
@@ -884,16 +893,29 @@ int32_t Variant::highBound(int dim) const
     return a.bounds[dim - 1].low + a.bounds[dim - 1].count - 1;
 }
 
-Variant& Variant::elementAt(const int32_t* idx, int n)
+Variant VarArray::elementValue(size_t i) const
 {
-    VarArray& a = mutableArray();
-    return a.data[flatIndex(a, idx, n)];
+    if (const unsigned width = data.width()) {
+        Variant v;
+        v.setPlain(elemType, loadPacked(data.bytes() + i * width, width));
+        return v;
+    }
+    return data[i];
 }
 
-const Variant& Variant::elementAt(const int32_t* idx, int n) const
+Variant Variant::element(const int32_t* idx, int n) const
 {
     const VarArray& a = arrayOrRaise(*this);
-    return a.data[flatIndex(a, idx, n)];
+    return a.elementValue(flatIndex(a, idx, n));
+}
+
+Variant* Variant::elementToChange(const int32_t* idx, int n)
+{
+    const VarArray& shared = arrayOrRaise(*this);
+    const size_t i = flatIndex(shared, idx, n);
+    if (shared.data.packed())
+        return nullptr;
+    return &mutableArray().data[i];
 }
 
 void Variant::putElement(const int32_t* idx, int n, const Variant& value)
@@ -903,7 +925,11 @@ void Variant::putElement(const int32_t* idx, int n, const Variant& value)
     const uint16_t elemType = arrayOrRaise(*this).elemType;
     Variant v = elemType == varVariant ? value.deref() : value.asType(elemType);
     VarArray& a = mutableArray();
-    a.data[flatIndex(a, idx, n)] = std::move(v);
+    const size_t i = flatIndex(a, idx, n);
+    if (const unsigned width = a.data.width())
+        storePacked(a.data.bytes() + i * width, width, v.m_u.u64);
+    else
+        a.data[i] = std::move(v);
 }
 
 void Variant::redim(int32_t newHigh)
@@ -916,10 +942,17 @@ void Variant::redim(int32_t newHigh)
     size_t outer = 1;
     for (size_t i = 0; i + 1 < a.bounds.size(); ++i)
         outer *= size_t(a.bounds[i].count);
-    VarElements data(outer * size_t(newCount));
-    for (size_t o = 0; o < outer; ++o)
-        for (int64_t j = 0; j < std::min<int64_t>(newCount, last.count); ++j)
-            data[o * newCount + j] = std::move(a.data[o * last.count + j]);
+    const unsigned width = a.data.width();
+    VarElements data(outer * size_t(newCount), width);
+    const int64_t kept = std::min<int64_t>(newCount, last.count);
+    for (size_t o = 0; o < outer; ++o) {
+        if (width)
+            std::memcpy(data.bytes() + o * size_t(newCount) * width, a.data.bytes() + o * size_t(last.count) * width,
+                        size_t(kept) * width);
+        else
+            for (int64_t j = 0; j < kept; ++j)
+                data[o * newCount + j] = std::move(a.data[o * last.count + j]);
+    }
     last.count = int32_t(newCount);
     a.data = std::move(data);
 }

@@ -345,10 +345,15 @@ public:
     int dimCount() const;
     int32_t lowBound(int dim = 1) const;   // raise for a non-array or bad dim
     int32_t highBound(int dim = 1) const;
-    // Element at the given indexes; raises EVariantBadIndexError out of
+    // The element at the given indexes; raises EVariantBadIndexError out of
     // bounds and EVariantInvalidArgError for a wrong index count.
-    Variant& elementAt(const int32_t* idx, int n);
-    const Variant& elementAt(const int32_t* idx, int n) const;
+    Variant element(const int32_t* idx, int n) const;
+    // The element of an array that holds Variants (of Variants, texts or
+    // interfaces), the array made this holder's own so that the element
+    // can be changed in place; nullptr for an array of a number kind, whose
+    // elements are written by putElement. Raises as element does.
+    Variant* elementToChange(const int32_t* idx, int n);
+    // Stores v into the element, converted to the array's element kind.
     void putElement(const int32_t* idx, int n, const Variant& v);
     // Changes the high bound of the last dimension (VarArrayRedim).
     void redim(int32_t newHigh);
@@ -435,10 +440,52 @@ private:
 
 static_assert(sizeof(Variant) == 16, "script values are 16 bytes");
 
-// The elements of an array in one block. A new block is zero-filled
-// memory, and zero bytes are an Empty variant: an array is made without a
-// pass over its elements, and the pages of a large one are touched first
-// where it is written.
+// The bytes an element of kind vt takes in an array of that kind when the
+// array holds its elements packed: the size of the kind's payload for the
+// number kinds and Boolean (a WordBool's two bytes), whose values own
+// nothing; 0 for the kinds an array holds as Variants (Variant, the texts,
+// the interfaces). A packed element's bytes are the low bytes of the
+// payload of a Variant of the kind holding the same value (the bytes above
+// them 0).
+constexpr unsigned packedWidth(uint16_t vt)
+{
+    switch (vt) {
+    case varShortInt: case varByte: return 1;
+    case varSmallint: case varWord: case varBoolean: return 2;
+    case varInteger: case varSingle: case varLongWord: return 4;
+    case varDouble: case varCurrency: case varDate: case varInt64: case varUInt64: return 8;
+    default: return 0;
+    }
+}
+
+// The payload bits of a packed element of the given width (see packedWidth).
+[[gnu::always_inline]] inline uint64_t loadPacked(const void* at, unsigned width)
+{
+    switch (width) {
+    case 1: { uint8_t x; std::memcpy(&x, at, 1); return x; }
+    case 2: { uint16_t x; std::memcpy(&x, at, 2); return x; }
+    case 4: { uint32_t x; std::memcpy(&x, at, 4); return x; }
+    default: { uint64_t x; std::memcpy(&x, at, 8); return x; }
+    }
+}
+
+// Writes the low width bytes of payload bits into a packed element.
+[[gnu::always_inline]] inline void storePacked(void* at, unsigned width, uint64_t bits)
+{
+    switch (width) {
+    case 1: { const uint8_t x = uint8_t(bits); std::memcpy(at, &x, 1); break; }
+    case 2: { const uint16_t x = uint16_t(bits); std::memcpy(at, &x, 2); break; }
+    case 4: { const uint32_t x = uint32_t(bits); std::memcpy(at, &x, 4); break; }
+    default: std::memcpy(at, &bits, 8); break;
+    }
+}
+
+// The elements of an array in one block: Variants, or the packed payloads
+// of an array of a number kind (width bytes each, see packedWidth). A new
+// block is zero-filled memory, and zero bytes are an Empty variant and the
+// zero of every number kind: an array is made without a pass over its
+// elements, and the pages of a large one are touched first where it is
+// written.
 //
 // While a script runs on a thread (a KeepScope is open there), a large
 // block that an array lets go of is kept for the next large array (a few
@@ -450,10 +497,11 @@ static_assert(sizeof(Variant) == 16, "script values are 16 bytes");
 class VarElements {
 public:
     VarElements() = default;
-    explicit VarElements(size_t n);   // n Empty elements
+    // n zero-filled elements: Empty Variants (width 0) or packed zeros.
+    explicit VarElements(size_t n, unsigned width = 0);
     VarElements(const VarElements& other);
     VarElements(VarElements&& other) noexcept
-        : m_data(other.m_data), m_size(other.m_size), m_capacity(other.m_capacity)
+        : m_data(other.m_data), m_size(other.m_size), m_capacity(other.m_capacity), m_width(other.m_width)
     {
         other.m_data = nullptr;
         other.m_size = 0;
@@ -464,20 +512,31 @@ public:
         std::swap(m_data, other.m_data);
         std::swap(m_size, other.m_size);
         std::swap(m_capacity, other.m_capacity);
+        std::swap(m_width, other.m_width);
         return *this;
     }
     VarElements& operator=(const VarElements&) = delete;
     ~VarElements();
 
     size_t size() const { return m_size; }
-    Variant* data() { return m_data; }
-    const Variant* data() const { return m_data; }
-    Variant& operator[](size_t i) { return m_data[i]; }
-    const Variant& operator[](size_t i) const { return m_data[i]; }
-    Variant* begin() { return m_data; }
-    Variant* end() { return m_data + m_size; }
-    const Variant* begin() const { return m_data; }
-    const Variant* end() const { return m_data + m_size; }
+    // 0 for Variants, else the bytes of a packed element.
+    unsigned width() const { return m_width; }
+    bool packed() const { return m_width != 0; }
+    // The Variants of a block of Variants; begin() to end() is empty for a
+    // packed block.
+    Variant* data() { return static_cast<Variant*>(m_data); }
+    const Variant* data() const { return static_cast<const Variant*>(m_data); }
+    Variant& operator[](size_t i) { return data()[i]; }
+    const Variant& operator[](size_t i) const { return data()[i]; }
+    Variant* begin() { return data(); }
+    Variant* end() { return data() + (m_width ? 0 : m_size); }
+    const Variant* begin() const { return data(); }
+    const Variant* end() const { return data() + (m_width ? 0 : m_size); }
+    // The bytes of a packed block.
+    unsigned char* bytes() { return static_cast<unsigned char*>(m_data); }
+    const unsigned char* bytes() const { return static_cast<const unsigned char*>(m_data); }
+    // Bytes of the block that hold elements.
+    size_t usedBytes() const { return m_size * (m_width ? m_width : sizeof(Variant)); }
 
     // Large blocks let go of on this thread are kept while a scope is open
     // (the engine opens one around each script run).
@@ -492,22 +551,26 @@ public:
     static size_t keptBytes() noexcept;
 
 private:
-    // Room for n elements, from the kept blocks or the heap; m_capacity
-    // is set to the elements the block holds.
-    Variant* allocate(size_t n, bool zeroed);
-    Variant* m_data = nullptr;
+    // Room for the block's elements (m_size, m_width set), from the kept
+    // blocks or the heap; m_capacity is set to the bytes the block holds.
+    void* allocate(bool zeroed);
+    void* m_data = nullptr;
     size_t m_size = 0;
-    size_t m_capacity = 0;   // elements the block holds (m_size or more)
+    size_t m_capacity = 0;   // bytes the block holds (usedBytes() or more)
+    uint8_t m_width = 0;
 };
 
 // Storage of a variant array: element type, bounds per dimension and the
-// elements (row-major, last index fastest).
+// elements (row-major, last index fastest), packed for a number kind (see
+// packedWidth).
 struct VarArray {
     uint16_t elemType = varVariant;
     int32_t refs = 1;                // holders sharing the storage
     std::vector<VarBound> bounds;
     VarElements data;
     VarArray* nextDead = nullptr;    // chain of arrays being freed
+    // The value of element i (of a packed array, or of Variants).
+    Variant elementValue(size_t i) const;
 };
 
 // Delphi's name of a variant type code ("Integer", "UnicodeString", "Array Variant", ...).
