@@ -10,8 +10,8 @@
 // time idle, and with the 8,000-item project of tools/make-audit-fixture.py
 // as its last project, loaded at start. IDE_BENCH_PROGRAMS names other
 // programs to measure in turns with it (colon-separated), for a before and
-// after in one run:
-//   xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb build/bin/ide_bench
+// after in one run, on a virtual screen of the suite's own X server helper:
+//   VORN_SCREEN=1280x1024 tests/ide_window_manager/run_with_openbox.sh build/bin/ide_bench
 //   ide_bench [runs] [project-folder]
 //   ide_bench --load FILE   (the child: one load, its figures on one line)
 // The project folder may hold project-2000.vornproj and
@@ -423,7 +423,7 @@ int main(int argc, char** argv)
     std::printf("  script paused for %.0f ms: %.1f ms of processor time in the window's thread, %.1f ms in the\n"
                 "    whole process (target <= 50)\n", pauseWall, pauseThreadCpu, pauseCpu);
     if (programs.empty()) {
-        std::printf("  the program itself: on the X11 platform only (xvfb-run -a env QT_QPA_PLATFORM=xcb ...)\n");
+        std::printf("  the program itself: on the X11 platform only (tests/ide_window_manager/run_with_openbox.sh ...)\n");
         return 0;
     }
     std::printf("  the program itself, each start in a fresh home until its start is complete (medians of %d):\n",

@@ -1,7 +1,7 @@
 // Select item for debugging with a large catalog, opened as the user opens
 // it: the main window's "Select Item" button, on the platform the bench
 // runs on (offscreen unless QT_QPA_PLATFORM says otherwise; for a real
-// window: QT_QPA_PLATFORM=xcb xvfb-run -a build/bin/select_item_bench). A
+// window: tests/ide_window_manager/run_with_openbox.sh build/bin/select_item_bench). A
 // search index of 50,000 and of 200,000 entries of ASCII captions, and of
 // 200,000 of accented ones in other words. Times the first opening after
 // the index file was written (the index is read), the later openings (the

@@ -20,7 +20,9 @@ fields and the item's domain JSON. The standard file: client
 ACME, three utilities, two areas, items of the classes Ductless, Window and
 Pump and one of the unmapped class Gadget, a program with simple and dual
 lookup tables (one table listed twice) and value lists, global properties.
---large N adds N items of the class Bulk50, which maps 50 properties.
+--large N adds N items of the class Bulk50, which maps 50 properties
+(0 to 100,000: each item takes about 45 KB of memory while the file is
+written; any other count is refused).
 Variants that make the import fail or take its lenient paths:
 duplicate-areas, bad-lookup-json, bad-value-lists,
 no-client-building-program. --all DIR writes the standard file to
@@ -37,10 +39,14 @@ import csv
 import io
 import json
 import os
+import subprocess
 import sys
 import tempfile
 
 VARIANTS = ("duplicate-areas", "bad-lookup-json", "bad-value-lists", "no-client-building-program")
+# The largest --large: each item takes about 45 KB of memory while the file
+# is written.
+MAX_LARGE = 100000
 
 
 def uid(n):
@@ -431,6 +437,20 @@ def check_document(text):
     return doc
 
 
+def refuses_bad_counts(tmp):
+    """A negative or absurd --large is refused with one line, and nothing is
+    written."""
+    for count in ("-3", "-1", str(MAX_LARGE + 1), "1000000000000"):
+        out = os.path.join(tmp, "refused")
+        run = subprocess.run([sys.executable, os.path.abspath(__file__), "--out", out, "--large", count],
+                             capture_output=True, text=True, timeout=60)
+        assert run.returncode == 2, "--large %s: exit status %d" % (count, run.returncode)
+        lines = run.stderr.splitlines()
+        assert len(lines) == 1 and "--large" in lines[0] and count in lines[0], \
+            "--large %s: %r" % (count, run.stderr)
+        assert not os.path.exists(out), "--large %s wrote %s" % (count, out)
+
+
 def self_test():
     with tempfile.TemporaryDirectory() as tmp:
         runs = [("std", 0, None), ("std2", 0, None), ("large", 3, None)] + [(v, 0, v) for v in VARIANTS]
@@ -472,6 +492,7 @@ def self_test():
             pumps = h.read().split("\r\n")
         assert pumps[0].startswith("{CCCCCCCC-0000-0000-0000-000000000002},Pump,x,x,x,\"{") and pumps[2] == ""
         check_document(pumps[1].split(",", 5)[5][1:-1])
+        refuses_bad_counts(tmp)
     print("make-audit-fixture: self-test passed")
 
 
@@ -492,6 +513,10 @@ def main():
     parser.add_argument("--project", metavar="FILE",
                         help="writes a small project file of the standard file's Ductless item")
     args = parser.parse_args()
+    if not 0 <= args.large <= MAX_LARGE:
+        print("make-audit-fixture.py: --large takes 0 to %d items, not %d" % (MAX_LARGE, args.large),
+              file=sys.stderr)
+        return 2
     if args.project:
         write_project(args.project)
         return 0

@@ -1,7 +1,9 @@
 #!/bin/sh
 # Runs a test program on a virtual screen of its own under the openbox
 # window manager (Qt's X11 platform), the screen $VORN_SCREEN pixels wide
-# and high (1024x768 when unset). Listing the tests needs no screen.
+# and high (1024x768 when unset). Listing the tests needs no screen. The
+# benchmarks' runs on X11 use it from a shell the same way:
+#   VORN_SCREEN=1280x1024 tests/ide_window_manager/run_with_openbox.sh build/bin/ide_bench
 case " $* " in *" --gtest_list_tests "*) exec "$@" ;; esac
 # The X server picks a free display number itself and writes it into a pipe
 # once it takes connections (-displayfd). (xvfb-run -a chooses the number
