@@ -513,9 +513,11 @@ TEST_F(FormByUser, DialogKeysAreTheFormsBeforeTheControlsHandlers)
     wm::typeAsUser({letter('x'), Return});
     ASSERT_TRUE(settled([&] { return cells->item(1, 1) && cells->item(1, 1)->text() == QStringLiteral("x"); }));
     wm::typeAsUser({letter('y'), Escape, letter('z'), Return});
-    ASSERT_TRUE(settled([&] { return cells->item(1, 1)->text() == QStringLiteral("z"); }));
-    // No button clicked; the previewing form heard the keys the grid took.
-    EXPECT_EQ(log(), QStringLiteral("form 13;form 27;form 13;"));
+    // No button clicked; the previewing form heard the keys the grid took
+    // (the edit may end as the window loses the focus, before its Return).
+    EXPECT_TRUE(settled([&] {
+        return cells->item(1, 1)->text() == QStringLiteral("z") && log() == QStringLiteral("form 13;form 27;form 13;");
+    })) << "cell " << cells->item(1, 1)->text().toStdString() << ", log " << log().toStdString();
 
     // Ctrl+Tab turns the pages of the page control the focus is on.
     click(child("OnPage"));

@@ -210,9 +210,14 @@ TEST_F(ViewMenuTest, AToolWindowShownAgainFromTheViewMenuIsFittedAgain)
     ASSERT_TRUE(waitFor([&] { return projectData->isVisible(); }));
     EXPECT_TRUE(screenArea().contains(frameWhenInside(projectData, "project data")));
 
-    wm::resizeAsUser(projectData, 5000, 4000);
-    ASSERT_TRUE(waitFor([&] { return projectData->width() == 5000 && wm::frameOnScreen(projectData).width() > 5000; }))
-        << describe(wm::frameOnScreen(projectData));
+    // (A fit still on its way when the user resizes undoes the resize: the
+    // user resizes again until it holds.)
+    ASSERT_TRUE(waitFor([&] {
+        const bool resized = projectData->width() == 5000 && wm::frameOnScreen(projectData).width() > 5000;
+        if (!resized && screenArea().contains(wm::frameOnScreen(projectData)))
+            wm::resizeAsUser(projectData, 5000, 4000);
+        return resized;
+    })) << describe(wm::frameOnScreen(projectData));
     chooseFromMenu(*win, Qt::Key_V, 0);
     const QRect frame = frameWhenInside(projectData, "project data shown again");
     EXPECT_TRUE(screenArea().contains(frame)) << describe(frame);
@@ -234,9 +239,12 @@ TEST_F(ViewMenuTest, AToolWindowFramedAnewWhileOpenIsFittedAgain)
     // Without decorations, the window's frame to the screen's bottom edge.
     // (openbox may drop a change of the decorations that comes while it
     // deals with another: the user asks again until it shows.)
+    // Decorated is a frame taller than the window by a title bar (the
+    // window's own height may change meanwhile, as the frame is fitted).
     auto decorate = [&](bool decorated) {
         return waitFor([&] {
-            const bool shown = (wm::frameOnScreen(projectData).height() == framed.height()) == decorated;
+            const int extra = wm::frameOnScreen(projectData).height() - wm::widgetOnScreen(projectData).height();
+            const bool shown = (extra > 10) == decorated;
             if (!shown)
                 wm::decorateAsUser(projectData, decorated);
             return shown;
