@@ -544,6 +544,30 @@ R* H::hRun(M& m, R& r)
     }
 }
 
+namespace {
+// A comparison of a text (at a, or at b) with an Integer, Int64 or Double,
+// as the plain records compare them: the text's number (textNumberOf) and
+// the number as Doubles; false for anything else and for a text that does
+// not read as such a number.
+template<TInstruction Op>
+[[gnu::noinline]] bool textBesideNumber(const Variant* a, uint16_t ta, uint64_t xa, const Variant* b, uint16_t tb,
+                                        uint64_t xb, uint64_t& bits)
+{
+    double x, y;
+    if (a && isText(ta) && doubleValue(tb, xb, y)) {
+        if (!textNumberOf(*a, x))
+            return false;
+    } else if (b && isText(tb) && doubleValue(ta, xa, x)) {
+        if (!textNumberOf(*b, y))
+            return false;
+    } else {
+        return false;
+    }
+    bits = compareValues<Op>(x, y) ? 1 : 0;
+    return true;
+}
+} // namespace
+
 template<TInstruction Op, int TailKind, int Shape>
 [[gnu::noinline]] R* H::hRunMixed(M& m, R& r)
 {
@@ -587,8 +611,28 @@ template<TInstruction Op, int TailKind, int Shape>
             return runHead(m, r);
     uint16_t vt;
     uint64_t bits;
-    if (!operate<Op>(ta, xa, tb, xb, vt, bits)) [[unlikely]]
-        return runHead(m, r);
+    if (!operate<Op>(ta, xa, tb, xb, vt, bits)) [[unlikely]] {
+        if constexpr (isCompareOp(Op)) {
+            // A text beside a number compares as the number it reads as
+            // (held with it, known with it, or its digits).
+            auto place = [&](const Variant* v) { return v && v->isByRef() ? v->refTarget() : v; };
+            const Variant* pa = nullptr;
+            const Variant* pb = nullptr;
+            if constexpr (leftOnStack(Shape))
+                pa = stack + top - onStack;
+            else if constexpr (!leftConst(Shape))
+                pa = stack + int(int16_t(uint16_t(flags))) + (flags & kLeftLocal ? base : 0);
+            if constexpr (rightOnStack(Shape))
+                pb = stack + top - 1;
+            else if constexpr (!stringConst(Shape) && !rightConst(Shape))
+                pb = stack + int(r.vSmallInt) + (flags & kRightLocal ? base : 0);
+            if (!textBesideNumber<Op>(place(pa), ta, xa, place(pb), tb, xb, bits))
+                return runHead(m, r);
+            vt = varBoolean;
+        } else {
+            return runHead(m, r);
+        }
+    }
     const int rest = top - onStack;   // the stack without the operands
     // The destination is checked before the operands go: one that owns
     // something (a store over a text) is the plain records', which read
