@@ -12,8 +12,10 @@ of each kind (Smallint, Byte, Int64, Currency and Single ranges, 15- and
 whose bodies read and write elements and variables with + - * / div mod,
 the comparisons, and, or, xor, shl, shr and not, with stores that start on
 a later turn, arrays shared by assignment before and inside the loop,
-nested loops, while and repeat loops and case statements, and elements
-given a whole number, read as a number, given a decimal and read again;
+nested loops, while and repeat loops and case statements, conditions
+joined with and / or (chains of three, in if, while and until, kept as
+values), and elements given a whole number, read as a number, given a
+decimal and read again;
 each case in a try ... except that prints the error, and every variable
 and element printed at its end with its kind.
 
@@ -177,6 +179,11 @@ class Generator:
         if r < 0.85 and loopvars:
             return "%s %s %s" % (self.rng.choice(loopvars), self.rng.choice([">=", ">", "<", "="]),
                                  self.rng.randrange(12))
+        if self.rng.random() < 0.3:
+            # a chain of three (and, or, or both: and binds first)
+            return "(%s) %s (%s) %s (%s)" % (self.condition(c, loopvars), self.rng.choice(["and", "or"]),
+                                             self.condition(c, loopvars), self.rng.choice(["and", "or"]),
+                                             self.condition(c, loopvars))
         return "(%s) %s (%s)" % (self.condition(c, loopvars), self.rng.choice(["and", "or"]),
                                  self.condition(c, loopvars))
 
@@ -190,6 +197,9 @@ class Generator:
         pad = "  " * indent
         r = self.rng.random()
         if r < 0.35:
+            if self.rng.random() < 0.08:
+                # a joined condition kept as a value
+                return [pad + "%s := %s;" % (self.target(c, loopvars), self.condition(c, loopvars))]
             return [pad + "%s := %s;" % (self.target(c, loopvars), self.expr(c, loopvars))]
         if r < 0.5:
             # an accumulation, or a read-modify-write of an element
@@ -264,14 +274,21 @@ class Generator:
                 head = "for %s := %s to %s do" % (v, low, high)
             return [pad + head] + self.compound(c, inner, depth, indent + 1, 1, 5)
         if r < 0.9:
-            lines = [pad + "%s := 0;" % v, pad + "while %s <= %d do" % (v, size)]
+            # its bound alone, or joined with a condition of the body's values
+            head = "%s <= %d" % (v, size)
+            if self.rng.random() < 0.5:
+                head = "(%s) and (%s)" % (head, self.condition(c, inner))
+            lines = [pad + "%s := 0;" % v, pad + "while %s do" % head]
             body = self.compound(c, inner, depth, indent + 1, 1, 3)
             body.insert(-1, "  " * (indent + 1) + "%s := %s + 1;" % (v, v))
             return lines + body
         lines = [pad + "%s := %d;" % (v, size), pad + "repeat"]
         for _ in range(self.rng.randint(1, 3)):
             lines += self.statement(c, inner, depth, indent + 1)
-        lines += ["  " * (indent + 1) + "%s := %s - 1;" % (v, v), pad + "until %s < 0;" % v]
+        until = "%s < 0" % v
+        if self.rng.random() < 0.5:
+            until = "(%s) or (%s)" % (until, self.condition(c, inner))
+        lines += ["  " * (indent + 1) + "%s := %s - 1;" % (v, v), pad + "until %s;" % until]
         return lines
 
     # --- cases ----------------------------------------------------------------------

@@ -544,6 +544,30 @@ R* H::hRun(M& m, R& r)
     }
 }
 
+namespace {
+// A comparison of a text (at a, or at b) with an Integer, Int64 or Double,
+// as the plain records compare them: the text's number (textNumberOf) and
+// the number as Doubles; false for anything else and for a text that does
+// not read as such a number.
+template<TInstruction Op>
+[[gnu::noinline]] bool textBesideNumber(const Variant* a, uint16_t ta, uint64_t xa, const Variant* b, uint16_t tb,
+                                        uint64_t xb, uint64_t& bits)
+{
+    double x, y;
+    if (a && isText(ta) && doubleValue(tb, xb, y)) {
+        if (!textNumberOf(*a, x))
+            return false;
+    } else if (b && isText(tb) && doubleValue(ta, xa, x)) {
+        if (!textNumberOf(*b, y))
+            return false;
+    } else {
+        return false;
+    }
+    bits = compareValues<Op>(x, y) ? 1 : 0;
+    return true;
+}
+} // namespace
+
 template<TInstruction Op, int TailKind, int Shape>
 [[gnu::noinline]] R* H::hRunMixed(M& m, R& r)
 {
@@ -587,8 +611,28 @@ template<TInstruction Op, int TailKind, int Shape>
             return runHead(m, r);
     uint16_t vt;
     uint64_t bits;
-    if (!operate<Op>(ta, xa, tb, xb, vt, bits)) [[unlikely]]
-        return runHead(m, r);
+    if (!operate<Op>(ta, xa, tb, xb, vt, bits)) [[unlikely]] {
+        if constexpr (isCompareOp(Op)) {
+            // A text beside a number compares as the number it reads as
+            // (held with it, known with it, or its digits).
+            auto place = [&](const Variant* v) { return v && v->isByRef() ? v->refTarget() : v; };
+            const Variant* pa = nullptr;
+            const Variant* pb = nullptr;
+            if constexpr (leftOnStack(Shape))
+                pa = stack + top - onStack;
+            else if constexpr (!leftConst(Shape))
+                pa = stack + int(int16_t(uint16_t(flags))) + (flags & kLeftLocal ? base : 0);
+            if constexpr (rightOnStack(Shape))
+                pb = stack + top - 1;
+            else if constexpr (!stringConst(Shape) && !rightConst(Shape))
+                pb = stack + int(r.vSmallInt) + (flags & kRightLocal ? base : 0);
+            if (!textBesideNumber<Op>(place(pa), ta, xa, place(pb), tb, xb, bits))
+                return runHead(m, r);
+            vt = varBoolean;
+        } else {
+            return runHead(m, r);
+        }
+    }
     const int rest = top - onStack;   // the stack without the operands
     // The destination is checked before the operands go: one that owns
     // something (a store over a text) is the plain records', which read
@@ -2417,6 +2461,197 @@ LentReads lentReads(const std::vector<R*>& table, const std::vector<bool>& leade
 } // namespace
 
 namespace {
+// Short-circuit conditions in a register program. The records of
+// (A) and (B) test A and jump past B and the "and" when A is False, to the
+// test of the whole (the same for "or" with True): two passes make that one
+// test fewer and no "and" where the value only decides a jump.
+//  - A test of a Boolean register that lands on a conditional jump on the
+//    same register (or on a plain jump) goes where that one would go: the
+//    register's truth is known there.
+//  - An "and" of a register known True (an "or" of one known False) and
+//    one known to be a Boolean or a whole number of 32 bits, whose result
+//    only a conditional jump after it reads, is that jump on the other
+//    register: the same truth, and the values are not read after the jump
+//    (the stack is empty there).
+//  - A test of a register that holds an Integer there (an "and" of a chain
+//    of three gives one) never jumps: it goes.
+// None drops an operation that can leave: a test, and "and" and "or" of
+// those values, never do.
+using LoopOp = TLoopProgram::Op;
+
+constexpr bool isConditional(TLoopProgram::Code c) { return c >= TLoopProgram::cJumpIfFalse && c <= TLoopProgram::cTestIfTrue; }
+constexpr bool jumpsOnFalse(TLoopProgram::Code c) { return c == TLoopProgram::cJumpIfFalse || c == TLoopProgram::cTestIfFalse; }
+constexpr bool hasTarget(TLoopProgram::Code c)
+{
+    return (c >= TLoopProgram::cJumpIfFalse && c <= TLoopProgram::cJump) || c == TLoopProgram::cLoopBack;
+}
+
+// What a pass knows of a stack register at an operation: its kind, from
+// the least known up (Unvisited: no path seen yet).
+// kLogic: a Boolean or an Integer; kInt: an Integer ("and", "or" ... of
+// Booleans give -1 or 0), which a test never takes for a Boolean.
+enum Known : uint8_t { kUnknown, kLogic, kInt, kBool, kTrue, kFalse, kUnvisited };
+
+constexpr Known meetKnown(Known x, Known y)
+{
+    if (x == y || y == kUnvisited)
+        return x;
+    if (x == kUnvisited)
+        return y;
+    if (x >= kBool && y >= kBool)
+        return kBool;
+    if (x >= kLogic && y >= kLogic)
+        return kLogic;
+    return kUnknown;
+}
+
+void shortenConditions(TLoopProgram& p, unsigned firstTemp)
+{
+    using P = TLoopProgram;
+    std::vector<LoopOp>& ops = p.ops;
+    const size_t n = ops.size();
+    // 1. Tests that land on tests of their register go on where those go.
+    for (LoopOp& o : ops) {
+        if (o.code != P::cTestIfFalse && o.code != P::cTestIfTrue)
+            continue;
+        const bool truth = o.code == P::cTestIfTrue;   // the register's value where it jumps
+        size_t to = o.target;
+        for (size_t steps = 0; steps < n && to < n; ++steps) {
+            const LoopOp& x = ops[to];
+            if (x.code == P::cJump)
+                to = x.target;
+            else if (isConditional(x.code) && x.a == o.a)
+                to = jumpsOnFalse(x.code) != truth ? x.target : to + 1;
+            else
+                break;
+        }
+        if (to < n)
+            o.target = uint16_t(to);
+    }
+    // 2. What each operation knows of the stack registers, over every path
+    // (the entries, op 0 and the step, begin statements: nothing known).
+    const unsigned temps = std::min<unsigned>(unsigned(p.depth), P::MaxRegisters);
+    if (!temps)
+        return;
+    using State = std::array<Known, P::MaxRegisters>;
+    State none;
+    none.fill(kUnknown);
+    State unvisited;
+    unvisited.fill(kUnvisited);
+    std::vector<State> at(n, unvisited);
+    std::vector<uint32_t> incoming(n, 0);
+    for (const LoopOp& o : ops)
+        if (hasTarget(o.code) && o.target < n)
+            ++incoming[o.target];
+    std::vector<size_t> work;
+    auto reach = [&](size_t i, const State& s) {
+        if (i >= n)
+            return;
+        bool changed = false;
+        for (unsigned k = 0; k < temps; ++k) {
+            const Known m = meetKnown(at[i][k], s[k]);
+            changed |= m != at[i][k];
+            at[i][k] = m;
+        }
+        if (changed)
+            work.push_back(i);
+    };
+    reach(0, none);
+    reach(p.stepOp, none);
+    while (!work.empty()) {
+        const size_t i = work.back();
+        work.pop_back();
+        const LoopOp& o = ops[i];
+        State s = at[i];
+        const bool tempA = o.a >= firstTemp && o.a < firstTemp + temps;
+        switch (o.code) {
+        case P::cTestIfFalse: case P::cTestIfTrue: {
+            if (!tempA) {
+                reach(o.target, s);
+                reach(i + 1, s);
+                break;
+            }
+            Known& k = s[o.a - firstTemp];
+            const Known before = k;
+            k = o.code == P::cTestIfFalse ? kFalse : kTrue;
+            reach(o.target, s);
+            k = before >= kBool ? (o.code == P::cTestIfFalse ? kTrue : kFalse) : before;
+            reach(i + 1, s);
+            break;
+        }
+        case P::cJumpIfFalse: case P::cJumpIfTrue:
+            reach(o.target, none);   // (the stack is empty after it)
+            reach(i + 1, none);
+            break;
+        case P::cJump:
+            reach(o.target, s);
+            break;
+        case P::cLoopBack:
+            reach(o.target, none);
+            break;
+        case P::cLeave: case P::cStepUp: case P::cStepDown:
+            break;   // (the step goes on at op 0, an entry)
+        case P::cElementStore:
+            reach(i + 1, s);
+            break;
+        default: {
+            if (o.d >= firstTemp && o.d < firstTemp + temps) {
+                Known k = kUnknown;
+                if (o.code >= P::cEqual && o.code <= P::cNot)
+                    k = kBool;
+                else if (o.code >= P::cAnd && o.code <= P::cShr)
+                    k = kInt;
+                else if (o.code == P::cMove && tempA)
+                    k = s[o.a - firstTemp];
+                s[o.d - firstTemp] = k;
+            }
+            reach(i + 1, s);
+            break;
+        }
+        }
+    }
+    // 3. Tests of registers that hold an Integer there (the result of an
+    // "and" before the next "and" of a chain) never jump: gone. "and" /
+    // "or" with a known side, read only by the jump after it: that jump.
+    std::vector<bool> dead(n, false);
+    for (size_t i = 0; i < n; ++i)
+        if ((ops[i].code == P::cTestIfFalse || ops[i].code == P::cTestIfTrue) && ops[i].a >= firstTemp
+            && ops[i].a < firstTemp + temps && at[i][ops[i].a - firstTemp] == kInt)
+            dead[i] = true;
+    for (size_t j = 0; j + 1 < n; ++j) {
+        LoopOp& o = ops[j];
+        const LoopOp& jump = ops[j + 1];
+        if ((o.code != P::cAnd && o.code != P::cOr) || o.d != o.a || o.a < firstTemp || o.a >= firstTemp + temps
+            || o.b < firstTemp || o.b >= firstTemp + temps || incoming[j + 1]
+            || (jump.code != P::cJumpIfFalse && jump.code != P::cJumpIfTrue) || jump.a != o.d)
+            continue;
+        const Known left = at[j][o.a - firstTemp], right = at[j][o.b - firstTemp];
+        if (left != (o.code == P::cAnd ? kTrue : kFalse) || right < kLogic || right == kUnvisited)
+            continue;
+        o = LoopOp{jump.code, 0, o.b, 0, jump.target, jump.resume};
+        dead[j + 1] = true;
+    }
+    // The operations left, their jumps to their new places (a dropped
+    // one's place is the next one's).
+    std::vector<uint16_t> place(n + 1, 0);
+    size_t kept = 0;
+    for (size_t i = 0; i < n; ++i) {
+        place[i] = uint16_t(kept);
+        if (!dead[i])
+            ops[kept++] = ops[i];
+    }
+    place[n] = uint16_t(kept);
+    if (kept == n)
+        return;
+    ops.resize(kept);
+    for (LoopOp& o : ops)
+        if (hasTarget(o.code))
+            o.target = place[o.target];
+    p.stepOp = place[p.stepOp];
+}
+} // namespace
+
+namespace {
 // The register program of a for loop from its step (head: an Integer step
 // constant, see hForLoop) and its body, the records from the body's first
 // one up to the step; or, without a step, of a region of records from
@@ -2857,6 +3092,7 @@ std::unique_ptr<TLoopProgram> registerProgram(const std::vector<R*>& table, size
     }
     p.stepOp = opAt[end - first];
     p.depth = int(depth);
+    shortenConditions(p, unsigned(nv + nc));
     // The variables some path through the body reads before it writes them
     // (passes in order until the jumps back change nothing: a pass sees
     // every path through the jumps forward).

@@ -654,7 +654,12 @@ double Variant::toDouble() const
     case varLongWord: case varInt64: case varBoolean:
         return double(intValue(v));
     case varOleStr: case varString: case varUString: {
+        // A text held as its number, or whose whole number is known with
+        // it, reads as that number: its text is neither written nor parsed.
         double d;
+        if (v.knownTextNumber(d)
+            || (v.textPending() && v.textHeldAsDecimal(rtl::formatSettings().decimalSeparator.unicode(), d)))
+            return d;
         if (!stringToDouble(v.rawString(), d))
             castError(v.m_vt, varDouble);
         return d;
