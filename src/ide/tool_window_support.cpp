@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QLayout>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -385,8 +386,33 @@ int ExecOverMainWindow(QDialog* dialog)
     return dialog->exec();
 }
 
+void PlaceFirstTime(QWidget* window)
+{
+    // A place set by the program (a saved one) or had before stays.
+    if (window->testAttribute(Qt::WA_Moved) || window->property("ide_placed").toBool())
+        return;
+    window->setProperty("ide_placed", true);
+    QWidget* main = FormMain ? FormMain->widget() : nullptr;
+    if (!main || window->parentWidget())
+        return;
+    main = main->window();
+    auto* mainWindow = qobject_cast<QMainWindow*>(main);
+    if (!mainWindow || !main->isVisible() || main->isMinimized() || !mainWindow->centralWidget())
+        return;
+    const QPoint client = mainWindow->centralWidget()->mapToGlobal(QPoint(0, 0));
+    const QRect area = main->screen()->availableGeometry();
+    // The frame's title bar and borders, as the main window's are.
+    const int frameHeight = std::max(0, main->frameGeometry().height() - main->height());
+    const int room = area.bottom() + 1 - client.y() - frameHeight;
+    if (room > 0 && window->height() > room)
+        window->resize(window->width(), std::max(room, window->minimumHeight()));
+    // The frame's corner goes there (a window's place is its frame's).
+    window->move(std::max(client.x(), area.left()), std::max(client.y(), area.top()));
+}
+
 void ShowToolWindow(QWidget* window)
 {
+    PlaceFirstTime(window);
     KeepAboveMainWindow(window);
     if (window->isMinimized())
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);

@@ -60,6 +60,12 @@ void TabOrderFollowsLayout(QWidget* window);
 // raised and activated.
 void ShowToolWindow(QWidget* window);
 
+// Gives a tool window that has no place yet (none saved, never shown) its
+// first place: below the main window's menus and tool bar, at the left of
+// its client area and no lower than the screen, so the menus and tool bar
+// stay in sight (the tool window stays above the main window).
+void PlaceFirstTime(QWidget* window);
+
 // Shows a dialog modally over the main window, centred on it (the dialog
 // becomes a window of the main window's); returns the modal result.
 int ExecOverMainWindow(QDialog* dialog);
