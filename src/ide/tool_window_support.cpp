@@ -386,28 +386,93 @@ int ExecOverMainWindow(QDialog* dialog)
     return dialog->exec();
 }
 
+namespace {
+
+// Where the main window's menus and tool bar stand on the screen, and the
+// room below them; none while the main window is not in sight.
+struct MainWindowBars {
+    QRect bars;           // the menu bar and the tool bars, from the menu bar's top
+    QPoint client;        // the top left corner of the client area, below them
+    QRect area;           // the screen's available area
+    QSize frameExtra;     // what a frame adds to a window's size, as the main window's
+    QPoint clientInFrame; // where a frame holds its window, as the main window's
+};
+
+// A window that has its native window but has not been framed yet (as it
+// is being shown) is moved by its client area; its frame comes around it.
+bool placedByClientArea(const QWidget* window)
+{
+    return window->windowHandle() && window->frameGeometry().size() == window->size();
+}
+
+std::optional<MainWindowBars> mainWindowBars()
+{
+    QWidget* main = FormMain ? FormMain->widget() : nullptr;
+    if (!main)
+        return std::nullopt;
+    main = main->window();
+    auto* mainWindow = qobject_cast<QMainWindow*>(main);
+    if (!mainWindow || !main->isVisible() || main->isMinimized() || !mainWindow->centralWidget())
+        return std::nullopt;
+    MainWindowBars b;
+    b.client = mainWindow->centralWidget()->mapToGlobal(QPoint(0, 0));
+    const QPoint top = mainWindow->menuWidget() ? mainWindow->menuWidget()->mapToGlobal(QPoint(0, 0))
+                                                : main->mapToGlobal(QPoint(0, 0));
+    b.bars = QRect(QPoint(main->mapToGlobal(QPoint(0, 0)).x(), top.y()),
+                   QPoint(main->mapToGlobal(QPoint(main->width() - 1, 0)).x(), b.client.y() - 1));
+    b.area = main->screen()->availableGeometry();
+    b.frameExtra = (main->frameGeometry().size() - main->size()).expandedTo(QSize(0, 0));
+    b.clientInFrame = main->geometry().topLeft() - main->frameGeometry().topLeft();
+    return b;
+}
+
+// Puts a window's frame corner at the top of the room below the main
+// window's bars (at the left edge given), its height made no more than that
+// room where the window may be made smaller.
+void placeBelowBars(QWidget* window, int left, const MainWindowBars& b)
+{
+    const int top = std::max(b.client.y(), b.area.top());
+    const int room = b.area.bottom() + 1 - top - b.frameExtra.height();
+    if (room > 0 && window->height() > room)
+        window->resize(window->width(), std::max(room, window->minimumHeight()));
+    // The frame's corner goes there (a window's place is its frame's).
+    const QPoint corner(std::max(left, b.area.left()), top);
+    window->move(placedByClientArea(window) ? corner + b.clientInFrame : corner);
+}
+
+} // namespace
+
 void PlaceFirstTime(QWidget* window)
 {
     // A place set by the program (a saved one) or had before stays.
     if (window->testAttribute(Qt::WA_Moved) || window->property("ide_placed").toBool())
         return;
     window->setProperty("ide_placed", true);
-    QWidget* main = FormMain ? FormMain->widget() : nullptr;
-    if (!main || window->parentWidget())
+    if (window->parentWidget())
         return;
-    main = main->window();
-    auto* mainWindow = qobject_cast<QMainWindow*>(main);
-    if (!mainWindow || !main->isVisible() || main->isMinimized() || !mainWindow->centralWidget())
+    if (const auto bars = mainWindowBars())
+        placeBelowBars(window, bars->client.x(), *bars);
+}
+
+void PlaceScriptForm(QWidget* window)
+{
+    if (window->parentWidget())
         return;
-    const QPoint client = mainWindow->centralWidget()->mapToGlobal(QPoint(0, 0));
-    const QRect area = main->screen()->availableGeometry();
-    // The frame's title bar and borders, as the main window's are.
-    const int frameHeight = std::max(0, main->frameGeometry().height() - main->height());
-    const int room = area.bottom() + 1 - client.y() - frameHeight;
-    if (room > 0 && window->height() > room)
-        window->resize(window->width(), std::max(room, window->minimumHeight()));
-    // The frame's corner goes there (a window's place is its frame's).
-    window->move(std::max(client.x(), area.left()), std::max(client.y(), area.top()));
+    if (!window->testAttribute(Qt::WA_Moved)) {
+        PlaceFirstTime(window);
+        return;
+    }
+    const auto bars = mainWindowBars();
+    if (!bars)
+        return;
+    // The frame as it will be: a window never framed gets one as the main
+    // window's, its corner where the script placed the window (a place
+    // given before the window is first shown is its frame's).
+    QRect frame = window->frameGeometry();
+    if (frame.size() == window->size())
+        frame = QRect(window->pos(), window->size() + bars->frameExtra);
+    if (frame.intersects(bars->bars))
+        placeBelowBars(window, frame.left(), *bars);
 }
 
 void ShowToolWindow(QWidget* window)
