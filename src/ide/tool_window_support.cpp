@@ -391,6 +391,7 @@ namespace {
 // Where the main window's menus and tool bar stand on the screen, and the
 // room below them; none while the main window is not in sight.
 struct MainWindowBars {
+    QWidget* main;
     QRect bars;           // the menu bar and the tool bars, from the menu bar's top
     QPoint client;        // the top left corner of the client area, below them
     QRect area;           // the screen's available area
@@ -415,6 +416,7 @@ std::optional<MainWindowBars> mainWindowBars()
     if (!mainWindow || !main->isVisible() || main->isMinimized() || !mainWindow->centralWidget())
         return std::nullopt;
     MainWindowBars b;
+    b.main = main;
     b.client = mainWindow->centralWidget()->mapToGlobal(QPoint(0, 0));
     const QPoint top = mainWindow->menuWidget() ? mainWindow->menuWidget()->mapToGlobal(QPoint(0, 0))
                                                 : main->mapToGlobal(QPoint(0, 0));
@@ -426,12 +428,12 @@ std::optional<MainWindowBars> mainWindowBars()
     return b;
 }
 
-// Puts a window's frame corner at the top of the room below the main
-// window's bars (at the left edge given), its height made no more than that
-// room where the window may be made smaller.
-void placeBelowBars(QWidget* window, int left, const MainWindowBars& b)
+// Puts a window's frame corner below the main window's bars (at the left
+// edge given, lower by the steps given), its height made no more than the
+// room below that where the window may be made smaller.
+void placeBelowBars(QWidget* window, int left, const MainWindowBars& b, int lower = 0)
 {
-    const int top = std::max(b.client.y(), b.area.top());
+    const int top = std::max(b.client.y(), b.area.top()) + lower;
     const int room = b.area.bottom() + 1 - top - b.frameExtra.height();
     if (room > 0 && window->height() > room)
         window->resize(window->width(), std::max(room, window->minimumHeight()));
@@ -450,8 +452,56 @@ void PlaceFirstTime(QWidget* window)
     window->setProperty("ide_placed", true);
     if (window->parentWidget())
         return;
-    if (const auto bars = mainWindowBars())
-        placeBelowBars(window, bars->client.x(), *bars);
+    const auto bars = mainWindowBars();
+    if (!bars)
+        return;
+    const QPoint first(std::max(bars->client.x(), bars->area.left()), std::max(bars->client.y(), bars->area.top()));
+    const QRect room(first, bars->area.bottomRight());
+    // The frames of the program's other windows in sight; one just shown
+    // has no frame yet, and gets one as the main window's around it.
+    std::vector<QRect> others;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == window || w == bars->main || !w->isVisible())
+            continue;
+        QRect frame = w->frameGeometry();
+        if (frame.size() == w->size())
+            frame = QRect(w->geometry().topLeft() - bars->clientInFrame, w->size() + bars->frameExtra);
+        others.push_back(frame);
+    }
+    auto covers = [&](const QRect& frame) {
+        return std::any_of(others.begin(), others.end(), [&](const QRect& r) { return r.intersects(frame); });
+    };
+    // The first free place, from the top left: the room's corner (where a
+    // window too tall for the room is made smaller), else beside or below
+    // another window, where the window fits whole.
+    const QSize size = window->size() + bars->frameExtra;
+    std::vector<QPoint> corners{first};
+    for (const QRect& r : others)
+        for (const QPoint c : {QPoint(r.right() + 1, first.y()), QPoint(r.right() + 1, r.top()),
+                               QPoint(first.x(), r.bottom() + 1), QPoint(r.left(), r.bottom() + 1)})
+            corners.push_back(c);
+    std::stable_sort(corners.begin(), corners.end(),
+                     [](const QPoint& a, const QPoint& b) { return a.y() != b.y() ? a.y() < b.y() : a.x() < b.x(); });
+    for (const QPoint& c : corners) {
+        QRect frame(c, size);
+        if (c == first)
+            frame.setHeight(std::min(frame.height(), room.height()));
+        if (room.contains(frame) && !covers(frame)) {
+            placeBelowBars(window, c.x(), *bars, c.y() - first.y());
+            return;
+        }
+    }
+    // No free place: cascaded from the corner, a title bar's height apart
+    // from the windows there, so each title bar stays in sight.
+    const int step = std::max(bars->clientInFrame.y(), 16);
+    auto near = [&](const QPoint& a, const QPoint& b) { return (a - b).manhattanLength() < step / 2; };
+    auto taken = [&](const QPoint& corner) {
+        return std::any_of(others.begin(), others.end(), [&](const QRect& r) { return near(r.topLeft(), corner); });
+    };
+    int steps = 0;
+    while (steps < 10 && taken(first + QPoint(steps * step, steps * step)))
+        ++steps;
+    placeBelowBars(window, first.x() + steps * step, *bars, steps * step);
 }
 
 void PlaceScriptForm(QWidget* window)

@@ -700,6 +700,31 @@ TEST_F(TwoFormsKeys, TheModalFormHoldsOffTheScriptsOtherForms)
     EXPECT_TRUE(logLines(*win).contains(QStringLiteral("Other Count"))) << logLines(*win).join(u'\n').toStdString();
 }
 
+// Two forms shown without a place of their own neither cover each other
+// nor the main window's menus and tool bar.
+TEST_F(TwoFormsKeys, FormsGivenNoPlaceLeaveEachOtherAndTheBarsInSight)
+{
+    QRect modal, other;
+    auto framed = [](const QWidget* w, QRect& frame) {
+        frame = w ? wm::frameOnScreen(w) : QRect();
+        return !frame.isNull() && frame.contains(wm::widgetOnScreen(w));
+    };
+    userSteps.push_back({[&] {
+                             return form("Modal") && form("Modal")->isActiveWindow() && framed(form("Modal"), modal)
+                                    && framed(form("Not modal"), other);
+                         },
+                         [] { typeKeys({Tab, Space}); }});
+    run([] { typeKeys({F9}); });
+    EXPECT_TRUE(userSteps.empty());
+    auto text = [](const QRect& r) {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+    };
+    EXPECT_FALSE(modal.intersects(other)) << text(modal) << " and " << text(other);
+    for (const QWidget* bar : {static_cast<const QWidget*>(win->menuBar()), static_cast<const QWidget*>(win->findChild<QToolBar*>())})
+        for (const QRect& frame : {modal, other})
+            EXPECT_FALSE(frame.intersects(wm::widgetOnScreen(bar))) << text(frame) << " covers the " << bar->metaObject()->className();
+}
+
 // A box the script shows over its form blocks the window, which cannot
 // close then: a close request gets a word in the log, not silence.
 const char* const kMessageScript =
