@@ -134,19 +134,29 @@ TEST_F(ToolWindowsTest, ClicksOnTheActiveMainWindowKeepTheToolWindowsAboveIt)
 {
     wm::activateAsUser(win.get());
     ASSERT_TRUE(waitFor([&] { return wm::activeWindow() == quint32(win->winId()) && above(toolWindows()); }));
-    // A point of the log pane that no tool window covers, and one on the
-    // main window's title bar.
     const std::vector<QWidget*> tools = toolWindows();
-    const QRect log = wm::widgetOnScreen(win->logPane());
-    QPoint inLog;
-    for (const QPoint p : {log.center(), QPoint(log.right() - 20, log.bottom() - 20), QPoint(log.left() + 20, log.bottom() - 20)})
-        if (std::none_of(tools.begin(), tools.end(), [p](const QWidget* w) { return wm::frameOnScreen(w).contains(p); })) {
-            inLog = p;
-            break;
-        }
-    ASSERT_FALSE(inLog.isNull()) << "the tool windows cover the log pane";
-    const QRect frame = wm::frameOnScreen(win.get());
-    const QPoint onTitle(frame.center().x(), frame.top() + (wm::widgetOnScreen(win.get()).top() - frame.top()) / 2);
+    auto uncovered = [&tools](const QPoint p) {
+        return std::none_of(tools.begin(), tools.end(), [p](const QWidget* w) { return wm::frameOnScreen(w).contains(p); });
+    };
+    // A point of the log pane that no tool window covers, and one on the
+    // main window's title bar, read when the window manager has framed the
+    // main window and the layout has settled.
+    QPoint inLog, onTitle;
+    const bool found = waitFor([&] {
+        const QRect log = wm::widgetOnScreen(win->logPane());
+        inLog = QPoint();
+        for (const QPoint p : {log.center(), QPoint(log.right() - 20, log.bottom() - 20), QPoint(log.left() + 20, log.bottom() - 20)})
+            if (!log.isEmpty() && uncovered(p)) {
+                inLog = p;
+                break;
+            }
+        const QRect frame = wm::frameOnScreen(win.get());
+        const QRect inner = wm::widgetOnScreen(win.get());
+        onTitle = QPoint(frame.center().x(), frame.top() + (inner.top() - frame.top()) / 2);
+        return !inLog.isNull() && inner.top() - frame.top() > 10 && uncovered(onTitle);
+    });
+    ASSERT_TRUE(found) << "no point of the log pane or the title bar is free of the tool windows: log pane "
+                       << text(wm::widgetOnScreen(win->logPane())) << ", main frame " << text(wm::frameOnScreen(win.get()));
     // The title bar and the pane in turn (two clicks in a row on the title
     // bar would be a double click, which maximises).
     const struct {
@@ -160,7 +170,11 @@ TEST_F(ToolWindowsTest, ClicksOnTheActiveMainWindowKeepTheToolWindowsAboveIt)
         // the tool windows back with the little processor time it needs.
         ASSERT_TRUE(wm::syncWithWindowManager());
         EXPECT_TRUE(waitFor([&] { return above(tools); }, 1000));
-        EXPECT_TRUE(waitFor([&] { return wm::activeWindow() == quint32(win->winId()); }, 1000)) << wm::activeWindow();
+        EXPECT_TRUE(waitFor([&] { return wm::activeWindow() == quint32(win->winId()); }, 1000))
+            << "active: \"" << wm::windowTitle(wm::activeWindow()).toStdString() << "\" after a click at "
+            << click.at.x() << "," << click.at.y() << "; main window's frame " << text(wm::frameOnScreen(win.get()))
+            << ", tool windows " << text(wm::frameOnScreen(projectView.get())) << " / "
+            << text(wm::frameOnScreen(expressions.get())) << " / " << text(wm::frameOnScreen(import.get()));
     }
 }
 
