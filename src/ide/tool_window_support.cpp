@@ -457,11 +457,13 @@ void PlaceFirstTime(QWidget* window)
         return;
     const QPoint first(std::max(bars->client.x(), bars->area.left()), std::max(bars->client.y(), bars->area.top()));
     const QRect room(first, bars->area.bottomRight());
-    // The frames of the program's other windows in sight; one just shown
-    // has no frame yet, and gets one as the main window's around it.
+    // The frames of the program's other windows in sight (not its menus or
+    // tips); one just shown has no frame yet, and gets one as the main
+    // window's around it.
     std::vector<QRect> others;
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w == window || w == bars->main || !w->isVisible())
+        if (w == window || w == bars->main || !w->isVisible()
+            || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip)
             continue;
         QRect frame = w->frameGeometry();
         if (frame.size() == w->size())

@@ -61,9 +61,12 @@ void TabOrderFollowsLayout(QWidget* window);
 void ShowToolWindow(QWidget* window);
 
 // Gives a tool window that has no place yet (none saved, never shown) its
-// first place: below the main window's menus and tool bar, at the left of
-// its client area and no lower than the screen, so the menus and tool bar
-// stay in sight (the tool window stays above the main window).
+// first place: below the main window's menus and tool bar, so they stay in
+// sight (the tool window stays above the main window), and no lower than
+// the screen. That is the first place there that no other window of the
+// program covers: the top left of the main window's client area, else
+// beside or below another window; where none is free, the windows are
+// cascaded a title bar apart.
 void PlaceFirstTime(QWidget* window);
 
 // Gives a script's form, as it is shown, a place that leaves the main
