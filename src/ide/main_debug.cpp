@@ -395,7 +395,37 @@ private:
     std::function<void()> FReset;
 };
 
+// A script's form, as it is shown, is kept above the main window as the
+// tool windows are: a click into the editor (to set a breakpoint while the
+// form is up) raises the main window, and the form would be left behind it
+// with nothing to bring it back. As it stays above, its place leaves the
+// main window's menus and tool bar in sight (Script reset and Pause stay
+// reachable); a form coming back from being minimised keeps its place.
+class ScriptFormsAboveMainWindow : public QObject {
+public:
+    explicit ScriptFormsAboveMainWindow(QWidget* mainWindow) : QObject(mainWindow)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show)
+            return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->isWindow() && formcontrols::KindOf(widget) == formcontrols::Kind::Form) {
+            if (!event->spontaneous())
+                ide::PlaceScriptForm(widget);
+            ide::KeepAboveMainWindow(widget);
+        }
+        return false;
+    }
+};
+
 } // namespace
+
+void TFormMain::keepScriptFormsAbove() { new ScriptFormsAboveMainWindow(this); }
 
 void TFormMain::watchResetKeyInModalWindows()
 {

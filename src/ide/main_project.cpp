@@ -202,8 +202,10 @@ void TFormMain::RestoreWindowPlacement()
     auto showIf = [](QWidget* w, bool visible) {
         if (!w)
             return;
-        if (visible)
+        if (visible) {
+            ide::PlaceFirstTime(w);
             ide::KeepAboveMainWindow(w);
+        }
         w->setVisible(visible);
         if (visible)
             ide::FitToScreen(w);

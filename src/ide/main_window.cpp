@@ -804,6 +804,7 @@ void TFormMain::FormCreate()
     atScripter1->SetUserInterface(m_userInterface.get());
     m_userInterface->SetDebugCommandHandler([this](TDebugCommand command) { return debugCommand(command); });
     watchResetKeyInModalWindows();
+    keepScriptFormsAbove();
     // A close request that a box blocks (one a script shows over its form)
     // is dropped by the platform: the log says why the window stays.
     ide::stacking::WatchBlockedCloseRequests(

@@ -113,6 +113,8 @@ public:
     // (a box or dialog the script shows) ends the run, and the window goes;
     // pressed in a script's form, the run ends.
     void watchResetKeyInModalWindows();
+    // The script's forms stay above this window while they are shown.
+    void keepScriptFormsAbove();
     void LogLine(const QString& text);
 
     // --- Panels -------------------------------------------------------------------

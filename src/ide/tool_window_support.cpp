@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QLayout>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -385,8 +386,150 @@ int ExecOverMainWindow(QDialog* dialog)
     return dialog->exec();
 }
 
+namespace {
+
+// Where the main window's menus and tool bar stand on the screen, and the
+// room below them; none while the main window is not in sight.
+struct MainWindowBars {
+    QWidget* main;
+    QRect bars;           // the menu bar and the tool bars, from the menu bar's top
+    QPoint client;        // the top left corner of the client area, below them
+    QRect area;           // the screen's available area
+    QSize frameExtra;     // what a frame adds to a window's size, as the main window's
+    QPoint clientInFrame; // where a frame holds its window, as the main window's
+};
+
+// A window that has its native window but has not been framed yet (as it
+// is being shown) is moved by its client area; its frame comes around it.
+bool placedByClientArea(const QWidget* window)
+{
+    return window->windowHandle() && window->frameGeometry().size() == window->size();
+}
+
+std::optional<MainWindowBars> mainWindowBars()
+{
+    QWidget* main = FormMain ? FormMain->widget() : nullptr;
+    if (!main)
+        return std::nullopt;
+    main = main->window();
+    auto* mainWindow = qobject_cast<QMainWindow*>(main);
+    if (!mainWindow || !main->isVisible() || main->isMinimized() || !mainWindow->centralWidget())
+        return std::nullopt;
+    MainWindowBars b;
+    b.main = main;
+    b.client = mainWindow->centralWidget()->mapToGlobal(QPoint(0, 0));
+    const QPoint top = mainWindow->menuWidget() ? mainWindow->menuWidget()->mapToGlobal(QPoint(0, 0))
+                                                : main->mapToGlobal(QPoint(0, 0));
+    b.bars = QRect(QPoint(main->mapToGlobal(QPoint(0, 0)).x(), top.y()),
+                   QPoint(main->mapToGlobal(QPoint(main->width() - 1, 0)).x(), b.client.y() - 1));
+    b.area = main->screen()->availableGeometry();
+    b.frameExtra = (main->frameGeometry().size() - main->size()).expandedTo(QSize(0, 0));
+    b.clientInFrame = main->geometry().topLeft() - main->frameGeometry().topLeft();
+    return b;
+}
+
+// Puts a window's frame corner below the main window's bars (at the left
+// edge given, lower by the steps given), its height made no more than the
+// room below that where the window may be made smaller.
+void placeBelowBars(QWidget* window, int left, const MainWindowBars& b, int lower = 0)
+{
+    const int top = std::max(b.client.y(), b.area.top()) + lower;
+    const int room = b.area.bottom() + 1 - top - b.frameExtra.height();
+    if (room > 0 && window->height() > room)
+        window->resize(window->width(), std::max(room, window->minimumHeight()));
+    // The frame's corner goes there (a window's place is its frame's).
+    const QPoint corner(std::max(left, b.area.left()), top);
+    window->move(placedByClientArea(window) ? corner + b.clientInFrame : corner);
+}
+
+} // namespace
+
+void PlaceFirstTime(QWidget* window)
+{
+    // A place set by the program (a saved one) or had before stays.
+    if (window->testAttribute(Qt::WA_Moved) || window->property("ide_placed").toBool())
+        return;
+    window->setProperty("ide_placed", true);
+    if (window->parentWidget())
+        return;
+    const auto bars = mainWindowBars();
+    if (!bars)
+        return;
+    const QPoint first(std::max(bars->client.x(), bars->area.left()), std::max(bars->client.y(), bars->area.top()));
+    const QRect room(first, bars->area.bottomRight());
+    // The frames of the program's other windows in sight (not its menus or
+    // tips); one just shown has no frame yet, and gets one as the main
+    // window's around it.
+    std::vector<QRect> others;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == window || w == bars->main || !w->isVisible()
+            || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip)
+            continue;
+        QRect frame = w->frameGeometry();
+        if (frame.size() == w->size())
+            frame = QRect(w->geometry().topLeft() - bars->clientInFrame, w->size() + bars->frameExtra);
+        others.push_back(frame);
+    }
+    auto covers = [&](const QRect& frame) {
+        return std::any_of(others.begin(), others.end(), [&](const QRect& r) { return r.intersects(frame); });
+    };
+    // The first free place, from the top left: the room's corner (where a
+    // window too tall for the room is made smaller), else beside or below
+    // another window, where the window fits whole.
+    const QSize size = window->size() + bars->frameExtra;
+    std::vector<QPoint> corners{first};
+    for (const QRect& r : others)
+        for (const QPoint c : {QPoint(r.right() + 1, first.y()), QPoint(r.right() + 1, r.top()),
+                               QPoint(first.x(), r.bottom() + 1), QPoint(r.left(), r.bottom() + 1)})
+            corners.push_back(c);
+    std::stable_sort(corners.begin(), corners.end(),
+                     [](const QPoint& a, const QPoint& b) { return a.y() != b.y() ? a.y() < b.y() : a.x() < b.x(); });
+    for (const QPoint& c : corners) {
+        QRect frame(c, size);
+        if (c == first)
+            frame.setHeight(std::min(frame.height(), room.height()));
+        if (room.contains(frame) && !covers(frame)) {
+            placeBelowBars(window, c.x(), *bars, c.y() - first.y());
+            return;
+        }
+    }
+    // No free place: cascaded from the corner, a title bar's height apart
+    // from the windows there, so each title bar stays in sight.
+    const int step = std::max(bars->clientInFrame.y(), 16);
+    auto near = [&](const QPoint& a, const QPoint& b) { return (a - b).manhattanLength() < step / 2; };
+    auto taken = [&](const QPoint& corner) {
+        return std::any_of(others.begin(), others.end(), [&](const QRect& r) { return near(r.topLeft(), corner); });
+    };
+    int steps = 0;
+    while (steps < 10 && taken(first + QPoint(steps * step, steps * step)))
+        ++steps;
+    placeBelowBars(window, first.x() + steps * step, *bars, steps * step);
+}
+
+void PlaceScriptForm(QWidget* window)
+{
+    if (window->parentWidget())
+        return;
+    if (!window->testAttribute(Qt::WA_Moved)) {
+        PlaceFirstTime(window);
+        return;
+    }
+    const auto bars = mainWindowBars();
+    if (!bars)
+        return;
+    // The frame as it will be: a window never framed gets one as the main
+    // window's, its corner where the script placed the window (a place
+    // given before the window is first shown is its frame's).
+    QRect frame = window->frameGeometry();
+    if (frame.size() == window->size())
+        frame = QRect(window->pos(), window->size() + bars->frameExtra);
+    if (frame.intersects(bars->bars))
+        placeBelowBars(window, frame.left(), *bars);
+}
+
 void ShowToolWindow(QWidget* window)
 {
+    PlaceFirstTime(window);
     KeepAboveMainWindow(window);
     if (window->isMinimized())
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);

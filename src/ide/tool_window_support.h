@@ -60,6 +60,24 @@ void TabOrderFollowsLayout(QWidget* window);
 // raised and activated.
 void ShowToolWindow(QWidget* window);
 
+// Gives a tool window that has no place yet (none saved, never shown) its
+// first place: below the main window's menus and tool bar, so they stay in
+// sight (the tool window stays above the main window), and no lower than
+// the screen. That is the first place there that no other window of the
+// program covers: the top left of the main window's client area, else
+// beside or below another window; where none is free, the windows are
+// cascaded a title bar apart.
+void PlaceFirstTime(QWidget* window);
+
+// Gives a script's form, as it is shown, a place that leaves the main
+// window's menus and tool bar in sight (the form stays above the main
+// window, and the tool bar's Script reset and Pause must stay reachable): a
+// form the script gave no place gets a tool window's first place; one the
+// script placed (Left and Top, or a centring Position) keeps its place
+// unless its frame would cover the menus or the tool bar, and then goes
+// just below them, its left edge kept.
+void PlaceScriptForm(QWidget* window);
+
 // Shows a dialog modally over the main window, centred on it (the dialog
 // becomes a window of the main window's); returns the modal result.
 int ExecOverMainWindow(QDialog* dialog);

@@ -354,6 +354,144 @@ TEST_F(ModelessLoopFormKeys, CtrlF2InAModelessFormEndsAnEventRoutineThatNeverEnd
     })) << "a click on Count after the reset ran no routine";
 }
 
+// A script's form, modal or not, stays above the main window while it is
+// up: a click into the editor (as to set a breakpoint) raises the main
+// window, and the form comes up above it again, the main window keeping the
+// keyboard.
+TEST_F(FormScriptKeys, AScriptsFormStaysAboveTheMainWindowAtAClickInTheEditor)
+{
+    auto position = [](const QWidget* w) {
+        const std::vector<quint32> order = wm::stacking();
+        const auto at = std::find(order.begin(), order.end(), quint32(w->winId()));
+        return at == order.end() ? -1 : int(at - order.begin());
+    };
+    auto formAbove = [&] {
+        const int main = position(win.get());
+        return shownForm() && main >= 0 && position(shownForm()) > main;
+    };
+    // A point of the editor the form does not cover.
+    auto inEditor = [this] {
+        const QRect r = wm::widgetOnScreen(&editor());
+        const QRect form = wm::frameOnScreen(shownForm());
+        for (const QPoint p : {r.center(), QPoint(r.right() - 20, r.bottom() - 20), QPoint(r.left() + 40, r.bottom() - 20),
+                               QPoint(r.right() - 20, r.top() + 20), QPoint(r.left() + 40, r.top() + 20)})
+            if (!form.contains(p))
+                return p;
+        return QPoint();
+    };
+    // Clicks into the editor and tells whether the form is above the main
+    // window once the window manager has raised it.
+    auto clickInEditor = [&](bool& kept, bool& mainActive) {
+        const QPoint at = inEditor();
+        ASSERT_FALSE(at.isNull()) << "the form covers the editor";
+        wm::clickAsUser(at);
+        ASSERT_TRUE(waitFor([&] { return wm::activeWindow() == quint32(win->winId()); })) << "the click did not reach the editor";
+        ASSERT_TRUE(wm::syncWithWindowManager());
+        kept = waitFor(formAbove, 1000);
+        mainActive = wm::activeWindow() == quint32(win->winId());
+    };
+
+    {
+        SCOPED_TRACE("a modal form");
+        bool kept = false, mainActive = false;
+        userSteps.push_back({[&] { return formHasKeys() && formAbove(); }, [&] {
+                                 clickInEditor(kept, mainActive);
+                                 shownForm()->close();
+                             }});
+        run([] { typeKeys({F9}); });
+        EXPECT_TRUE(userSteps.empty());
+        EXPECT_TRUE(kept) << "the modal form went behind the main window";
+        EXPECT_TRUE(mainActive);
+    }
+    {
+        SCOPED_TRACE("a form shown modelessly");
+        setScript(QStringLiteral("{$FORM TDbgForm, Dbg.dfm}\nprocedure Button1Click(Sender);\nbegin\nend;\n"
+                                 "procedure Calculate;\nvar f;\nbegin\n  f := TDbgForm.Create(nil);\n  f.Show;\nend;\n"));
+        wm::activateAsUser(win.get());
+        ASSERT_TRUE(waitFor([&] { return win->isActiveWindow(); }));
+        run([] { typeKeys({F9}); });
+        ASSERT_TRUE(waitFor([&] {
+            if (shownForm() && !shownForm()->isActiveWindow() && !wm::frameOnScreen(shownForm()).isNull())
+                wm::activateAsUser(shownForm());
+            return formHasKeys() && formAbove();
+        })) << "the modeless form did not come up";
+        bool kept = false, mainActive = false;
+        clickInEditor(kept, mainActive);
+        EXPECT_TRUE(kept) << "the modeless form went behind the main window";
+        EXPECT_TRUE(mainActive);
+        shownForm()->close();
+    }
+}
+
+// A script's form stays above the main window, so its place leaves the
+// main window's menus and tool bar in sight: the user clicks the tool bar's
+// Script reset while the form is up and has the keyboard (the main window
+// not brought forward), and the event routine that never ends is ended. A
+// form the script placed clear of them keeps its place, one placed over
+// them goes below them, its left edge kept.
+TEST_F(LoopFormKeys, TheToolBarsScriptResetIsReachableWhileAFormIsUp)
+{
+    const QPoint kept(420, 300);
+    const struct {
+        const char* name;
+        const char* place;  // the form's own properties that place it
+        int clientHeight;
+        int left;           // of its frame, when the place keeps it
+        bool keepsItsPlace; // at kept
+    } cases[] = {
+        {"a form given no place", "", 120, -1, false},
+        {"a form placed over the menus", "  Left = 0\n  Top = 0\n", 120, 0, false},
+        {"a form placed over the tool bar", "  Left = 200\n  Top = 60\n", 120, 200, false},
+        {"a tall form centred on the screen", "  Position = poScreenCenter\n", 700, -1, false},
+        {"a form placed clear of them", "  Left = 420\n  Top = 300\n", 120, 420, true},
+    };
+    auto* bar = win->findChild<QToolBar*>();
+    ASSERT_NE(bar, nullptr);
+    const QRect screen(QPoint(0, 0), wm::screenSize());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString file = QString::fromLatin1(kLoopFormFile);
+        file.replace(QStringLiteral("ClientHeight = 120\n"),
+                     QStringLiteral("ClientHeight = %1\n").arg(c.clientHeight) + QString::fromLatin1(c.place));
+        writeFormFile(file.toLatin1().constData());
+        wm::activateAsUser(win.get());
+        ASSERT_TRUE(waitFor([&] { return win->isActiveWindow(); }));
+
+        QRect frame;
+        QPoint corner;
+        userSteps.push_back({[&] {
+                                 if (!formHasKeys())
+                                     return false;
+                                 frame = wm::frameOnScreen(shownForm());
+                                 return !frame.isNull() && frame.contains(wm::widgetOnScreen(shownForm()));
+                             },
+                             [&] {
+                                 corner = shownForm()->pos();
+                                 clickAsUser(formButton("LoopButton"));
+                             }});
+        userSteps.push_back({[this] { return inEventRoutine() && shownForm()->isActiveWindow(); },
+                             [&] { clickAsUser(bar->widgetForAction(win->action(QStringLiteral("acReset")))); }});
+        run([] { typeKeys({F9}); });
+        EXPECT_TRUE(userSteps.empty());
+        userSteps.clear();
+        EXPECT_FALSE(scripter().Running()) << "the click on Script reset did not reach it";
+        EXPECT_EQ(shownForm(), nullptr);
+        for (const QWidget* covered : {static_cast<const QWidget*>(win->menuBar()), static_cast<const QWidget*>(bar)})
+            EXPECT_FALSE(frame.intersects(wm::widgetOnScreen(covered)))
+                << "the form's frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height()
+                << " covers the " << covered->metaObject()->className();
+        EXPECT_TRUE(screen.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+        if (c.left >= 0)
+            EXPECT_EQ(frame.left(), c.left);
+        if (c.keepsItsPlace) {
+            EXPECT_EQ(corner, kept);
+            EXPECT_EQ(frame.topLeft(), kept);
+        }
+        if (scripter().Running())
+            scripter().Halt();
+    }
+}
+
 // While the modal form is up the window is the debugger's: its tool bar's
 // Pause stops the routine that never ends, and a close request is answered
 // with the question of a run in progress (No keeps the window and the run).
@@ -560,6 +698,31 @@ TEST_F(TwoFormsKeys, TheModalFormHoldsOffTheScriptsOtherForms)
     EXPECT_EQ(other, QStringLiteral("Count"));
     EXPECT_TRUE(logLines(*win).contains(QStringLiteral("Result 1"))) << logLines(*win).join(u'\n').toStdString();
     EXPECT_TRUE(logLines(*win).contains(QStringLiteral("Other Count"))) << logLines(*win).join(u'\n').toStdString();
+}
+
+// Two forms shown without a place of their own neither cover each other
+// nor the main window's menus and tool bar.
+TEST_F(TwoFormsKeys, FormsGivenNoPlaceLeaveEachOtherAndTheBarsInSight)
+{
+    QRect modal, other;
+    auto framed = [](const QWidget* w, QRect& frame) {
+        frame = w ? wm::frameOnScreen(w) : QRect();
+        return !frame.isNull() && frame.contains(wm::widgetOnScreen(w));
+    };
+    userSteps.push_back({[&] {
+                             return form("Modal") && form("Modal")->isActiveWindow() && framed(form("Modal"), modal)
+                                    && framed(form("Not modal"), other);
+                         },
+                         [] { typeKeys({Tab, Space}); }});
+    run([] { typeKeys({F9}); });
+    EXPECT_TRUE(userSteps.empty());
+    auto text = [](const QRect& r) {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+    };
+    EXPECT_FALSE(modal.intersects(other)) << text(modal) << " and " << text(other);
+    for (const QWidget* bar : {static_cast<const QWidget*>(win->menuBar()), static_cast<const QWidget*>(win->findChild<QToolBar*>())})
+        for (const QRect& frame : {modal, other})
+            EXPECT_FALSE(frame.intersects(wm::widgetOnScreen(bar))) << text(frame) << " covers the " << bar->metaObject()->className();
 }
 
 // A box the script shows over its form blocks the window, which cannot

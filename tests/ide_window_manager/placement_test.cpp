@@ -14,6 +14,8 @@
 #include "project/configuration.h"
 
 #include <QFile>
+#include <QMenuBar>
+#include <QToolBar>
 #include <algorithm>
 #include <QMenu>
 #include <QPushButton>
@@ -221,6 +223,30 @@ TEST_F(ViewMenuTest, AToolWindowShownAgainFromTheViewMenuIsFittedAgain)
     chooseFromMenu(*win, Qt::Key_V, 0);
     const QRect frame = frameWhenInside(projectData, "project data shown again");
     EXPECT_TRUE(screenArea().contains(frame)) << describe(frame);
+}
+
+// A tool window with no saved place opens where the main window's menus
+// and tool bar stay in sight: the tool window stays above the main window,
+// so what it covers cannot be reached until it is dragged away.
+TEST_F(ViewMenuTest, AToolWindowsFirstPlaceLeavesTheMenusAndToolBarInSight)
+{
+    ASSERT_FALSE(frameWhenInside(win.get(), "main window").isNull());
+    QWidget* projectData = projectView.get();
+    chooseFromMenu(*win, Qt::Key_V, 0);  // View, Project Data...
+    ASSERT_TRUE(waitFor([&] { return projectData->isVisible(); }));
+    const QRect frame = frameWhenInside(projectData, "project data");
+    ASSERT_FALSE(frame.isNull());
+    EXPECT_TRUE(screenArea().contains(frame)) << describe(frame);
+    const struct {
+        const char* name;
+        const QWidget* widget;
+    } bars[] = {{"menu bar", win->menuBar()}, {"tool bar", win->findChild<QToolBar*>()}};
+    for (const auto& bar : bars) {
+        ASSERT_NE(bar.widget, nullptr) << bar.name;
+        const QRect shown = wm::widgetOnScreen(bar.widget);
+        EXPECT_FALSE(frame.intersects(shown)) << "project data " << describe(frame) << " covers the " << bar.name << " "
+                                              << describe(shown);
+    }
 }
 
 // A window the window manager frames anew while it is open (the frame's
