@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <new>
 #include <pthread.h>
+#include <sys/mman.h>
 
 namespace {
 TatVirtualMachine* createPlainMachine(TatProgram* program) { return new TatVirtualMachine(program); }
@@ -30,14 +31,33 @@ IDispatchCaller* g_dispatchCaller = nullptr;
 IDispatchCaller* DispatchCaller() { return g_dispatchCaller; }
 void SetDispatchCaller(IDispatchCaller* caller) { g_dispatchCaller = caller; }
 
+namespace {
+constexpr size_t kStackBytes = size_t(TatVirtualMachine::StackSize) * sizeof(Variant);
+
+// Zeroed pages are Empty values (no type, nothing owned).
+Variant* mapStack()
+{
+    void* p = mmap(nullptr, kStackBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+    return static_cast<Variant*>(p);
+}
+} // namespace
+
 TatVirtualMachine::TatVirtualMachine(TatProgram* program)
-    : FProgram(program), FServices(program ? program->Services() : nullptr), FComputeProcs(TatMachineHandlers::table())
+    : FProgram(program), FServices(program ? program->Services() : nullptr), FComputeProcs(TatMachineHandlers::table()),
+      FProcStack(mapStack())
 {
 }
 
 TatScript* TatVirtualMachine::Script() const { return FProgram ? FProgram->Script() : nullptr; }
 
-TatVirtualMachine::~TatVirtualMachine() = default;
+TatVirtualMachine::~TatVirtualMachine()
+{
+    for (int i = 0; i < FStackHigh; ++i)
+        FProcStack[i].~Variant();
+    munmap(FProcStack, kStackBytes);
+}
 
 void TatVirtualMachine::Clear()
 {
@@ -63,10 +83,10 @@ void TatVirtualMachine::Clear()
     FHostCatches = nullptr;
     FPendingError.reset();
     FPendingRecord = nullptr;
-    // Every slot becomes Null. Once they all were, the slots from
-    // FStackUsed up have stayed Null (a slot is written once in use).
-    const int dirty = FStackNulled ? FStackUsed : int(StackSize);
-    for (int i = 0; i < dirty; ++i)
+    // Every slot becomes Null: those in use now; those in use before hold
+    // Null already (a slot is written only in use); those never in use
+    // become Null as they first come into use (extendUsed).
+    for (int i = 0; i < FStackUsed; ++i)
         FProcStack[i].setNull();
     FStackNulled = true;
     FStackUsed = 0;
@@ -87,6 +107,12 @@ void TatVirtualMachine::extendUsed(int end)
         stackOverflow();
     // A little more than asked, so pushes rarely come here.
     FStackUsed = std::max(FStackUsed, std::min(int(StackSize), end + 32));
+    if (FStackUsed > FStackHigh) {
+        if (FStackNulled)
+            for (int i = FStackHigh; i < FStackUsed; ++i)
+                FProcStack[i].setNull();
+        FStackHigh = FStackUsed;
+    }
 }
 
 void TatVirtualMachine::RaiseFromHost(const Exception& error)
