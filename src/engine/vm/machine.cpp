@@ -54,7 +54,9 @@ TatScript* TatVirtualMachine::Script() const { return FProgram ? FProgram->Scrip
 
 TatVirtualMachine::~TatVirtualMachine()
 {
-    for (int i = 0; i < FStackHigh; ++i)
+    // Every slot: a few are written past those in use (a getter's result
+    // above its indexes). Reading a page never written costs no memory.
+    for (int i = 0; i < StackSize; ++i)
         FProcStack[i].~Variant();
     munmap(FProcStack, kStackBytes);
 }
@@ -86,8 +88,12 @@ void TatVirtualMachine::Clear()
     // Every slot becomes Null: those in use now; those in use before hold
     // Null already (a slot is written only in use); those never in use
     // become Null as they first come into use (extendUsed).
-    for (int i = 0; i < FStackUsed; ++i)
-        FProcStack[i].setNull();
+    // The first time, also what was written past them (pages never written
+    // hold Empty values and stay unwritten).
+    const int dirty = FStackNulled ? FStackUsed : int(StackSize);
+    for (int i = 0; i < dirty; ++i)
+        if (i < FStackUsed || FProcStack[i].vt() != varEmpty)
+            FProcStack[i].setNull();
     FStackNulled = true;
     FStackUsed = 0;
     for (Variant& v : FTempStack)
@@ -108,9 +114,11 @@ void TatVirtualMachine::extendUsed(int end)
     // A little more than asked, so pushes rarely come here.
     FStackUsed = std::max(FStackUsed, std::min(int(StackSize), end + 32));
     if (FStackUsed > FStackHigh) {
+        // (A slot written past those in use keeps what it holds.)
         if (FStackNulled)
             for (int i = FStackHigh; i < FStackUsed; ++i)
-                FProcStack[i].setNull();
+                if (FProcStack[i].vt() == varEmpty)
+                    FProcStack[i].setNull();
         FStackHigh = FStackUsed;
     }
 }
