@@ -12,6 +12,7 @@
 #include <new>
 #include <pthread.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 TatVirtualMachine* createPlainMachine(TatProgram* program) { return new TatVirtualMachine(program); }
@@ -42,6 +43,29 @@ Variant* mapStack()
         throw std::bad_alloc();
     return static_cast<Variant*>(p);
 }
+
+// Calls f(begin, end) for the runs of slots from `from` up that lie in
+// pages present in memory: slots past those in use may have been written
+// (a getter's result above its indexes); a page never written holds Empty
+// values, and is not read (reading it would make it present).
+template<class F>
+void forWrittenSlots(Variant* stack, int from, F f)
+{
+    static const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const size_t pages = (kStackBytes + page - 1) / page;
+    unsigned char present[64];
+    if (pages > sizeof present || page % sizeof(Variant) != 0 || mincore(stack, kStackBytes, present) != 0) {
+        f(from, TatVirtualMachine::StackSize);
+        return;
+    }
+    const int perPage = int(page / sizeof(Variant));
+    for (size_t p = 0; p < pages; ++p) {
+        const int begin = std::max(from, int(p) * perPage);
+        const int end = std::min(TatVirtualMachine::StackSize, int(p + 1) * perPage);
+        if ((present[p] & 1) && begin < end)
+            f(begin, end);
+    }
+}
 } // namespace
 
 TatVirtualMachine::TatVirtualMachine(TatProgram* program)
@@ -54,10 +78,12 @@ TatScript* TatVirtualMachine::Script() const { return FProgram ? FProgram->Scrip
 
 TatVirtualMachine::~TatVirtualMachine()
 {
-    // Every slot: a few are written past those in use (a getter's result
-    // above its indexes). Reading a page never written costs no memory.
-    for (int i = 0; i < StackSize; ++i)
+    for (int i = 0; i < FStackHigh; ++i)
         FProcStack[i].~Variant();
+    forWrittenSlots(FProcStack, FStackHigh, [this](int begin, int end) {
+        for (int i = begin; i < end; ++i)
+            FProcStack[i].~Variant();
+    });
     munmap(FProcStack, kStackBytes);
 }
 
@@ -86,14 +112,16 @@ void TatVirtualMachine::Clear()
     FPendingError.reset();
     FPendingRecord = nullptr;
     // Every slot becomes Null: those in use now; those in use before hold
-    // Null already (a slot is written only in use); those never in use
-    // become Null as they first come into use (extendUsed).
-    // The first time, also what was written past them (pages never written
-    // hold Empty values and stay unwritten).
-    const int dirty = FStackNulled ? FStackUsed : int(StackSize);
-    for (int i = 0; i < dirty; ++i)
-        if (i < FStackUsed || FProcStack[i].vt() != varEmpty)
-            FProcStack[i].setNull();
+    // Null already; those never in use become Null as they first come into
+    // use (extendUsed). The first time, also what was written past them.
+    for (int i = 0; i < FStackUsed; ++i)
+        FProcStack[i].setNull();
+    if (!FStackNulled)
+        forWrittenSlots(FProcStack, FStackUsed, [this](int begin, int end) {
+            for (int i = begin; i < end; ++i)
+                if (FProcStack[i].vt() != varEmpty)
+                    FProcStack[i].setNull();
+        });
     FStackNulled = true;
     FStackUsed = 0;
     for (Variant& v : FTempStack)
