@@ -492,6 +492,10 @@ void TatCustomScripter::SetOnPauseChanged(TMachineEvent handler)
 
 bool TatCustomScripter::Running() const
 {
+    // (While the scripter is freed, its scripts going may run a handler,
+    // a form's OnDestroy: the list of scripts is gone by then.)
+    if (!FScripts)
+        return false;
     for (int i = 0; i < FScripts->Count(); ++i)
         if (TatVirtualMachine* m = FScripts->Items(i)->VirtualMachine(); m && m->Running())
             return true;

@@ -6,6 +6,7 @@
 // and typed inside the form unit.
 #include "form_test_support.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -452,6 +453,35 @@ TEST_F(ControlMembers, ADropDownListStartsAtTheItemOfItsText)
                                           "      'b')\n  end\nend\n"),
                            false);
     EXPECT_EQ(other.Window()->findChild<QComboBox*>(QStringLiteral("C"))->currentIndex(), 0);
+}
+
+// A combo box made with an edit makes the list it drops down only when
+// first dropped; boxes with an edit, made so or given one, drop their
+// items down.
+TEST_F(ControlMembers, AComboBoxWithAnEditMakesItsListWhenFirstDroppedDown)
+{
+    auto* combo = child<QComboBox>("Combo");
+    expect({
+        {"f.Combo.Style := csDropDown; Result := f.Combo.DroppedDown", "False"},
+        {"a := TComboBox.Create(f); a.Name := 'Made'; a.Parent := f; a.Items.Add('x'); Result := a.DroppedDown",
+         "False"},
+    });
+    auto* made = child<QComboBox>("Made");
+    EXPECT_TRUE(combo->isEditable());
+    EXPECT_TRUE(made->isEditable());
+    EXPECT_EQ(made->findChild<QAbstractItemView*>(), nullptr);
+    expect({
+        {"a := f.FindComponent('Made'); a.DroppedDown := True; Result := a.DroppedDown", "True"},
+        {"a := f.FindComponent('Made'); a.DroppedDown := False; Result := a.DroppedDown", "False"},
+        {"f.Combo.DroppedDown := True; Result := f.Combo.DroppedDown", "True"},
+        {"f.Combo.DroppedDown := False; Result := f.Combo.DroppedDown", "False"},
+    });
+    for (QComboBox* box : {combo, made}) {
+        const auto* list = box->findChild<QAbstractItemView*>();
+        ASSERT_NE(list, nullptr) << box->objectName().toStdString();
+        EXPECT_EQ(list->model()->rowCount(), box == made ? 1 : 3);
+        EXPECT_TRUE(box->isEditable());
+    }
 }
 
 // An event routine must take no more than its event passes, and must take

@@ -311,7 +311,7 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
         // so deleting the first item again and again searched further each
         // time.
         combo->setModel(new QStringListModel(combo));
-        combo->setEditable(true);
+        setComboEditable(combo, true);
         control = combo;
         break;
     }

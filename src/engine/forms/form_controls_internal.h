@@ -316,6 +316,9 @@ void setItems(QObject* o, Kind k, const QStringList& items);
 // An item inserted into a combo box: a box without a chosen item keeps
 // none, and its text.
 void insertComboItem(QComboBox* combo, int index, const QString& text);
+// Gives a combo box an edit or takes it away (its list made when first
+// dropped down, not at once).
+void setComboEditable(QComboBox* combo, bool editable);
 QStringList itemsOf(const QObject* o, Kind k);
 void setItemIndex(QObject* o, Kind k, int index);
 int itemIndexOf(const QObject* o, Kind k);

@@ -399,7 +399,7 @@ const PropertyDef kProperties[] = {
          o->setProperty("vornStyle", style);
          auto* combo = as<QComboBox>(o);
          // Owner-drawn combo boxes are lists without an edit.
-         combo->setEditable(style < 2);
+         setComboEditable(combo, style < 2);
          setOwnerDraw(combo, style >= 3, style == 4);
          SimpleList* list = formwidgets::HelperOf<SimpleList>(o);
          if (style == 1 && !list)

@@ -87,6 +87,21 @@ void setItems(QObject* o, Kind k, const QStringList& items)
         StringsSort(o, k, QStringLiteral("Items"));
 }
 
+// Qt's setEditable makes the list the box drops down at once (a frame, a
+// list view, its scrollers: some 26 KB), built for a box without an edit;
+// given its edit directly, the box makes that list when it first drops
+// it down, as the list of a box with an edit.
+void setComboEditable(QComboBox* combo, bool editable)
+{
+    if (!editable || combo->isEditable()) {
+        combo->setEditable(editable);
+        return;
+    }
+    auto* edit = new QLineEdit(combo);
+    edit->setPalette(combo->palette());
+    combo->setLineEdit(edit);
+}
+
 void insertComboItem(QComboBox* combo, int index, const QString& text)
 {
     const formlife::ItemsChange change(combo);

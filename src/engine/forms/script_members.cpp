@@ -18,6 +18,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QButtonGroup>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QListWidget>
@@ -530,7 +531,9 @@ void comboDroppedDown(void*, M& m)
 {
     Kind k;
     auto* combo = as<QComboBox>(controlOf(m, k));
-    m.ReturnOutputArg(Variant(combo->view()->isVisible()));
+    // Asking does not make the list (a box makes it when first dropped).
+    const auto* list = combo->findChild<QAbstractItemView*>();
+    m.ReturnOutputArg(Variant(list && list->isVisible()));
 }
 
 void comboSetDroppedDown(void*, M& m)

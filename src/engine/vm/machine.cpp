@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <new>
 #include <pthread.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 TatVirtualMachine* createPlainMachine(TatProgram* program) { return new TatVirtualMachine(program); }
@@ -30,14 +32,60 @@ IDispatchCaller* g_dispatchCaller = nullptr;
 IDispatchCaller* DispatchCaller() { return g_dispatchCaller; }
 void SetDispatchCaller(IDispatchCaller* caller) { g_dispatchCaller = caller; }
 
+namespace {
+constexpr size_t kStackBytes = size_t(TatVirtualMachine::StackSize) * sizeof(Variant);
+
+// Zeroed pages are Empty values (no type, nothing owned).
+Variant* mapStack()
+{
+    void* p = mmap(nullptr, kStackBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+    return static_cast<Variant*>(p);
+}
+
+// Calls f(begin, end) for the runs of slots from `from` up that lie in
+// pages present in memory: slots past those in use may have been written
+// (a getter's result above its indexes); a page never written holds Empty
+// values, and is not read (reading it would make it present).
+template<class F>
+void forWrittenSlots(Variant* stack, int from, F f)
+{
+    static const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const size_t pages = (kStackBytes + page - 1) / page;
+    unsigned char present[64];
+    if (pages > sizeof present || page % sizeof(Variant) != 0 || mincore(stack, kStackBytes, present) != 0) {
+        f(from, TatVirtualMachine::StackSize);
+        return;
+    }
+    const int perPage = int(page / sizeof(Variant));
+    for (size_t p = 0; p < pages; ++p) {
+        const int begin = std::max(from, int(p) * perPage);
+        const int end = std::min(TatVirtualMachine::StackSize, int(p + 1) * perPage);
+        if ((present[p] & 1) && begin < end)
+            f(begin, end);
+    }
+}
+} // namespace
+
 TatVirtualMachine::TatVirtualMachine(TatProgram* program)
-    : FProgram(program), FServices(program ? program->Services() : nullptr), FComputeProcs(TatMachineHandlers::table())
+    : FProgram(program), FServices(program ? program->Services() : nullptr), FComputeProcs(TatMachineHandlers::table()),
+      FProcStack(mapStack())
 {
 }
 
 TatScript* TatVirtualMachine::Script() const { return FProgram ? FProgram->Script() : nullptr; }
 
-TatVirtualMachine::~TatVirtualMachine() = default;
+TatVirtualMachine::~TatVirtualMachine()
+{
+    for (int i = 0; i < FStackHigh; ++i)
+        FProcStack[i].~Variant();
+    forWrittenSlots(FProcStack, FStackHigh, [this](int begin, int end) {
+        for (int i = begin; i < end; ++i)
+            FProcStack[i].~Variant();
+    });
+    munmap(FProcStack, kStackBytes);
+}
 
 void TatVirtualMachine::Clear()
 {
@@ -63,11 +111,17 @@ void TatVirtualMachine::Clear()
     FHostCatches = nullptr;
     FPendingError.reset();
     FPendingRecord = nullptr;
-    // Every slot becomes Null. Once they all were, the slots from
-    // FStackUsed up have stayed Null (a slot is written once in use).
-    const int dirty = FStackNulled ? FStackUsed : int(StackSize);
-    for (int i = 0; i < dirty; ++i)
+    // Every slot becomes Null: those in use now; those in use before hold
+    // Null already; those never in use become Null as they first come into
+    // use (extendUsed). The first time, also what was written past them.
+    for (int i = 0; i < FStackUsed; ++i)
         FProcStack[i].setNull();
+    if (!FStackNulled)
+        forWrittenSlots(FProcStack, FStackUsed, [this](int begin, int end) {
+            for (int i = begin; i < end; ++i)
+                if (FProcStack[i].vt() != varEmpty)
+                    FProcStack[i].setNull();
+        });
     FStackNulled = true;
     FStackUsed = 0;
     for (Variant& v : FTempStack)
@@ -87,6 +141,14 @@ void TatVirtualMachine::extendUsed(int end)
         stackOverflow();
     // A little more than asked, so pushes rarely come here.
     FStackUsed = std::max(FStackUsed, std::min(int(StackSize), end + 32));
+    if (FStackUsed > FStackHigh) {
+        // (A slot written past those in use keeps what it holds.)
+        if (FStackNulled)
+            for (int i = FStackHigh; i < FStackUsed; ++i)
+                if (FProcStack[i].vt() == varEmpty)
+                    FProcStack[i].setNull();
+        FStackHigh = FStackUsed;
+    }
 }
 
 void TatVirtualMachine::RaiseFromHost(const Exception& error)

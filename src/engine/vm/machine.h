@@ -578,6 +578,11 @@ protected:
     mutable std::unique_ptr<TatMachinePart> FDebug;
 
     bool FStackNulled = false;   // Clear has made every slot Null once
-    Variant FProcStack[StackSize];
+    // The slots below this have been in use; those above are still the
+    // zeroed pages they were made as (Empty, not yet present in memory).
+    int FStackHigh = 0;
+    // StackSize slots in pages of their own, taken as they are first
+    // written: most machines (each form's or object's) use a few of them.
+    Variant* FProcStack;
     Variant FTempStack[TempStackSize];
 };

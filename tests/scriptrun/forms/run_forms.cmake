@@ -119,3 +119,12 @@ if(NOT rc EQUAL 0 OR NOT err STREQUAL ""
   message(FATAL_ERROR "form dialogs offscreen: exit ${rc}: ${err}\n--- got\n${out}")
 endif()
 unset(input)
+
+# A form still made when the script ends goes with the runner's scripts;
+# its OnDestroy runs then (the list of scripts is already gone), and the
+# runner ends normally.
+run(kept_at_exit.pas ${CMAKE_COMMAND} -E env XDG_RUNTIME_DIR=${runtime})
+file(READ ${DIR}/kept_at_exit.out want)
+if(NOT rc EQUAL 0 OR NOT out STREQUAL want)
+  message(FATAL_ERROR "kept_at_exit.pas: exit ${rc}: ${err}\n--- got\n${out}--- expected\n${want}")
+endif()

@@ -1,0 +1,6 @@
+object KeptForm: TKeptForm
+  Caption = 'Kept'
+  object Items: TListView
+    ViewStyle = vsReport
+  end
+end

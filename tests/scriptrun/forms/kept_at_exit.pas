@@ -1,0 +1,7 @@
+uses KeptUnit;
+var f;
+begin
+  f := TKeptForm.Create(nil);
+  f.OnDestroy := 'Gone';
+  WriteLn('end');
+end
