@@ -327,7 +327,7 @@ TEST_F(AuthorKeys, TheIdleProgramWakesForNothingWhereverTheCaretStands)
         {"editor", &editor(), [] { wm::typeAsUser({Right}); }},
         {"log", win->logPane(), [this] {
              win->logPane()->appendPlainText(QStringLiteral("a line of the log"));
-             wm::clickAsUser(wm::widgetOnScreen(win->logPane()).center());
+             EXPECT_TRUE(wm::clickAsUser(wm::widgetOnScreen(win->logPane()).center()));
          }},
     };
     for (const Place& p : places) {

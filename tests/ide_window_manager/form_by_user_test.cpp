@@ -116,7 +116,8 @@ struct FormByUser : ::testing::Test {
     }
     static void click(QWidget* w, QPoint at = {})
     {
-        wm::clickAsUser(wm::widgetOnScreen(w).topLeft() + (at.isNull() ? w->rect().center() : at));
+        ASSERT_TRUE(wm::clickAsUser(wm::widgetOnScreen(w).topLeft() + (at.isNull() ? w->rect().center() : at)))
+            << "the window manager passed no click on";
     }
 };
 
