@@ -138,7 +138,8 @@ TEST_F(AuthorKeys, CompletionOffersEveryDeclaredNameAfterItsFirstLetters)
         for (const wm::Key& k : letters(r.typed))
             keys.push_back(k);
         wm::typeAsUser(keys);
-        ASSERT_TRUE(waitFor([&] { return memo().Line(11) == typedLine(r.typed); }));
+        ASSERT_TRUE(waitFor([&] { return memo().Line(11) == typedLine(r.typed); }))
+            << r.typed << ": " << memo().Line(11).toStdString();
         // Return accepts the entry chosen in the list; with no list it
         // breaks the line.
         wm::typeAsUser({CtrlSpace, Return});

@@ -633,6 +633,10 @@ TEST_F(FormByUser, AFormIsMinimisedAndMaximisedOnlyAsItsBorderOffers)
         ASSERT_TRUE(wm::syncWithWindowManager());
         ASSERT_TRUE(settled([&] { return wm::maximised(window()) == c.maximises; }));
         if (c.maximises) {
+            // (the program learns of the state from the window manager after
+            // the X server does: until then Qt holds the window normal, and
+            // showNormal asks nothing)
+            ASSERT_TRUE(settled([&] { return window()->isMaximized(); }));
             window()->showNormal();
             ASSERT_TRUE(settled([&] { return !wm::maximised(window()); }));
         }
