@@ -512,7 +512,11 @@ TEST_F(FormByUser, DialogKeysAreTheFormsBeforeTheControlsHandlers)
     ASSERT_TRUE(settled([&] { return focusIn("Cells") && cells->currentRow() == 1 && cells->currentColumn() == 1; }));
     clearLog();
     wm::typeAsUser({letter('x'), Return});
-    ASSERT_TRUE(settled([&] { return cells->item(1, 1) && cells->item(1, 1)->text() == QStringLiteral("x"); }));
+    // (the cell holds what its editor holds as it is typed: the edit has
+    // ended once the grid has the focus back)
+    ASSERT_TRUE(settled([&] {
+        return cells->item(1, 1) && cells->item(1, 1)->text() == QStringLiteral("x") && QApplication::focusWidget() == cells;
+    }));
     wm::typeAsUser({letter('y'), Escape, letter('z'), Return});
     // No button clicked; the previewing form heard the keys the grid took
     // (the edit may end as the window loses the focus, before its Return).
