@@ -50,7 +50,11 @@ inline bool waitFor(const std::function<bool()>& condition, int cpuMs = 5000)
             return false;
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         // Objects whose deletion was posted go, as a returning loop deletes
-        // them.
+        // them: after the events posted before them, as a loop sends them
+        // in turn (a call Qt queued with an object that a later deletion
+        // frees, as an item view's editor ending with Return and losing the
+        // focus, runs while the object is still there).
+        QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return true;

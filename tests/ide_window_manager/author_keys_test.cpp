@@ -138,7 +138,8 @@ TEST_F(AuthorKeys, CompletionOffersEveryDeclaredNameAfterItsFirstLetters)
         for (const wm::Key& k : letters(r.typed))
             keys.push_back(k);
         wm::typeAsUser(keys);
-        ASSERT_TRUE(waitFor([&] { return memo().Line(11) == typedLine(r.typed); }));
+        ASSERT_TRUE(waitFor([&] { return memo().Line(11) == typedLine(r.typed); }))
+            << r.typed << ": " << memo().Line(11).toStdString();
         // Return accepts the entry chosen in the list; with no list it
         // breaks the line.
         wm::typeAsUser({CtrlSpace, Return});
@@ -327,7 +328,7 @@ TEST_F(AuthorKeys, TheIdleProgramWakesForNothingWhereverTheCaretStands)
         {"editor", &editor(), [] { wm::typeAsUser({Right}); }},
         {"log", win->logPane(), [this] {
              win->logPane()->appendPlainText(QStringLiteral("a line of the log"));
-             wm::clickAsUser(wm::widgetOnScreen(win->logPane()).center());
+             EXPECT_TRUE(wm::clickAsUser(wm::widgetOnScreen(win->logPane()).center()));
          }},
     };
     for (const Place& p : places) {

@@ -116,7 +116,8 @@ struct FormByUser : ::testing::Test {
     }
     static void click(QWidget* w, QPoint at = {})
     {
-        wm::clickAsUser(wm::widgetOnScreen(w).topLeft() + (at.isNull() ? w->rect().center() : at));
+        ASSERT_TRUE(wm::clickAsUser(wm::widgetOnScreen(w).topLeft() + (at.isNull() ? w->rect().center() : at)))
+            << "the window manager passed no click on";
     }
 };
 
@@ -511,7 +512,11 @@ TEST_F(FormByUser, DialogKeysAreTheFormsBeforeTheControlsHandlers)
     ASSERT_TRUE(settled([&] { return focusIn("Cells") && cells->currentRow() == 1 && cells->currentColumn() == 1; }));
     clearLog();
     wm::typeAsUser({letter('x'), Return});
-    ASSERT_TRUE(settled([&] { return cells->item(1, 1) && cells->item(1, 1)->text() == QStringLiteral("x"); }));
+    // (the cell holds what its editor holds as it is typed: the edit has
+    // ended once the grid has the focus back)
+    ASSERT_TRUE(settled([&] {
+        return cells->item(1, 1) && cells->item(1, 1)->text() == QStringLiteral("x") && QApplication::focusWidget() == cells;
+    }));
     wm::typeAsUser({letter('y'), Escape, letter('z'), Return});
     // No button clicked; the previewing form heard the keys the grid took
     // (the edit may end as the window loses the focus, before its Return).
@@ -632,6 +637,10 @@ TEST_F(FormByUser, AFormIsMinimisedAndMaximisedOnlyAsItsBorderOffers)
         ASSERT_TRUE(wm::syncWithWindowManager());
         ASSERT_TRUE(settled([&] { return wm::maximised(window()) == c.maximises; }));
         if (c.maximises) {
+            // (the program learns of the state from the window manager after
+            // the X server does: until then Qt holds the window normal, and
+            // showNormal asks nothing)
+            ASSERT_TRUE(settled([&] { return window()->isMaximized(); }));
             window()->showNormal();
             ASSERT_TRUE(settled([&] { return !wm::maximised(window()); }));
         }

@@ -36,7 +36,10 @@ bool formHasKeys()
 }
 
 // A click of the user's mouse in the middle of a widget.
-void clickAsUser(const QWidget* widget) { wm::clickAsUser(wm::widgetOnScreen(widget).center()); }
+void clickAsUser(const QWidget* widget)
+{
+    EXPECT_TRUE(wm::clickAsUser(wm::widgetOnScreen(widget).center())) << "the window manager passed no click on";
+}
 
 // A form with a label its routine writes, and a button whose routine never
 // ends; the script's globals and the label are watched.
@@ -264,14 +267,14 @@ TEST_F(LoopFormKeys, EveryWayOfStoppingEndsAnEventRoutineThatNeverEnds)
                {mainWindowActive,
                 [this, debugMenu] {
                     QMenuBar* bar = win->menuBar();
-                    wm::clickAsUser(wm::widgetOnScreen(bar).topLeft()
-                                    + bar->actionGeometry(debugMenu()->menuAction()).center());
+                    EXPECT_TRUE(wm::clickAsUser(wm::widgetOnScreen(bar).topLeft()
+                                                + bar->actionGeometry(debugMenu()->menuAction()).center()));
                 }},
                {[debugMenu] { return debugMenu()->isVisible() && wm::viewable(debugMenu()); },
                 [this, debugMenu] {
                     QMenu* menu = debugMenu();
-                    wm::clickAsUser(wm::widgetOnScreen(menu).topLeft()
-                                    + menu->actionGeometry(win->action(QStringLiteral("acReset"))).center());
+                    EXPECT_TRUE(wm::clickAsUser(wm::widgetOnScreen(menu).topLeft()
+                                                + menu->actionGeometry(win->action(QStringLiteral("acReset"))).center()));
                 }}}},
     };
     for (const auto& way : ways) {

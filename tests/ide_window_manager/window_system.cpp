@@ -1,10 +1,13 @@
 #include "window_system.h"
 #include "common/event_wait.h"
 
+#include <QElapsedTimer>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <poll.h>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
@@ -162,13 +165,70 @@ void closeAsUser(const QWidget* window)
     xcb_flush(connection());
 }
 
-void clickAsUser(QPoint at)
+namespace {
+
+// Waits until the window manager has dealt with everything that reached it
+// before this call, without turning the program's event loop: it answers a
+// request about a window of the test's own, never shown, by writing the
+// frame it would give it, in turn with what came before. The window
+// manager is another process, so the wait is bounded by the clock alone
+// (a minute); this process spends nothing meanwhile.
+bool windowManagerDealtWithAll()
+{
+    xcb_connection_t* c = connection();
+    static const xcb_window_t probe = [c] {
+        const xcb_window_t w = xcb_generate_id(c);
+        const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, w, root(), 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+        return w;
+    }();
+    const xcb_atom_t extents = atom("_NET_FRAME_EXTENTS");
+    xcb_delete_property(c, probe, extents);
+    // The answer to a request comes after the events before it: those of
+    // an earlier wait are dropped here.
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    while (xcb_generic_event_t* old = xcb_poll_for_queued_event(c))
+        std::free(old);
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = probe;
+    event.type = atom("_NET_REQUEST_FRAME_EXTENTS");
+    xcb_send_event(c, 0, root(), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(c);
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        while (auto e = owned(xcb_poll_for_event(c))) {
+            const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e.get());
+            if ((e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY && p->window == probe && p->atom == extents
+                && p->state == XCB_PROPERTY_NEW_VALUE)
+                return true;
+        }
+        const qint64 left = kWaitWallMs - clock.elapsed();
+        if (xcb_connection_has_error(c) || left <= 0)
+            return false;
+        pollfd ready{xcb_get_file_descriptor(c), POLLIN, 0};
+        poll(&ready, 1, int(left));
+    }
+}
+
+} // namespace
+
+bool clickAsUser(QPoint at)
 {
     xcb_connection_t* c = connection();
     xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root(), int16_t(at.x()), int16_t(at.y()), 0);
     xcb_test_fake_input(c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
     xcb_test_fake_input(c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
-    xcb_flush(c);
+    // The window manager holds the pointer from the press on (it grabs the
+    // button on its clients' windows to give them the focus) until it has
+    // dealt with the press, and then passes the click on; keys meanwhile go
+    // straight to the program. So a key typed after this call comes after
+    // the click, as the user's would.
+    return windowManagerDealtWithAll();
 }
 
 namespace {

@@ -48,7 +48,10 @@ void activateAsUser(const QWidget* window);
 
 // A click of the left mouse button at a point of the screen, as the user's
 // mouse makes it (XTest): the window manager sees it before the program.
-void clickAsUser(QPoint at);
+// Returns once the window manager has passed the click on (false when it
+// did not answer within a minute), so what the test types next reaches the
+// program after the click.
+bool clickAsUser(QPoint at);
 
 // Keys pressed and released one after the other as the user's keyboard
 // makes them (XTest), to the window that has the input focus: X key
