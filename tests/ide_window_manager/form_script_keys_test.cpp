@@ -521,7 +521,12 @@ TEST_F(LoopFormKeys, TheWindowActsAndAnswersACloseWhileTheModalFormIsUp)
                              stillRunning = paused() && win->isVisible() && shownForm();
                              wm::activateAsUser(win.get());
                          }});
-    userSteps.push_back({[this] { return win->isActiveWindow() && !QApplication::activeModalWidget(); },
+    // Qt can make the window active before the window manager has given it
+    // the keyboard: a key typed between goes to the window left.
+    userSteps.push_back({[this] {
+                             return win->isActiveWindow() && !QApplication::activeModalWidget()
+                                    && wm::activeWindow() == quint32(win->winId());
+                         },
                          [] { typeKeys({CtrlF2}); }});
     run([] { typeKeys({F9}); });
     EXPECT_TRUE(userSteps.empty());
