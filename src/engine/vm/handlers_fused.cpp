@@ -1015,6 +1015,83 @@ constexpr uint8_t rtDouble = uint8_t(rtOther) | uint8_t(varDouble);
 // as that number beside a number, and two such texts leave (they are
 // joined and compared as texts).
 constexpr uint8_t rtTextNumber = uint8_t(rtOther) | uint8_t(varOleStr);
+// A text held as the digits of a whole number (Variant::setTextNumber), a
+// variable's or an element's, of each kind of text: its text is known
+// exactly (the number's digits), so it is moved, written back, and compared
+// with another such text as that text, and counts as its number (the
+// register's bits, a Double's) beside a number, as rtTextNumber does. (The
+// bits of rtTextNumber and these, and of no other type: a text is
+// (t & 0x8F) == 0x88, a known text (t & 0xCF) == 0xC8.)
+constexpr uint8_t rtTextOleStr = 0xC8, rtTextString = 0xD8, rtTextUString = 0xE8;
+[[gnu::always_inline]] inline bool isTextRegister(unsigned t) { return (t & 0x8F) == 0x88; }
+[[gnu::always_inline]] inline bool isKnownText(unsigned t) { return (t & 0xCF) == 0xC8; }
+// The register of a text of kind vt held as a whole number (payload bits),
+// false for a kind of text it does not take.
+[[gnu::always_inline]] inline bool textRegister(uint16_t vt, uint64_t bits, int64_t& v, uint8_t& t)
+{
+    t = vt == varOleStr ? rtTextOleStr : vt == varString ? rtTextString : vt == varUString ? rtTextUString : 0;
+    v = int64_t(bits & ~uint64_t(3));
+    return t != 0;
+}
+[[gnu::always_inline]] inline uint16_t textRegisterKind(unsigned t)
+{
+    return t == rtTextOleStr ? varOleStr : t == rtTextString ? varString : varUString;
+}
+
+// The count of decimal digits of u (0 has one): the count its bit length
+// gives at least, one more where u reaches the next power of ten.
+constexpr uint64_t powersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
+                                    1000000000, 10000000000, 100000000000, 1000000000000, 10000000000000,
+                                    100000000000000, 1000000000000000, 10000000000000000, 100000000000000000,
+                                    1000000000000000000, 10000000000000000000u};
+constexpr auto digitsByBits = [] {
+    std::array<uint8_t, 65> d{};
+    for (int bits = 0; bits <= 64; ++bits) {
+        // (the digits of the least number of that many bits, 2^(bits-1))
+        const uint64_t least = bits <= 1 ? 0 : uint64_t(1) << (bits - 1);
+        uint8_t n = 1;
+        while (n < 20 && least >= powersOfTen[n])
+            ++n;
+        d[size_t(bits)] = n;
+    }
+    return d;
+}();
+[[gnu::always_inline]] inline int decimalDigits(uint64_t u)
+{
+    const int least = digitsByBits[size_t(64 - __builtin_clzll(u | 1))];
+    return least + int(least < 20 && u >= powersOfTen[least]);
+}
+
+// Two registers of known texts compared as their texts are (by their UTF-16
+// units, see compareStrings): the digits of two whole numbers, a '-'
+// before those of a negative one. A '-' comes before every digit; two
+// runs of digits compare as the numbers they make when of one length, else
+// the shorter scaled to the longer's length (its number times a power of
+// ten) first, and where it is the other's start, it comes first.
+template<TInstruction Op>
+[[gnu::always_inline]] inline bool compareTextRegisters(int64_t x, int64_t y)
+{
+    const int64_t a = int64_t(std::bit_cast<double>(x)), b = int64_t(std::bit_cast<double>(y));
+    if constexpr (Op == inOperEqual || Op == inOperNE) {
+        // (the digits of a number are its own: equal texts, equal numbers)
+        return (Op == inOperEqual) == (a == b);
+    } else {
+        if ((a ^ b) < 0) [[unlikely]]
+            return compareValues<Op>(int(a >= 0), int(b >= 0));
+        uint64_t ua = a < 0 ? 0 - uint64_t(a) : uint64_t(a), ub = b < 0 ? 0 - uint64_t(b) : uint64_t(b);
+        const int na = decimalDigits(ua), nb = decimalDigits(ub);
+        if (na != nb) [[unlikely]] {
+            // (the numbers are under 1E15: a scaled one stays under 1E16)
+            if (na < nb)
+                ua *= powersOfTen[nb - na];
+            else
+                ub *= powersOfTen[na - nb];
+            if (ua == ub)
+                return compareValues<Op>(na, nb);
+        }
+        return compareValues<Op>(ua, ub);
+    }
+}
 
 // The register type of a value of variant type vt that owns nothing, or
 // 0xFF where the registers do not hold it.
@@ -1058,7 +1135,7 @@ constexpr uint8_t rtDate = uint8_t(rtOther) | uint8_t(varDate);
 // Integer or an Int64 register as a Double; false for any other.
 [[gnu::always_inline]] inline bool loopReal(int64_t x, unsigned t, double& d)
 {
-    if (t == rtDouble || t == rtTextNumber)
+    if (t == rtDouble || isTextRegister(t))
         d = std::bit_cast<double>(x);
     else if (t <= rtInt64)
         d = double(x);
@@ -1079,7 +1156,7 @@ constexpr uint8_t rtDate = uint8_t(rtOther) | uint8_t(varDate);
         narrow = t == rtInteger;
         return true;
     }
-    if (!(t & rtOther))
+    if (!(t & rtOther) || isTextRegister(t))
         return false;
     uint16_t vt = uint16_t(t & ~rtOther);
     uint64_t bits = uint64_t(x);
@@ -1095,7 +1172,7 @@ constexpr uint8_t rtDate = uint8_t(rtOther) | uint8_t(varDate);
 // a Boolean, Currency, Date, where the plain records go on).
 [[gnu::always_inline]] inline bool besideText(int64_t x, unsigned t, double& d)
 {
-    if (t == rtTextNumber || t == rtDouble) {
+    if (isTextRegister(t) || t == rtDouble) {
         d = std::bit_cast<double>(x);
         return true;
     }
@@ -1116,10 +1193,10 @@ constexpr uint8_t rtDate = uint8_t(rtOther) | uint8_t(varDate);
 template<TInstruction Op>
 [[gnu::noinline]] bool loopOtherArith(int64_t x, unsigned tx, int64_t y, unsigned ty, int64_t& v, uint8_t& t)
 {
-    if (tx == rtTextNumber || ty == rtTextNumber) {
+    if (isTextRegister(tx) || isTextRegister(ty)) {
         // (Two texts are joined by +; the others give a Double.)
         double a, b;
-        if ((Op == inOperAdd && tx == ty) || !besideText(x, tx, a) || !besideText(y, ty, b))
+        if ((Op == inOperAdd && isTextRegister(tx) && isTextRegister(ty)) || !besideText(x, tx, a) || !besideText(y, ty, b))
             return false;
         const double r = Op == inOperAdd ? a + b : Op == inOperSub ? a - b : a * b;
         if (!std::isfinite(r))
@@ -1198,7 +1275,7 @@ template<TInstruction Op, bool Other>
         // Doubles, texts' numbers (not two texts added: joined) and whole
         // numbers beside them at once.
         double a, b;
-        if (loopReal(x, tx, a) && loopReal(y, ty, b) && (Op != inOperAdd || tx != rtTextNumber || ty != rtTextNumber)) {
+        if (loopReal(x, tx, a) && loopReal(y, ty, b) && (Op != inOperAdd || !isTextRegister(tx) || !isTextRegister(ty))) {
             const double r = Op == inOperAdd ? a + b : Op == inOperSub ? a - b : a * b;
             if (!std::isfinite(r))
                 return false;
@@ -1255,12 +1332,16 @@ template<TInstruction Op>
 {
     uint16_t ta, tb;
     uint64_t xa, xb;
-    if (tx == rtTextNumber || ty == rtTextNumber) {
-        // A text's number beside another number (two texts compare as
-        // texts): as Doubles.
-        if (tx == ty)
-            return false;
-        (tx == rtTextNumber ? tx : ty) = rtDouble;
+    if (isTextRegister(tx) || isTextRegister(ty)) {
+        // A text's number beside another number: as Doubles. Two texts
+        // compare as texts: here two whose texts are known.
+        if (isTextRegister(tx) && isTextRegister(ty)) {
+            if (!isKnownText(tx) || !isKnownText(ty))
+                return false;
+            v = compareTextRegisters<Op>(x, y);
+            return true;
+        }
+        (isTextRegister(tx) ? tx : ty) = rtDouble;
     }
     if (!registerValue(x, tx, ta, xa) || !registerValue(y, ty, tb, xb))
         return false;
@@ -1286,8 +1367,12 @@ template<TInstruction Op>
 template<TInstruction Op>
 [[gnu::always_inline]] inline bool loopCompare(int64_t x, unsigned tx, int64_t y, unsigned ty, int64_t& v)
 {
+    if (isKnownText(tx & ty)) {   // (two texts whose texts are known)
+        v = compareTextRegisters<Op>(x, y);
+        return true;
+    }
     double a, b;
-    if (loopReal(x, tx, a) && loopReal(y, ty, b) && (tx != rtTextNumber || ty != rtTextNumber)) {
+    if (loopReal(x, tx, a) && loopReal(y, ty, b) && (!isTextRegister(tx) || !isTextRegister(ty))) {
         v = compareValues<Op>(a, b);
         return true;
     }
@@ -1318,7 +1403,7 @@ template<TInstruction Op>
 {
     if (t == rtTextNumber)
         return fastvalue::roundedNumber(std::bit_cast<double>(x), n);
-    if (!(t & rtOther))
+    if (!(t & rtOther) || isKnownText(t))   // (a variable's text: the plain records take it)
         return false;
     return integerOperand(uint16_t(t & ~rtOther), uint64_t(x), n);
 }
@@ -1463,6 +1548,7 @@ namespace {
     } else if (const uint8_t type = registerTypeOf(vt); type & rtOther && type != 0xFF) {
         v = int64_t(bits);
         t = type;
+    } else if (s->textHeldAsWhole() && textRegister(vt, bits, v, t)) {
     } else {
         return nullptr;
     }
@@ -1558,6 +1644,9 @@ namespace {
         case rtBoolean: places[i]->setPlain(varBoolean, uint64_t(v[i])); break;
         case rtNull: places[i]->setPlain(varNull, 0); break;
         case rtEmpty: places[i]->setPlain(varEmpty, 0); break;
+        case rtTextOleStr:
+        case rtTextString:
+        case rtTextUString: places[i]->setTextNumber(textRegisterKind(t[i]), std::bit_cast<double>(v[i])); break;
         default: places[i]->setPlain(uint16_t(t[i] & ~rtOther), uint64_t(v[i])); break;   // (rtOther)
         }
     }
@@ -1755,18 +1844,18 @@ element: {
             return runOperations<true>(p, v, t, arrays, o);
         v[o->d] = int64_t(bits & 0xFF);
         t[o->d] = rtBoolean;
-    } else if (kind == varBoolean && o->target != TLoopProgram::kReadByArith) {
-        v[o->d] = int64_t(bits & 0xFF);
-        t[o->d] = rtBoolean;
-    } else if (kind == varDouble || kind == varCurrency || kind == varDate) {
-        v[o->d] = int64_t(bits);
-        t[o->d] = uint8_t(rtOther | kind);
-    } else if (e && e->managed()) {
+    } else if (e && e->managed()) {   // (before the numbers: texts, in arrays of texts)
         // A text of digits read by + - * or a comparison alone: its number
         // (rtTextNumber; first a text held as its number, then the number
         // known with the text). Any other value that owns something leaves;
         // an array of texts read otherwise gives way for good.
         double d = 0;
+        // A text held as a whole number read by a move or a comparison: the
+        // text itself (rtTextOleStr ...).
+        if (e->textHeldAsWhole() && (o->target == TLoopProgram::kReadByAny || o->target == TLoopProgram::kReadByCompare)
+            && textRegister(kind, bits, v[o->d], t[o->d])) {
+            LOOP_ON;
+        }
         if (e->textPending() && o->target != TLoopProgram::kReadByAny) {
             if (e->textHeldAsWhole())
                 v[o->d] = int64_t(bits & ~uint64_t(3));
@@ -1790,6 +1879,12 @@ element: {
         }
         v[o->d] = std::bit_cast<int64_t>(d);
         t[o->d] = rtTextNumber;
+    } else if (kind == varBoolean && o->target != TLoopProgram::kReadByArith) {
+        v[o->d] = int64_t(bits & 0xFF);
+        t[o->d] = rtBoolean;
+    } else if (kind == varDouble || kind == varCurrency || kind == varDate) {
+        v[o->d] = int64_t(bits);
+        t[o->d] = uint8_t(rtOther | kind);
     } else if (kind == varSingle) {   // (a Double to + - * and comparisons)
         if (o->target != TLoopProgram::kReadByAny) {
             v[o->d] = std::bit_cast<int64_t>(double(std::bit_cast<float>(uint32_t(bits))));
@@ -1840,6 +1935,7 @@ elementStore: {
     const uint16_t type = vt == rtInteger ? varInteger
                           : vt == rtInt64 ? varInt64
                           : vt == rtBoolean ? varBoolean
+                          : isKnownText(vt) ? 0   // (a text: the plain records store it)
                           : vt & rtOther ? uint16_t(vt & ~rtOther)
                                           : 0;
     if (data->refs != 1 || data->bounds.size() != 1 || !type
