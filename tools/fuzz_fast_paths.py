@@ -14,8 +14,9 @@ the comparisons, and, or, xor, shl, shr and not, with stores that start on
 a later turn, arrays shared by assignment before and inside the loop,
 nested loops, while and repeat loops and case statements, conditions
 joined with and / or (chains of three, in if, while and until, kept as
-values), and elements given a whole number, read as a number, given a
-decimal and read again;
+values), elements given a whole number, read as a number, given a
+decimal and read again, and variables given texts of digits from elements
+and kept across the loop (compared with elements, used in arithmetic);
 each case in a try ... except that prints the error, and every variable
 and element printed at its end with its kind.
 
@@ -193,8 +194,33 @@ class Generator:
         return self.rng.choice(c.scalars)
 
     # --- statements -----------------------------------------------------------------
+    def kept_text(self, c, loopvars, pad):
+        """A variable given elements (texts of digits in an array of texts)
+        and kept across the loop: compared with elements (as texts, two
+        texts), used in arithmetic as its number or joined with a text."""
+        x = self.rng.choice(c.scalars)
+        e = self.element(c, loopvars)
+        cmp = self.rng.choice(COMPARE)
+        r = self.rng.random()
+        if r < 0.4:
+            cond = "%s %s %s" % (e, cmp, x) if self.rng.random() < 0.5 else "%s %s %s" % (x, cmp, e)
+            return [pad + "if %s then %s := %s;" % (cond, x, self.element(c, loopvars)),
+                    pad + "%s := %s %s %s %s %s;" % (self.rng.choice(c.scalars), self.rng.choice(c.scalars),
+                                                     self.rng.choice(["+", "-"]), x,
+                                                     self.rng.choice(["+", "-", "*"]), self.element(c, loopvars))]
+        if r < 0.7:
+            return [pad + "%s := %s;" % (x, e),
+                    pad + "%s := %s %s %s;" % (self.rng.choice(c.scalars), x, self.rng.choice(ARITH + ["+", "-"]),
+                                               self.operand(c, loopvars))]
+        return [pad + "if %s %s %s then" % (x, cmp, self.operand(c, loopvars)),
+                pad + "  %s := %s" % (x, e),
+                pad + "else",
+                pad + "  %s := %s;" % (self.target(c, loopvars), x)]
+
     def statement(self, c, loopvars, depth, indent):
         pad = "  " * indent
+        if c.arrays and self.rng.random() < 0.08:
+            return self.kept_text(c, loopvars, pad)
         r = self.rng.random()
         if r < 0.35:
             if self.rng.random() < 0.08:
@@ -310,7 +336,14 @@ class Generator:
             c.setup.append("%s := VarArrayCreate([%s], %d);" % (aname, bounds, kind or 12))
         c.scalars = ["x", "y", "z"]
         for (aname, dims, size) in c.arrays:
-            if self.rng.random() < 0.8:
+            if dims == 1 and c.kinds[aname] in (8, 256, 258) and self.rng.random() < 0.3:
+                # whole numbers of one to four digits, either sign, stored
+                # into texts (texts of digits)
+                c.setup.append("for i := 0 to %d do" % size)
+                c.setup.append("  %s[i] := (i * %d) mod %d - %d;" % (aname, self.rng.choice([7, 13, 7919]),
+                                                                   self.rng.choice([10, 100, 2000]),
+                                                                   self.rng.choice([0, 5, 50, 1000])))
+            elif self.rng.random() < 0.8:
                 pick = [self.value(c.kinds[aname]) for _ in range(4)]
                 idx = "i" if dims == 1 else "i, i"
                 c.setup.append("for i := 0 to %d do" % size)

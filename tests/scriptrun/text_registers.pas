@@ -4,7 +4,10 @@
   '9' > '10' and '-5' > '-10'), used in arithmetic as its number, written
   back as the same text of the same kind; and the shapes that leave the
   quick loop (two texts joined by +, div, a text given as it stands, a text
-  that reads as no number, a store into an element). }
+  that reads as no number, a store into an element). Texts whose strings
+  were written by a comparison, and texts given as they stand that read as
+  a number but are not its digits alone ('007', '+5', '-0'), compare as
+  their own texts. }
 
 function Kind(v: Variant): string;
 begin
@@ -168,6 +171,36 @@ begin
   WriteLn(line);
 end;
 
+procedure Written(kind: Integer);
+var t: Variant; i, j, n: Integer; best, least, x: Variant; line: string;
+begin
+  t := Values(kind, 0);
+  t[2] := '007';
+  t[5] := '+5';
+  t[8] := '-0';
+  t[10] := '12';
+  x := 0;
+  for i := 0 to 11 do
+    x := x + t[i] * 1;   { (the numbers of the texts read, and noted) }
+  line := IntToStr(kind) + ' written: ' + VarToStr(x);
+  for i := 0 to 11 do
+  begin
+    { (the first turn compares on the plain records, which write the
+      texts' strings) }
+    best := t[i];
+    least := t[11 - i];
+    n := 0;
+    for j := 0 to 11 do
+    begin
+      if t[j] > best then best := t[j];
+      if least > t[j] then least := t[j];
+      if (best = t[j]) or (t[j] <= least) then n := n + 1;
+    end;
+    line := line + ' ' + VarToStr(best) + '/' + VarToStr(least) + '/' + IntToStr(n);
+  end;
+  WriteLn(line);
+end;
+
 var kinds: array[0..2] of Integer; i: Integer;
 begin
   kinds[0] := 8; kinds[1] := 256; kinds[2] := 12;
@@ -178,5 +211,6 @@ begin
     Compared(kinds[i]);
     Leaving(kinds[i]);
     Errors(kinds[i]);
+    Written(kinds[i]);
   end;
 end.

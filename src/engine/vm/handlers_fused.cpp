@@ -1062,6 +1062,23 @@ constexpr auto digitsByBits = [] {
     return least + int(least < 20 && u >= powersOfTen[least]);
 }
 
+// The register of a text whose string is written (by a comparison or a
+// conversion of the plain records): where the string is the digits of the
+// whole number known with it (it then reads as that number and has as many
+// units as its digits and sign: no '+', no leading 0, no "-0"), the same
+// as that text held as the number; false for any other value.
+[[gnu::always_inline]] inline bool writtenTextRegister(const Variant& s, int64_t& v, uint8_t& t)
+{
+    double d;
+    if (!s.isString() || s.textPending() || !s.knownTextNumber(d))
+        return false;
+    const int64_t w = int64_t(d);
+    const uint64_t u = w < 0 ? 0 - uint64_t(w) : uint64_t(w);
+    if (s.writtenString().size() != decimalDigits(u) + int(w < 0))
+        return false;
+    return textRegister(s.vt(), std::bit_cast<uint64_t>(d), v, t);
+}
+
 // Two registers of known texts compared as their texts are (by their UTF-16
 // units, see compareStrings): the digits of two whole numbers, a '-'
 // before those of a negative one. A '-' comes before every digit; two
@@ -1548,7 +1565,7 @@ namespace {
     } else if (const uint8_t type = registerTypeOf(vt); type & rtOther && type != 0xFF) {
         v = int64_t(bits);
         t = type;
-    } else if (s->textHeldAsWhole() && textRegister(vt, bits, v, t)) {
+    } else if (s->textHeldAsWhole() ? textRegister(vt, bits, v, t) : writtenTextRegister(*s, v, t)) {
     } else {
         return nullptr;
     }
@@ -1850,10 +1867,12 @@ element: {
         // known with the text). Any other value that owns something leaves;
         // an array of texts read otherwise gives way for good.
         double d = 0;
-        // A text held as a whole number read by a move or a comparison: the
-        // text itself (rtTextOleStr ...).
-        if (e->textHeldAsWhole() && (o->target == TLoopProgram::kReadByAny || o->target == TLoopProgram::kReadByCompare)
-            && textRegister(kind, bits, v[o->d], t[o->d])) {
+        // A text held as a whole number, or written as the digits of the
+        // number known with it, read by a move or a comparison: the text
+        // itself (rtTextOleStr ...).
+        if ((o->target == TLoopProgram::kReadByAny || o->target == TLoopProgram::kReadByCompare)
+            && (e->textHeldAsWhole() ? textRegister(kind, bits, v[o->d], t[o->d])
+                                     : writtenTextRegister(*e, v[o->d], t[o->d]))) {
             LOOP_ON;
         }
         if (e->textPending() && o->target != TLoopProgram::kReadByAny) {
