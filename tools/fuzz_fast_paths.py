@@ -78,6 +78,7 @@ class Case:
         self.body = []                # blocks (lists of lines)
         self.arrays = []              # (name, dims, size)
         self.scalars = []
+        self.texts = False            # an array of texts of digits
 
 
 # Values most loops run on without an error, by the kind of the array they
@@ -199,15 +200,17 @@ class Generator:
         and kept across the loop: compared with elements (as texts, two
         texts), used in arithmetic as its number or joined with a text."""
         x = self.rng.choice(c.scalars)
-        e = self.element(c, loopvars)
+        texts = [a for a in c.arrays if c.kinds[a[0]] in (8, 256, 258)]
+        pick = lambda: self.element(c, loopvars, self.rng.choice(texts) if texts and self.rng.random() < 0.8 else None)
+        e = pick()
         cmp = self.rng.choice(COMPARE)
         r = self.rng.random()
         if r < 0.4:
             cond = "%s %s %s" % (e, cmp, x) if self.rng.random() < 0.5 else "%s %s %s" % (x, cmp, e)
-            return [pad + "if %s then %s := %s;" % (cond, x, self.element(c, loopvars)),
+            return [pad + "if %s then %s := %s;" % (cond, x, pick()),
                     pad + "%s := %s %s %s %s %s;" % (self.rng.choice(c.scalars), self.rng.choice(c.scalars),
                                                      self.rng.choice(["+", "-"]), x,
-                                                     self.rng.choice(["+", "-", "*"]), self.element(c, loopvars))]
+                                                     self.rng.choice(["+", "-", "*"]), pick())]
         if r < 0.7:
             return [pad + "%s := %s;" % (x, e),
                     pad + "%s := %s %s %s;" % (self.rng.choice(c.scalars), x, self.rng.choice(ARITH + ["+", "-"]),
@@ -219,7 +222,7 @@ class Generator:
 
     def statement(self, c, loopvars, depth, indent):
         pad = "  " * indent
-        if c.arrays and self.rng.random() < 0.08:
+        if c.arrays and self.rng.random() < (0.2 if c.texts else 0.05):
             return self.kept_text(c, loopvars, pad)
         r = self.rng.random()
         if r < 0.35:
@@ -336,7 +339,8 @@ class Generator:
             c.setup.append("%s := VarArrayCreate([%s], %d);" % (aname, bounds, kind or 12))
         c.scalars = ["x", "y", "z"]
         for (aname, dims, size) in c.arrays:
-            if dims == 1 and c.kinds[aname] in (8, 256, 258) and self.rng.random() < 0.3:
+            if dims == 1 and c.kinds[aname] in (8, 256, 258) and self.rng.random() < 0.6:
+                c.texts = True
                 # whole numbers of one to four digits, either sign, stored
                 # into texts (texts of digits)
                 c.setup.append("for i := 0 to %d do" % size)
