@@ -36,6 +36,47 @@ void block_store_detail::populate(void* block, size_t bytes)
 }
 
 namespace {
+// Blocks come from the system in runs mapped at once, each aligned to its
+// size. A heap block aligned to its size would also touch a page or two
+// of the heap's own bookkeeping around it: an eighth more memory per block.
+// A run's blocks not taken yet cost address space only. Under the address
+// sanitizer blocks stay the heap's, so it sees them.
+#if defined(__SANITIZE_ADDRESS__)
+void* newBlock() { return std::aligned_alloc(block_store_detail::kPoolBlock, block_store_detail::kPoolBlock); }
+void freeBlock(void* block) { std::free(block); }
+#else
+constexpr size_t kRunBlocks = 16;
+void* newBlock()
+{
+    constexpr size_t kBlock = block_store_detail::kPoolBlock;
+    static std::mutex lock;
+    static char* next = nullptr;
+    static size_t left = 0;
+    const std::lock_guard<std::mutex> guard(lock);
+    if (left == 0) {
+        // One block more than the run, for the alignment; the ends beyond it go back.
+        const size_t bytes = (kRunBlocks + 1) * kBlock;
+        void* const mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED)
+            return nullptr;
+        const uintptr_t from = reinterpret_cast<uintptr_t>(mapped);
+        const uintptr_t begin = (from + kBlock - 1) & ~uintptr_t(kBlock - 1);
+        const uintptr_t end = begin + kRunBlocks * kBlock;
+        if (begin > from)
+            munmap(mapped, begin - from);
+        if (from + bytes > end)
+            munmap(reinterpret_cast<void*>(end), from + bytes - end);
+        next = reinterpret_cast<char*>(begin);
+        left = kRunBlocks;
+    }
+    void* const block = next;
+    next += kBlock;
+    --left;
+    return block;
+}
+void freeBlock(void* block) { munmap(block, block_store_detail::kPoolBlock); }
+#endif
+
 // The blocks given back, by the owner that gave them (nullptr: none), the
 // last given first. Kept for the life of the process (never destroyed:
 // stores of static objects give blocks back at exit).
@@ -89,7 +130,7 @@ void block_store_detail::trimPool()
     const std::lock_guard<std::mutex> guard(pool.lock);
     for (const auto& [owner, blocks] : pool.byOwner)
         for (void* block : blocks)
-            std::free(block);
+            freeBlock(block);
     pool.byOwner.clear();
     pool.count = 0;
 }
@@ -110,7 +151,7 @@ void* block_store_detail::takePoolBlock(const void* owner, bool* ownersOwn, bool
             return block;
     }
     // Aligned to its size: what lies in a block finds the block.
-    void* block = std::aligned_alloc(kPoolBlock, kPoolBlock);
+    void* block = newBlock();
     if (!block)
         throw std::bad_alloc();
     if (!first)

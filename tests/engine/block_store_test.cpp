@@ -4,7 +4,10 @@
 
 #include <QString>
 #include <cstdint>
+#include <cstring>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 struct Item {
@@ -15,6 +18,19 @@ struct Item {
 struct alignas(4096) Page {
     char bytes[4096];
 };
+
+// Resident memory of the process in bytes.
+size_t residentBytes()
+{
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    long pages = 0, resident = 0;
+    if (f) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return size_t(resident) * size_t(sysconf(_SC_PAGESIZE));
+}
 } // namespace
 
 // Objects over many blocks keep their values and addresses and are visited
@@ -78,4 +94,34 @@ TEST(BlockStore, BlocksOfThePoolSizeAreSharedByStores)
     EXPECT_EQ(static_cast<void*>(pages.Add()), static_cast<void*>(firsts[2]));
     TBlockStore<Record, kPerBlock> again;
     EXPECT_EQ(static_cast<void*>(again.Add()), static_cast<void*>(firsts[1]));
+}
+
+// Blocks the pool takes from the system are aligned to their size and cost
+// their own pages alone (no bookkeeping of the heap's beside each); the
+// pool's trim gives them all back.
+TEST(BlockStore, FreshPoolBlocksCostTheirOwnPagesAlone)
+{
+    using namespace block_store_detail;
+    trimPool();
+    constexpr size_t kBlocks = 256;
+    std::vector<void*> blocks;
+    blocks.reserve(kBlocks);
+    const size_t before = residentBytes();
+    for (size_t i = 0; i < kBlocks; ++i) {
+        void* block = takePoolBlock();
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % kPoolBlock, 0u);
+        std::memset(block, int(i), kPoolBlock);
+        blocks.push_back(block);
+    }
+    const size_t taken = residentBytes() - before;
+    EXPECT_GE(taken, kBlocks * kPoolBlock);
+    // A page a block more would be 1 MB here.
+    EXPECT_LE(taken, kBlocks * kPoolBlock + 256 * 1024);
+    for (size_t i = 0; i < kBlocks; ++i)
+        ASSERT_EQ(static_cast<unsigned char*>(blocks[i])[kPoolBlock - 1], static_cast<unsigned char>(i));
+    for (void* block : blocks)
+        givePoolBlock(block);
+    trimPool();
+    EXPECT_LE(residentBytes(), before + 256 * 1024);
 }
