@@ -106,7 +106,7 @@ TEST(BlockStore, FreshPoolBlocksCostTheirOwnPagesAlone)
     constexpr size_t kBlocks = 256;
     std::vector<void*> blocks;
     blocks.reserve(kBlocks);
-    const size_t before = residentBytes();
+    [[maybe_unused]] const size_t before = residentBytes();
     for (size_t i = 0; i < kBlocks; ++i) {
         void* block = takePoolBlock();
         ASSERT_NE(block, nullptr);
@@ -114,14 +114,18 @@ TEST(BlockStore, FreshPoolBlocksCostTheirOwnPagesAlone)
         std::memset(block, int(i), kPoolBlock);
         blocks.push_back(block);
     }
+#if !defined(__SANITIZE_ADDRESS__)   // (the sanitizer build's blocks are the heap's, for it to see them)
     const size_t taken = residentBytes() - before;
     EXPECT_GE(taken, kBlocks * kPoolBlock);
     // A page a block more would be 1 MB here.
     EXPECT_LE(taken, kBlocks * kPoolBlock + 256 * 1024);
+#endif
     for (size_t i = 0; i < kBlocks; ++i)
         ASSERT_EQ(static_cast<unsigned char*>(blocks[i])[kPoolBlock - 1], static_cast<unsigned char>(i));
     for (void* block : blocks)
         givePoolBlock(block);
     trimPool();
+#if !defined(__SANITIZE_ADDRESS__)
     EXPECT_LE(residentBytes(), before + 256 * 1024);
+#endif
 }
