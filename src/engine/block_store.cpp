@@ -46,6 +46,24 @@ void* newBlock() { return std::aligned_alloc(block_store_detail::kPoolBlock, blo
 void freeBlock(void* block) { std::free(block); }
 #else
 constexpr size_t kRunBlocks = 16;
+// count blocks aligned to their size; nullptr when the system has no room.
+char* mapBlocks(size_t count)
+{
+    constexpr size_t kBlock = block_store_detail::kPoolBlock;
+    // One block more, for the alignment; the ends beyond the blocks go back.
+    const size_t bytes = (count + 1) * kBlock;
+    void* const mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return nullptr;
+    const uintptr_t from = reinterpret_cast<uintptr_t>(mapped);
+    const uintptr_t begin = (from + kBlock - 1) & ~uintptr_t(kBlock - 1);
+    const uintptr_t end = begin + count * kBlock;
+    if (begin > from)
+        munmap(mapped, begin - from);
+    if (from + bytes > end)
+        munmap(reinterpret_cast<void*>(end), from + bytes - end);
+    return reinterpret_cast<char*>(begin);
+}
 void* newBlock()
 {
     constexpr size_t kBlock = block_store_detail::kPoolBlock;
@@ -54,19 +72,9 @@ void* newBlock()
     static size_t left = 0;
     const std::lock_guard<std::mutex> guard(lock);
     if (left == 0) {
-        // One block more than the run, for the alignment; the ends beyond it go back.
-        const size_t bytes = (kRunBlocks + 1) * kBlock;
-        void* const mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (mapped == MAP_FAILED)
-            return nullptr;
-        const uintptr_t from = reinterpret_cast<uintptr_t>(mapped);
-        const uintptr_t begin = (from + kBlock - 1) & ~uintptr_t(kBlock - 1);
-        const uintptr_t end = begin + kRunBlocks * kBlock;
-        if (begin > from)
-            munmap(mapped, begin - from);
-        if (from + bytes > end)
-            munmap(reinterpret_cast<void*>(end), from + bytes - end);
-        next = reinterpret_cast<char*>(begin);
+        next = mapBlocks(kRunBlocks);
+        if (!next)   // (a process near its address limit may still have room for one)
+            return mapBlocks(1);
         left = kRunBlocks;
     }
     void* const block = next;

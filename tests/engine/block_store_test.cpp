@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -18,6 +19,19 @@ struct Item {
 struct alignas(4096) Page {
     char bytes[4096];
 };
+
+// Address space of the process in bytes.
+size_t mappedBytes()
+{
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    long pages = 0;
+    if (f) {
+        if (std::fscanf(f, "%ld", &pages) != 1)
+            pages = 0;
+        std::fclose(f);
+    }
+    return size_t(pages) * size_t(sysconf(_SC_PAGESIZE));
+}
 
 // Resident memory of the process in bytes.
 size_t residentBytes()
@@ -127,5 +141,42 @@ TEST(BlockStore, FreshPoolBlocksCostTheirOwnPagesAlone)
     trimPool();
 #if !defined(__SANITIZE_ADDRESS__)
     EXPECT_LE(residentBytes(), before + 256 * 1024);
+#endif
+}
+
+// A process near its address limit, with room for a few blocks but not for
+// a run of them, still gets blocks one by one.
+TEST(BlockStore, BlocksComeOneByOneNearTheAddressLimit)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer reserves address space of its own";
+#else
+    using namespace block_store_detail;
+    trimPool();
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &before), 0);
+    // Room for six blocks mapped one by one (each with room to align it),
+    // not for a run of sixteen.
+    std::vector<void*> blocks;
+    blocks.reserve(4);
+    rlimit tight = before;
+    tight.rlim_cur = rlim_t(mappedBytes() + 6 * 2 * kPoolBlock);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+    bool failed = false;
+    for (int i = 0; i < 4 && !failed; ++i) {
+        try {
+            blocks.push_back(takePoolBlock());
+        } catch (const std::bad_alloc&) {
+            failed = true;
+        }
+    }
+    setrlimit(RLIMIT_AS, &before);
+    EXPECT_FALSE(failed);
+    for (void* block : blocks) {
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % kPoolBlock, 0u);
+        std::memset(block, 1, kPoolBlock);
+        givePoolBlock(block);
+    }
+    trimPool();
 #endif
 }
