@@ -36,6 +36,55 @@ void block_store_detail::populate(void* block, size_t bytes)
 }
 
 namespace {
+// Blocks come from the system in runs mapped at once, each aligned to its
+// size. A heap block aligned to its size would also touch a page or two
+// of the heap's own bookkeeping around it: an eighth more memory per block.
+// A run's blocks not taken yet cost address space only. Under the address
+// sanitizer blocks stay the heap's, so it sees them.
+#if defined(__SANITIZE_ADDRESS__)
+void* newBlock() { return std::aligned_alloc(block_store_detail::kPoolBlock, block_store_detail::kPoolBlock); }
+void freeBlock(void* block) { std::free(block); }
+#else
+constexpr size_t kRunBlocks = 16;
+// count blocks aligned to their size; nullptr when the system has no room.
+char* mapBlocks(size_t count)
+{
+    constexpr size_t kBlock = block_store_detail::kPoolBlock;
+    // One block more, for the alignment; the ends beyond the blocks go back.
+    const size_t bytes = (count + 1) * kBlock;
+    void* const mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return nullptr;
+    const uintptr_t from = reinterpret_cast<uintptr_t>(mapped);
+    const uintptr_t begin = (from + kBlock - 1) & ~uintptr_t(kBlock - 1);
+    const uintptr_t end = begin + count * kBlock;
+    if (begin > from)
+        munmap(mapped, begin - from);
+    if (from + bytes > end)
+        munmap(reinterpret_cast<void*>(end), from + bytes - end);
+    return reinterpret_cast<char*>(begin);
+}
+void* newBlock()
+{
+    constexpr size_t kBlock = block_store_detail::kPoolBlock;
+    static std::mutex lock;
+    static char* next = nullptr;
+    static size_t left = 0;
+    const std::lock_guard<std::mutex> guard(lock);
+    if (left == 0) {
+        next = mapBlocks(kRunBlocks);
+        if (!next)   // (a process near its address limit may still have room for one)
+            return mapBlocks(1);
+        left = kRunBlocks;
+    }
+    void* const block = next;
+    next += kBlock;
+    --left;
+    return block;
+}
+void freeBlock(void* block) { munmap(block, block_store_detail::kPoolBlock); }
+#endif
+
 // The blocks given back, by the owner that gave them (nullptr: none), the
 // last given first. Kept for the life of the process (never destroyed:
 // stores of static objects give blocks back at exit).
@@ -89,7 +138,7 @@ void block_store_detail::trimPool()
     const std::lock_guard<std::mutex> guard(pool.lock);
     for (const auto& [owner, blocks] : pool.byOwner)
         for (void* block : blocks)
-            std::free(block);
+            freeBlock(block);
     pool.byOwner.clear();
     pool.count = 0;
 }
@@ -110,7 +159,7 @@ void* block_store_detail::takePoolBlock(const void* owner, bool* ownersOwn, bool
             return block;
     }
     // Aligned to its size: what lies in a block finds the block.
-    void* block = std::aligned_alloc(kPoolBlock, kPoolBlock);
+    void* block = newBlock();
     if (!block)
         throw std::bad_alloc();
     if (!first)

@@ -4,7 +4,11 @@
 
 #include <QString>
 #include <cstdint>
+#include <cstring>
 #include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 struct Item {
@@ -15,6 +19,32 @@ struct Item {
 struct alignas(4096) Page {
     char bytes[4096];
 };
+
+// Address space of the process in bytes.
+size_t mappedBytes()
+{
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    long pages = 0;
+    if (f) {
+        if (std::fscanf(f, "%ld", &pages) != 1)
+            pages = 0;
+        std::fclose(f);
+    }
+    return size_t(pages) * size_t(sysconf(_SC_PAGESIZE));
+}
+
+// Resident memory of the process in bytes.
+size_t residentBytes()
+{
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    long pages = 0, resident = 0;
+    if (f) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return size_t(resident) * size_t(sysconf(_SC_PAGESIZE));
+}
 } // namespace
 
 // Objects over many blocks keep their values and addresses and are visited
@@ -78,4 +108,75 @@ TEST(BlockStore, BlocksOfThePoolSizeAreSharedByStores)
     EXPECT_EQ(static_cast<void*>(pages.Add()), static_cast<void*>(firsts[2]));
     TBlockStore<Record, kPerBlock> again;
     EXPECT_EQ(static_cast<void*>(again.Add()), static_cast<void*>(firsts[1]));
+}
+
+// Blocks the pool takes from the system are aligned to their size and cost
+// their own pages alone (no bookkeeping of the heap's beside each); the
+// pool's trim gives them all back.
+TEST(BlockStore, FreshPoolBlocksCostTheirOwnPagesAlone)
+{
+    using namespace block_store_detail;
+    trimPool();
+    constexpr size_t kBlocks = 256;
+    std::vector<void*> blocks;
+    blocks.reserve(kBlocks);
+    [[maybe_unused]] const size_t before = residentBytes();
+    for (size_t i = 0; i < kBlocks; ++i) {
+        void* block = takePoolBlock();
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % kPoolBlock, 0u);
+        std::memset(block, int(i), kPoolBlock);
+        blocks.push_back(block);
+    }
+#if !defined(__SANITIZE_ADDRESS__)   // (the sanitizer build's blocks are the heap's, for it to see them)
+    const size_t taken = residentBytes() - before;
+    EXPECT_GE(taken, kBlocks * kPoolBlock);
+    // A page a block more would be 1 MB here.
+    EXPECT_LE(taken, kBlocks * kPoolBlock + 256 * 1024);
+#endif
+    for (size_t i = 0; i < kBlocks; ++i)
+        ASSERT_EQ(static_cast<unsigned char*>(blocks[i])[kPoolBlock - 1], static_cast<unsigned char>(i));
+    for (void* block : blocks)
+        givePoolBlock(block);
+    trimPool();
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_LE(residentBytes(), before + 256 * 1024);
+#endif
+}
+
+// A process near its address limit, with room for a few blocks but not for
+// a run of them, still gets blocks one by one.
+TEST(BlockStore, BlocksComeOneByOneNearTheAddressLimit)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer reserves address space of its own";
+#else
+    using namespace block_store_detail;
+    trimPool();
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &before), 0);
+    // Room for six blocks mapped one by one (each with room to align it),
+    // not for a run of sixteen.
+    std::vector<void*> blocks;
+    blocks.reserve(4);
+    rlimit tight = before;
+    tight.rlim_cur = rlim_t(mappedBytes() + 6 * 2 * kPoolBlock);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+    bool failed = false;
+    for (int i = 0; i < 4 && !failed; ++i) {
+        try {
+            blocks.push_back(takePoolBlock());
+        } catch (const std::bad_alloc&) {
+            failed = true;
+        }
+    }
+    setrlimit(RLIMIT_AS, &before);
+    EXPECT_FALSE(failed);
+    for (void* block : blocks) {
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % kPoolBlock, 0u);
+        std::memset(block, 1, kPoolBlock);
+        givePoolBlock(block);
+    }
+    trimPool();
+#endif
 }

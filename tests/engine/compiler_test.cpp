@@ -63,8 +63,9 @@ TEST(Compiler, CompileErrorEventGetsRowAndColumnAndMayAbortSilently)
 }
 
 // A compile that makes code, and wants memory for it, gives up the subtrees
-// of the statements it scanned, the first first; a silent compile (code
-// insight) keeps its whole tree. Either way the script runs the same.
+// of the statements it scanned, the first first; the binding that follows,
+// wanting more, the rest of the tree; a silent compile (code insight) keeps
+// its whole tree. Either way the script runs the same.
 TEST(Compiler, ACompileWantingMemoryGivesUpScannedStatements)
 {
     QString source = QStringLiteral("var s, i: Integer;\nprocedure Add(n: Integer);\nbegin\n  s := s + n;\nend;\n"
@@ -95,10 +96,14 @@ TEST(Compiler, ACompileWantingMemoryGivesUpScannedStatements)
     const QString expected = QStringLiteral("%1\n").arg(3 * 999 * 1000 / 2 - 2000);
     PascalHost h;
     block_store_detail::trimPool();   // the code's records take new memory
-    EXPECT_EQ(h.run(source), expected);
+    h.compile(source);
     const auto [released, all] = blockStatements(h.script());
     EXPECT_EQ(all, 6002);   // the routine's subtree went too
     EXPECT_GT(released, 1000);
+    h.output.clear();
+    h.scripter.Execute();   // (binds the code first)
+    EXPECT_EQ(h.output, expected);
+    EXPECT_EQ(h.script()->Parser()->Node()->Nodes().Count(), 0);
     h.script()->SilentCompile();
     EXPECT_EQ(blockStatements(h.script()), std::pair(0, 6003));
     h.output.clear();

@@ -647,6 +647,9 @@ bool TatSyntaxParser::ScanSyntaxTree(bool releaseScanned)
     // statements scanned so far.
     const block_store_detail::ReclaimerScope reclaim(Reclaimer());
     ScanNode(m_root);
+    // The code is made: what binding wants after the statements' subtrees
+    // may take the rest of the tree.
+    m_scanDone = true;
     return true;
 }
 
@@ -660,6 +663,7 @@ void TatSyntaxParser::dropPending()
     m_pendingRelease.clear();
     m_walked = 0;
     m_sealed = false;
+    m_scanDone = false;
 }
 
 // A releasing scan counts the nodes no tree holds as released: those given
@@ -730,9 +734,12 @@ void TatSyntaxParser::scanned(TNoTerminalNode* node, TNoTerminalNode** slot, siz
 
 // Memory is wanted: the subtrees of the statements scanned are released,
 // the first first, until a block goes back to the pool.
+// Once the scan is done and they are all released, the rest of the tree
+// goes (the root stays, without children).
 void TatSyntaxParser::reclaim()
 {
-    if (m_walked == m_pendingRelease.size())
+    const bool restWaits = m_scanDone && m_root && !m_root->m_nodes.m_items.empty();
+    if (m_walked == m_pendingRelease.size() && !restWaits)
         return;   // nothing scanned waits (a silent compile keeps its tree)
     const size_t given = m_blocksGiven + m_childArena.Given();
     if (!m_sealed) {
@@ -741,6 +748,12 @@ void TatSyntaxParser::reclaim()
     }
     while (m_blocksGiven + m_childArena.Given() == given && m_walked < m_pendingRelease.size())
         releaseSubtree(m_pendingRelease[m_walked++]);
+    if (m_blocksGiven + m_childArena.Given() == given && restWaits) {
+        // (The statements released are childless nodes of it now.)
+        m_pendingRelease.clear();
+        m_walked = 0;
+        releaseSubtree(m_root);
+    }
 }
 
 // The subtree below a node: its nodes are released and the node keeps no

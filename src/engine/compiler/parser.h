@@ -599,7 +599,8 @@ public:
     // makes code) moves each scanned node of a rule marked ReleaseAfterScan
     // to a node of its own; its subtree is given up when memory is wanted
     // (see Reclaimer), the first scanned first, and its blocks go back to
-    // the pool.
+    // the pool; once the scan has ended, the rest of the tree after them
+    // (the root keeps no children).
     bool ScanSyntaxTree(bool releaseScanned = false);
     void ScanNode(TNoTerminalNode* ANode);
     // What gives the subtrees of the statements a releasing scan scanned
@@ -834,6 +835,7 @@ private:
     std::vector<TNoTerminalNode*> m_pendingRelease;
     size_t m_walked = 0;
     bool m_sealed = false;      // the nodes no tree holds are counted released
+    bool m_scanDone = false;    // the releasing scan ended: the whole tree may go
     size_t m_blocksGiven = 0;   // node blocks given back
     parser_detail::ChildArena m_childArena;
     // releaseNode's list of nodes still to release (kept between calls)

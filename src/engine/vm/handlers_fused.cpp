@@ -2527,13 +2527,15 @@ int elementAccess(const std::vector<R*>& table, const std::vector<bool>& leader,
 struct LentReads {
     std::vector<bool> lent;
     std::vector<bool> arith;        // lent, read by an arithmetic operator
-    std::vector<uint32_t> guards;   // per element read: TFusedExpr::lentBelow
+    // The element reads that guard lent values, in order, each once, with
+    // its TFusedExpr::lentBelow (few reads have one: no entry per record).
+    std::vector<std::pair<size_t, uint32_t>> guards;
 };
 
 LentReads lentReads(const std::vector<R*>& table, const std::vector<bool>& leader)
 {
     const size_t n = table.size();
-    LentReads out{std::vector<bool>(n, false), std::vector<bool>(n, false), std::vector<uint32_t>(n, 0)};
+    LentReads out{std::vector<bool>(n, false), std::vector<bool>(n, false), {}};
     constexpr size_t Reach = 16;   // records looked at after the read
     std::vector<std::pair<size_t, uint32_t>> guards;
     for (size_t i = 0; i < n; ++i) {
@@ -2568,9 +2570,18 @@ LentReads lentReads(const std::vector<R*>& table, const std::vector<bool>& leade
             }
         }
         if (out.lent[i])
-            for (const auto& [k, bit] : guards)
-                out.guards[k] |= bit;
+            out.guards.insert(out.guards.end(), guards.begin(), guards.end());
     }
+    // By read, their bits joined.
+    std::sort(out.guards.begin(), out.guards.end());
+    size_t kept = 0;
+    for (const auto& [k, bit] : out.guards) {
+        if (kept && out.guards[kept - 1].first == k)
+            out.guards[kept - 1].second |= bit;
+        else
+            out.guards[kept++] = {k, bit};
+    }
+    out.guards.resize(kept);
     return out;
 }
 } // namespace
@@ -3643,12 +3654,10 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
     // The guards of lent values (see lentReads): element reads given their
     // own handler and binding data (no run; an element read heads none
     // here, and a region headed by one later keeps this data as its own).
-    for (size_t k = 0; k < n; ++k) {
-        if (!lentOut.guards[k])
-            continue;
+    for (const auto& [k, below] : lentOut.guards) {
         R* r = table[k];
         F* g = binding.runs.Add();
-        g->lentBelow = lentOut.guards[k];
+        g->lentBelow = below;
         g->lent = lent[k];
         g->headHandler = r->OpCode == inPushIdxVar ? &H::hPushIdxVarGuarded : &H::hPushGlobalIdxVarGuarded;
         g->original = {r->vInteger1, r->vSmallInt, r->vSave2};
