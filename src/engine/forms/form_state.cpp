@@ -104,6 +104,7 @@ public:
             one = new CompleterOnDemand(QCoreApplication::instance());
         return one;
     }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
