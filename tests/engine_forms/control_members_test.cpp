@@ -8,6 +8,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -17,6 +18,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <QTreeWidget>
 
 namespace {
@@ -481,6 +483,49 @@ TEST_F(ControlMembers, AComboBoxWithAnEditMakesItsListWhenFirstDroppedDown)
         ASSERT_NE(list, nullptr) << box->objectName().toStdString();
         EXPECT_EQ(list->model()->rowCount(), box == made ? 1 : 3);
         EXPECT_TRUE(box->isEditable());
+    }
+}
+
+// The edit of a combo box completes what is typed from the items, in any
+// case, also after the program chose an item; its completer is made only
+// as the box first takes the focus or a key (a box never typed into holds
+// none), for a box made by a script and one given an edit later.
+TEST_F(ControlMembers, AComboBoxEditCompletesTypedTextFromItsItems)
+{
+    expect({{"f.Combo.Style := csDropDown; a := TComboBox.Create(f); a.Name := 'Made'; a.Parent := f; "
+             "a.Items.Add('alpha'); a.Items.Add('beta'); Result := a.Text",
+             ""}});
+    auto* made = child<QComboBox>("Made");
+    auto* combo = child<QComboBox>("Combo");
+    for (QComboBox* box : {made, combo}) {
+        ASSERT_NE(box->lineEdit(), nullptr) << box->objectName().toStdString();
+        EXPECT_EQ(box->lineEdit()->completer(), nullptr) << box->objectName().toStdString();
+    }
+    QTest::keyClick(made, Qt::Key_A);   // a key, the box not focused
+    EXPECT_NE(made->lineEdit()->completer(), nullptr);
+    EXPECT_EQ(combo->lineEdit()->completer(), nullptr);
+
+    form->Window()->activateWindow();
+    QApplication::setActiveWindow(form->Window());
+    const struct {
+        QComboBox* box;
+        const char* before;   // statements run first
+        const char* typed;
+        const char* shown;
+    } cases[] = {
+        {combo, "", "th", "three"},
+        {combo, "f.Combo.ItemIndex := 0", "TW", "TWo"},
+        {made, "f.FindComponent('Made').ItemIndex := 1; f.FindComponent('Made').ItemIndex := -1", "b", "beta"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ASSERT_EQ(run(QLatin1String(c.before)), QString());
+        c.box->setFocus();
+        ASSERT_TRUE(waitFor([&] { return c.box->hasFocus(); }));
+        c.box->lineEdit()->clear();
+        QTest::keyClicks(c.box->lineEdit(), QString::fromLatin1(c.typed));
+        EXPECT_NE(c.box->lineEdit()->completer(), nullptr);
+        EXPECT_EQ(c.box->lineEdit()->text(), QString::fromLatin1(c.shown));
     }
 }
 

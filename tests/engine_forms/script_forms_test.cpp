@@ -130,6 +130,12 @@ TEST_F(FormScripts, ButtonClickHandlerSetsTheLabelCaption)
     TScriptForm* other = createForm();
     ASSERT_NE(other, form);
     EXPECT_NE(other->RunScript(), form->RunScript());
+    // Both hold the code of their class's script, not a copy each (some KB
+    // a form), and write it as it is.
+    EXPECT_EQ(other->RunScript()->CodeStream().constData(), form->RunScript()->CodeStream().constData());
+    QByteArray written;
+    other->RunScript()->WriteCompiledCode(written);
+    EXPECT_EQ(written, form->RunScript()->CodeStream());
     other->Window()->findChild<QPushButton*>(QStringLiteral("Button1"))->setText(QStringLiteral("Other"));
     QTest::mouseClick(other->Window()->findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
     EXPECT_EQ(other->Window()->findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("Clicked Other"));

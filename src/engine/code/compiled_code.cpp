@@ -662,14 +662,22 @@ void TatScript::ReadCompiledCode(const QByteArray& stream, bool setUpBehavior, q
             rethrowAsInternal("Unable to write stream (%1)");
         }
         const qsizetype size = head.size() + (recordsTo - recordsFrom);
-        FCodeStream.swap(earlierCopy);
-        FCodeStream.resize(0);
-        if (FCodeStream.capacity() < size || FCodeStream.capacity() / 2 > size) {
-            FCodeStream = QByteArray();
-            FCodeStream.reserve(size);
+        // The copy is the stream read, byte for byte (the run script of
+        // each form and object made reads its class's code): it shares the
+        // stream's buffer rather than holding bytes of its own.
+        if (offset == 0 && recordsFrom == head.size() && recordsTo == stream.size()
+            && std::memcmp(head.constData(), stream.constData(), size_t(head.size())) == 0) {
+            FCodeStream = stream;
+        } else {
+            FCodeStream.swap(earlierCopy);
+            FCodeStream.resize(0);
+            if (FCodeStream.capacity() < size || FCodeStream.capacity() / 2 > size) {
+                FCodeStream = QByteArray();
+                FCodeStream.reserve(size);
+            }
+            FCodeStream.append(head);
+            FCodeStream.append(stream.constData() + recordsFrom, recordsTo - recordsFrom);
         }
-        FCodeStream.append(head);
-        FCodeStream.append(stream.constData() + recordsFrom, recordsTo - recordsFrom);
     } else {
         FCodeStream.clear();
         WriteCompiledCode(FCodeStream);

@@ -266,30 +266,37 @@ void applyTabImage(QWidget* page);
 // Per-kind widget state, components named by others, tab switches
 // (form_state.cpp)
 
+// A combo box's edit is given the completer Qt gives a box's edit (the
+// items that start with what is typed, completed inline, in any case)
+// when the box or its edit next takes the focus, a key or typed input.
+void completeOnDemand(QComboBox* combo);
+
 // While the program chooses an item of a combo box with an edit: the
 // completer, which offers the user the items that start with what is
 // typed, is not asked for the items that start with the chosen one's text
-// (it looks at every item each time).
+// (it looks at every item each time). Qt frees the completer taken off
+// (the edit's own); a new one comes as the user next types.
 class NoCompletion {
 public:
     explicit NoCompletion(const QObject* control)
     {
-        auto* combo = qobject_cast<const QComboBox*>(control);
-        FEdit = combo ? combo->lineEdit() : nullptr;
-        if (FEdit && (FCompleter = FEdit->completer()))
-            FEdit->setCompleter(nullptr);
+        auto* combo = qobject_cast<QComboBox*>(const_cast<QObject*>(control));
+        QLineEdit* edit = combo ? combo->lineEdit() : nullptr;
+        if (edit && edit->completer()) {
+            edit->setCompleter(nullptr);
+            FCombo = combo;
+        }
     }
     ~NoCompletion()
     {
-        if (FEdit && FCompleter)
-            FEdit->setCompleter(FCompleter);
+        if (FCombo && FCombo->lineEdit())
+            completeOnDemand(FCombo);
     }
     NoCompletion(const NoCompletion&) = delete;
     NoCompletion& operator=(const NoCompletion&) = delete;
 
 private:
-    QPointer<QLineEdit> FEdit;
-    QPointer<QCompleter> FCompleter;
+    QPointer<QComboBox> FCombo;
 };
 
 // While the program (not the user) changes a control's selection or its

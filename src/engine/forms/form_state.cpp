@@ -11,7 +11,10 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QCompleter>
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHash>
@@ -19,6 +22,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -87,10 +91,56 @@ void setItems(QObject* o, Kind k, const QStringList& items)
         StringsSort(o, k, QStringLiteral("Items"));
 }
 
+namespace {
+// Makes the completer of a box watched (completeOnDemand) as it first
+// takes the focus, a key or typed input: some 4 KB a box, and most boxes
+// are never typed into.
+class CompleterOnDemand : public QObject {
+public:
+    static CompleterOnDemand* instance()
+    {
+        static QPointer<CompleterOnDemand> one;
+        if (!one)
+            one = new CompleterOnDemand(QCoreApplication::instance());
+        return one;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::FocusIn && type != QEvent::KeyPress && type != QEvent::InputMethod)
+            return false;
+        auto* combo = qobject_cast<QComboBox*>(watched);
+        if (!combo)
+            combo = qobject_cast<QComboBox*>(watched->parent());
+        if (!combo)
+            return false;
+        combo->removeEventFilter(this);
+        QLineEdit* edit = combo->lineEdit();
+        if (!edit)
+            return false;
+        edit->removeEventFilter(this);
+        if (!edit->completer()) {
+            auto* completer = new QCompleter(combo->model(), edit);
+            completer->setCaseSensitivity(Qt::CaseInsensitive);
+            completer->setCompletionMode(QCompleter::InlineCompletion);
+            completer->setCompletionColumn(combo->modelColumn());
+            combo->setCompleter(completer);
+        }
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+};
+} // namespace
+
 // Qt's setEditable makes the list the box drops down at once (a frame, a
 // list view, its scrollers: some 26 KB), built for a box without an edit;
 // given its edit directly, the box makes that list when it first drops
-// it down, as the list of a box with an edit.
+// it down, as the list of a box with an edit. Its completer comes when
+// first wanted.
 void setComboEditable(QComboBox* combo, bool editable)
 {
     if (!editable || combo->isEditable()) {
@@ -100,6 +150,14 @@ void setComboEditable(QComboBox* combo, bool editable)
     auto* edit = new QLineEdit(combo);
     edit->setPalette(combo->palette());
     combo->setLineEdit(edit);
+    edit->setCompleter(nullptr);   // (frees the one the box gave it)
+    completeOnDemand(combo);
+}
+
+void completeOnDemand(QComboBox* combo)
+{
+    combo->installEventFilter(CompleterOnDemand::instance());
+    combo->lineEdit()->installEventFilter(CompleterOnDemand::instance());
 }
 
 void insertComboItem(QComboBox* combo, int index, const QString& text)

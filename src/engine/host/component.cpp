@@ -44,8 +44,11 @@ void TComponent::unindex(TComponent* component)
 {
     if (component->FName.isEmpty())
         return;
-    auto [at, end] = FNamed.equal_range(component->FName);
-    for (; at != end; ++at)
+    // Walked from the first of the name until the component: equal_range
+    // would walk every component of the name first, and an owner of many
+    // of one name (forms of one class) freeing them took quadratic time.
+    const auto& same = FNamed.key_eq();
+    for (auto at = FNamed.find(component->FName); at != FNamed.end() && same(at->first, component->FName); ++at)
         if (at->second == component) {
             FNamed.erase(at);
             return;
@@ -56,10 +59,10 @@ TComponent* TComponent::FindComponent(const QString& name) const
 {
     if (name.isEmpty())
         return nullptr;
-    const auto [at, end] = FNamed.equal_range(name);
-    if (at == end)
+    const auto at = FNamed.find(name);
+    if (at == FNamed.end())
         return nullptr;
-    if (std::next(at) == end)
+    if (const auto next = std::next(at); next == FNamed.end() || !FNamed.key_eq()(next->first, name))
         return at->second;
     // A name more than one has (the host's components need not differ):
     // the first of them in order.
