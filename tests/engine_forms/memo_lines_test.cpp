@@ -13,6 +13,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <functional>
 #include <string_view>
 
 namespace {
@@ -71,9 +72,27 @@ procedure Tagged(Sender);
 begin
   Sender.Tag := Sender.Tag + 1;
 end;
+procedure BarsOn(Sender);
+begin
+  Sender.ScrollBars := ssVertical;
+end;
 begin
 end
 )";
+
+// Calls a function with each event an object receives.
+class EventSpy : public QObject {
+public:
+    EventSpy(QObject* watched, std::function<void(QEvent*)> seen) : FSeen(std::move(seen)) { watched->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        FSeen(e);
+        return false;
+    }
+
+private:
+    std::function<void(QEvent*)> FSeen;
+};
 
 struct MemoLines : ScriptedForm {
     void SetUp() override { open("TMemoForm", kMemoForm, kMemoScript); }
@@ -577,6 +596,53 @@ TEST_F(MemoLines, ALineWithoutBlanksWrapsAnywhere)
             EXPECT_EQ(run(QStringLiteral("f.%1.Text := 'a b'").arg(QLatin1String(control))), QString());
             EXPECT_EQ(mode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
         }
+    }
+}
+
+// A long line set as a shown memo's whole text is laid out once: its
+// vertical scroll bar, clearly needed, is on before the text goes in, not
+// coming after it and laying the text out again at the narrower width. The
+// bar's policy is the control's own after (as needed; off stays off).
+TEST_F(MemoLines, ALongLineIsLaidOutOnceAndItsBarIsThere)
+{
+    QString q(20000, u'q');
+    scripter.AddVariable(QStringLiteral("S"), q);
+    for (const char* control : {"M", "R"}) {
+        SCOPED_TRACE(control);
+        auto* view = child<QAbstractScrollArea>(control);
+        ASSERT_TRUE(view->isVisible());
+        EXPECT_EQ(run(QStringLiteral("f.%1.Text := 'a b'").arg(QLatin1String(control))), QString());
+        QApplication::processEvents();
+        ASSERT_FALSE(view->verticalScrollBar()->isVisible());
+        int laterResizes = 0;
+        QTextDocument* text = document(control);
+        EventSpy resizes(view->viewport(), [&](QEvent* e) {
+            if (e->type() == QEvent::Resize && text->characterCount() > 2048)
+                ++laterResizes;
+        });
+        EXPECT_EQ(run(QStringLiteral("f.%1.Text := S").arg(QLatin1String(control))), QString());
+        QApplication::processEvents();
+        EXPECT_EQ(laterResizes, 0);
+        EXPECT_TRUE(view->verticalScrollBar()->isVisible());
+        EXPECT_EQ(view->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+        const QTextBlock block = text->firstBlock();
+        ASSERT_NE(block.layout(), nullptr);
+        EXPECT_LE(block.layout()->lineAt(0).naturalTextWidth(), view->viewport()->width());
+
+        // Bars the script turned off stay off.
+        EXPECT_EQ(run(QStringLiteral("f.%1.Text := 'a b'; f.%1.ScrollBars := ssNone; f.%1.Text := S").arg(QLatin1String(control))),
+                  QString());
+        QApplication::processEvents();
+        EXPECT_FALSE(view->verticalScrollBar()->isVisible());
+        EXPECT_EQ(view->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+
+        // Bars a handler of the change set stay as it set them.
+        EXPECT_EQ(run(QStringLiteral("f.%1.Text := 'a b'").arg(QLatin1String(control))), QString());
+        view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        QApplication::processEvents();
+        EXPECT_EQ(run(QStringLiteral("f.%1.OnChange := 'BarsOn'; f.%1.Text := S; f.%1.OnChange := ''").arg(QLatin1String(control))),
+                  QString());
+        EXPECT_EQ(view->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     }
 }
 

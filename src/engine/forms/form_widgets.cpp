@@ -9,11 +9,13 @@
 #include "platform/rtl/exceptions.h"
 
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -743,16 +745,39 @@ bool LongRunWrap::HasLongRun(const QString& text)
 
 LongRunWrap::Prepared::Prepared(QObject* edit, const QString& text) : FWrap(HelperOf<LongRunWrap>(edit))
 {
-    if (FWrap) {
-        FWrap->wrapAnywhere(text.size() >= kLongRun && HasLongRun(text));
-        FWrap->FPrepared = true;
-    }
+    if (!FWrap)
+        return;
+    const bool longRun = text.size() >= kLongRun && HasLongRun(text);
+    FWrap->wrapAnywhere(longRun);
+    FWrap->FPrepared = true;
+    // A shown edit whose text is laid out before its vertical scroll bar
+    // appears lays it all out once more when the bar takes its width. A
+    // long run wrapped at the edit's width is clearly taller than the edit
+    // when its characters fill more lines than the edit shows: the bar is
+    // then put on before the text goes in, and the policy given back after
+    // (a bar that turns out not to be needed goes then, as it would have).
+    auto* area = qobject_cast<QAbstractScrollArea*>(edit);
+    if (!longRun || !area || !area->isVisible() || area->verticalScrollBarPolicy() != Qt::ScrollBarAsNeeded
+        || area->verticalScrollBar()->isVisible())
+        return;
+    const QFontMetricsF metrics(area->font());
+    const qreal width = std::max(1, area->viewport()->width());
+    const qreal lines = qreal(text.size()) * metrics.averageCharWidth() / width;
+    if (lines * metrics.lineSpacing() <= 2.0 * area->viewport()->height())
+        return;
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    FBarOn = area;
+    FBarsSet = area->property("vornScrollBars");
 }
 
 LongRunWrap::Prepared::~Prepared()
 {
     if (FWrap)
         FWrap->FPrepared = false;
+    // (unless a handler of the change set the control's bars meanwhile)
+    if (FBarOn && FBarOn->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn
+        && FBarOn->property("vornScrollBars") == FBarsSet)
+        FBarOn->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
 void LongRunWrap::changed(int position, int added)

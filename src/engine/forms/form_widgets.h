@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QPointer>
+#include <QVariant>
 #include <QSlider>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -23,6 +24,7 @@
 #include <functional>
 #include <vector>
 
+class QAbstractScrollArea;
 class QAction;
 class QCheckBox;
 class QGroupBox;
@@ -257,6 +259,10 @@ public:
 
     private:
         QPointer<LongRunWrap> FWrap;
+        // The edit whose vertical scroll bar was put on for the setting
+        // (see the constructor), given back its own policy after it.
+        QPointer<QAbstractScrollArea> FBarOn;
+        QVariant FBarsSet;
     };
 
 private:
