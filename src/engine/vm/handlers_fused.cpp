@@ -1015,28 +1015,26 @@ constexpr uint8_t rtDouble = uint8_t(rtOther) | uint8_t(varDouble);
 // as that number beside a number, and two such texts leave (they are
 // joined and compared as texts).
 constexpr uint8_t rtTextNumber = uint8_t(rtOther) | uint8_t(varOleStr);
-// A text held as the digits of a whole number (Variant::setTextNumber), a
-// variable's or an element's, of each kind of text: its text is known
-// exactly (the number's digits), so it is moved, written back, and compared
-// with another such text as that text, and counts as its number (the
-// register's bits, a Double's) beside a number, as rtTextNumber does. (The
-// bits of rtTextNumber and these, and of no other type: a text is
+// A text that is exactly the digits of a whole number (a text held as the
+// number, Variant::setTextNumber, or a string known as those digits,
+// Variant::exactTextNumber), a variable's or an element's, of each kind of
+// text: its text is known without reading it, so it is moved, written
+// back, and compared with another such text as that text, and counts as
+// its number beside a number, as rtTextNumber does. Its register holds the
+// number times 16 plus the count of its digits (1 to 15: see
+// knownTextBits), which the comparison of two such texts needs. (The bits
+// of rtTextNumber and these, and of no other type: a text is
 // (t & 0x8F) == 0x88, a known text (t & 0xCF) == 0xC8.)
 constexpr uint8_t rtTextOleStr = 0xC8, rtTextString = 0xD8, rtTextUString = 0xE8;
 [[gnu::always_inline]] inline bool isTextRegister(unsigned t) { return (t & 0x8F) == 0x88; }
 [[gnu::always_inline]] inline bool isKnownText(unsigned t) { return (t & 0xCF) == 0xC8; }
-// The register of a text of kind vt held as a whole number (payload bits),
-// false for a kind of text it does not take.
-[[gnu::always_inline]] inline bool textRegister(uint16_t vt, uint64_t bits, int64_t& v, uint8_t& t)
-{
-    t = vt == varOleStr ? rtTextOleStr : vt == varString ? rtTextString : vt == varUString ? rtTextUString : 0;
-    v = int64_t(bits & ~uint64_t(3));
-    return t != 0;
-}
 [[gnu::always_inline]] inline uint16_t textRegisterKind(unsigned t)
 {
     return t == rtTextOleStr ? varOleStr : t == rtTextString ? varString : varUString;
 }
+// The number of a known text's register, and that number as a Double.
+[[gnu::always_inline]] inline int64_t knownTextWhole(int64_t x) { return x >> 4; }
+[[gnu::always_inline]] inline double knownTextReal(int64_t x) { return double(x >> 4); }
 
 // The count of decimal digits of u (0 has one): the count its bit length
 // gives at least, one more where u reaches the next power of ten.
@@ -1062,21 +1060,27 @@ constexpr auto digitsByBits = [] {
     return least + int(least < 20 && u >= powersOfTen[least]);
 }
 
-// The register of a text whose string is written (by a comparison or a
-// conversion of the plain records): where the string is the digits of the
-// whole number known with it (it then reads as that number and has as many
-// units as its digits and sign: no '+', no leading 0, no "-0"), the same
-// as that text held as the number; false for any other value.
-[[gnu::always_inline]] inline bool writtenTextRegister(const Variant& s, int64_t& v, uint8_t& t)
+// The register of a known text whose number is d (whole, under 1E15 in
+// size): the number times 16 plus the count of its digits.
+[[gnu::always_inline]] inline int64_t knownTextBits(double d)
 {
-    double d;
-    if (!s.isString() || s.textPending() || !s.knownTextNumber(d))
-        return false;
     const int64_t w = int64_t(d);
     const uint64_t u = w < 0 ? 0 - uint64_t(w) : uint64_t(w);
-    if (s.writtenString().size() != decimalDigits(u) + int(w < 0))
+    return int64_t(uint64_t(w) << 4) + decimalDigits(u);
+}
+
+// The register of a value of variant type vt that is a text known exactly
+// as the digits of a whole number (see rtTextOleStr); false for any other
+// value (a string whose units are not known, or other than the digits: no
+// '+', no leading 0, no "-0"; a value of another type).
+[[gnu::always_inline]] inline bool knownTextRegister(const Variant& s, uint16_t vt, int64_t& v, uint8_t& t)
+{
+    double d;
+    t = vt == varOleStr ? rtTextOleStr : vt == varString ? rtTextString : vt == varUString ? rtTextUString : 0;
+    if (!t || !s.exactTextNumber(d))
         return false;
-    return textRegister(s.vt(), std::bit_cast<uint64_t>(d), v, t);
+    v = knownTextBits(d);
+    return true;
 }
 
 // Two registers of known texts compared as their texts are (by their UTF-16
@@ -1088,24 +1092,24 @@ constexpr auto digitsByBits = [] {
 template<TInstruction Op>
 [[gnu::always_inline]] inline bool compareTextRegisters(int64_t x, int64_t y)
 {
-    const int64_t a = int64_t(std::bit_cast<double>(x)), b = int64_t(std::bit_cast<double>(y));
     if constexpr (Op == inOperEqual || Op == inOperNE) {
         // (the digits of a number are its own: equal texts, equal numbers)
-        return (Op == inOperEqual) == (a == b);
+        return (Op == inOperEqual) == (x == y);
     } else {
+        const int64_t a = knownTextWhole(x), b = knownTextWhole(y);
         if ((a ^ b) < 0) [[unlikely]]
             return compareValues<Op>(int(a >= 0), int(b >= 0));
+        const int na = int(x & 15), nb = int(y & 15);
+        if (na == nb) [[likely]]   // (the digits of two negatives: their sizes)
+            return a >= 0 ? compareValues<Op>(a, b) : compareValues<Op>(b, a);
         uint64_t ua = a < 0 ? 0 - uint64_t(a) : uint64_t(a), ub = b < 0 ? 0 - uint64_t(b) : uint64_t(b);
-        const int na = decimalDigits(ua), nb = decimalDigits(ub);
-        if (na != nb) [[unlikely]] {
-            // (the numbers are under 1E15: a scaled one stays under 1E16)
-            if (na < nb)
-                ua *= powersOfTen[nb - na];
-            else
-                ub *= powersOfTen[na - nb];
-            if (ua == ub)
-                return compareValues<Op>(na, nb);
-        }
+        // (the numbers are under 1E15: a scaled one stays under 1E16)
+        if (na < nb)
+            ua *= powersOfTen[nb - na];
+        else
+            ub *= powersOfTen[na - nb];
+        if (ua == ub)
+            return compareValues<Op>(na, nb);
         return compareValues<Op>(ua, ub);
     }
 }
@@ -1152,10 +1156,12 @@ constexpr uint8_t rtDate = uint8_t(rtOther) | uint8_t(varDate);
 // Integer or an Int64 register as a Double; false for any other.
 [[gnu::always_inline]] inline bool loopReal(int64_t x, unsigned t, double& d)
 {
-    if (t == rtDouble || isTextRegister(t))
+    if (t == rtDouble || t == rtTextNumber)
         d = std::bit_cast<double>(x);
     else if (t <= rtInt64)
         d = double(x);
+    else if (isKnownText(t))
+        d = knownTextReal(x);
     else if (t == rtSingle)
         d = std::bit_cast<float>(uint32_t(x));
     else
@@ -1189,8 +1195,12 @@ constexpr uint8_t rtDate = uint8_t(rtOther) | uint8_t(varDate);
 // a Boolean, Currency, Date, where the plain records go on).
 [[gnu::always_inline]] inline bool besideText(int64_t x, unsigned t, double& d)
 {
-    if (isTextRegister(t) || t == rtDouble) {
+    if (t == rtTextNumber || t == rtDouble) {
         d = std::bit_cast<double>(x);
+        return true;
+    }
+    if (isKnownText(t)) {
+        d = knownTextReal(x);
         return true;
     }
     if (t <= rtInt64) {
@@ -1358,7 +1368,13 @@ template<TInstruction Op>
             v = compareTextRegisters<Op>(x, y);
             return true;
         }
-        (isTextRegister(tx) ? tx : ty) = rtDouble;
+        // (a known text as its number's Double)
+        const bool left = isTextRegister(tx);
+        int64_t& n = left ? x : y;
+        unsigned& type = left ? tx : ty;
+        if (isKnownText(type))
+            n = std::bit_cast<int64_t>(knownTextReal(n));
+        type = rtDouble;
     }
     if (!registerValue(x, tx, ta, xa) || !registerValue(y, ty, tb, xb))
         return false;
@@ -1565,7 +1581,7 @@ namespace {
     } else if (const uint8_t type = registerTypeOf(vt); type & rtOther && type != 0xFF) {
         v = int64_t(bits);
         t = type;
-    } else if (s->textHeldAsWhole() ? textRegister(vt, bits, v, t) : writtenTextRegister(*s, v, t)) {
+    } else if (knownTextRegister(*s, vt, v, t)) {
     } else {
         return nullptr;
     }
@@ -1663,7 +1679,7 @@ namespace {
         case rtEmpty: places[i]->setPlain(varEmpty, 0); break;
         case rtTextOleStr:
         case rtTextString:
-        case rtTextUString: places[i]->setTextNumber(textRegisterKind(t[i]), std::bit_cast<double>(v[i])); break;
+        case rtTextUString: places[i]->setTextNumber(textRegisterKind(t[i]), knownTextReal(v[i])); break;
         default: places[i]->setPlain(uint16_t(t[i] & ~rtOther), uint64_t(v[i])); break;   // (rtOther)
         }
     }
@@ -1867,12 +1883,10 @@ element: {
         // known with the text). Any other value that owns something leaves;
         // an array of texts read otherwise gives way for good.
         double d = 0;
-        // A text held as a whole number, or written as the digits of the
-        // number known with it, read by a move or a comparison: the text
-        // itself (rtTextOleStr ...).
+        // A text known as the digits of a whole number, read by a move or a
+        // comparison: the text itself (rtTextOleStr ...).
         if ((o->target == TLoopProgram::kReadByAny || o->target == TLoopProgram::kReadByCompare)
-            && (e->textHeldAsWhole() ? textRegister(kind, bits, v[o->d], t[o->d])
-                                     : writtenTextRegister(*e, v[o->d], t[o->d]))) {
+            && knownTextRegister(*e, kind, v[o->d], t[o->d])) {
             LOOP_ON;
         }
         if (e->textPending() && o->target != TLoopProgram::kReadByAny) {
