@@ -1018,12 +1018,10 @@ constexpr uint8_t rtTextNumber = uint8_t(rtOther) | uint8_t(varOleStr);
 // A text that is exactly the digits of a whole number (a text held as the
 // number, Variant::setTextNumber, or a string known as those digits,
 // Variant::exactTextNumber), a variable's or an element's, of each kind of
-// text: its text is known without reading it, so it is moved, written
-// back, and compared with another such text as that text, and counts as
-// its number beside a number, as rtTextNumber does. Its register holds the
-// number times 16 plus the count of its digits (1 to 15: see
-// knownTextBits), which the comparison of two such texts needs. (The bits
-// of rtTextNumber and these, and of no other type: a text is
+// text: its text is known without reading it, so it is moved, written back, and compared
+// with another such text as that text, and counts as its number (the
+// register's bits, a Double's) beside a number, as rtTextNumber does. (The
+// bits of rtTextNumber and these, and of no other type: a text is
 // (t & 0x8F) == 0x88, a known text (t & 0xCF) == 0xC8.)
 constexpr uint8_t rtTextOleStr = 0xC8, rtTextString = 0xD8, rtTextUString = 0xE8;
 [[gnu::always_inline]] inline bool isTextRegister(unsigned t) { return (t & 0x8F) == 0x88; }
@@ -1032,82 +1030,83 @@ constexpr uint8_t rtTextOleStr = 0xC8, rtTextString = 0xD8, rtTextUString = 0xE8
 {
     return t == rtTextOleStr ? varOleStr : t == rtTextString ? varString : varUString;
 }
-// The number of a known text's register, and that number as a Double.
-[[gnu::always_inline]] inline int64_t knownTextWhole(int64_t x) { return x >> 4; }
-[[gnu::always_inline]] inline double knownTextReal(int64_t x) { return double(x >> 4); }
 
-// The count of decimal digits of u (0 has one): the count its bit length
-// gives at least, one more where u reaches the next power of ten.
-constexpr uint64_t powersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
-                                    1000000000, 10000000000, 100000000000, 1000000000000, 10000000000000,
-                                    100000000000000, 1000000000000000, 10000000000000000, 100000000000000000,
-                                    1000000000000000000, 10000000000000000000u};
-constexpr auto digitsByBits = [] {
-    std::array<uint8_t, 65> d{};
-    for (int bits = 0; bits <= 64; ++bits) {
-        // (the digits of the least number of that many bits, 2^(bits-1))
-        const uint64_t least = bits <= 1 ? 0 : uint64_t(1) << (bits - 1);
+// The count of decimal digits of a whole number under 1E15 in size from
+// the bits of its Double with the sign taken off (0 has one): the count
+// its exponent (its bit length) gives at least, one more where it reaches
+// the next power of ten (the bits of two Doubles of one sign order as
+// their numbers).
+constexpr double powersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14,
+                                  1e15, 1e16, 1e17, 1e18, 1e19};
+constexpr auto powersOfTenBits = [] {
+    std::array<uint64_t, 20> b{};
+    for (size_t n = 0; n < b.size(); ++n)
+        b[n] = std::bit_cast<uint64_t>(powersOfTen[n]);
+    return b;
+}();
+constexpr auto digitsByExponent = [] {
+    std::array<uint8_t, 2048> d{};
+    for (int e = 0; e < 2048; ++e) {
+        // (the digits of the least number of that exponent, 2^(e-1023);
+        // a number under 1 is 0 here)
         uint8_t n = 1;
-        while (n < 20 && least >= powersOfTen[n])
-            ++n;
-        d[size_t(bits)] = n;
+        if (e >= 1023 && e < 1023 + 64) {
+            const double least = double(uint64_t(1) << (e - 1023));
+            while (n < 19 && least >= powersOfTen[n])
+                ++n;
+        }
+        d[size_t(e)] = n;
     }
     return d;
 }();
-[[gnu::always_inline]] inline int decimalDigits(uint64_t u)
+[[gnu::always_inline]] inline int textDigits(uint64_t absBits)
 {
-    const int least = digitsByBits[size_t(64 - __builtin_clzll(u | 1))];
-    return least + int(least < 20 && u >= powersOfTen[least]);
-}
-
-// The register of a known text whose number is d (whole, under 1E15 in
-// size): the number times 16 plus the count of its digits.
-[[gnu::always_inline]] inline int64_t knownTextBits(double d)
-{
-    const int64_t w = int64_t(d);
-    const uint64_t u = w < 0 ? 0 - uint64_t(w) : uint64_t(w);
-    return int64_t(uint64_t(w) << 4) + decimalDigits(u);
+    const int least = digitsByExponent[size_t(absBits >> 52)];
+    return least + int(absBits >= powersOfTenBits[size_t(least)]);
 }
 
 // The register of a value of variant type vt that is a text known exactly
 // as the digits of a whole number (see rtTextOleStr); false for any other
-// value (a string whose units are not known, or other than the digits: no
-// '+', no leading 0, no "-0"; a value of another type).
+// value (a string whose units are not known, or are other than those
+// digits: a '+', a leading 0, "-0"; a value of another type).
 [[gnu::always_inline]] inline bool knownTextRegister(const Variant& s, uint16_t vt, int64_t& v, uint8_t& t)
 {
     double d;
     t = vt == varOleStr ? rtTextOleStr : vt == varString ? rtTextString : vt == varUString ? rtTextUString : 0;
     if (!t || !s.exactTextNumber(d))
         return false;
-    v = knownTextBits(d);
+    v = std::bit_cast<int64_t>(d);
     return true;
 }
 
 // Two registers of known texts compared as their texts are (by their UTF-16
 // units, see compareStrings): the digits of two whole numbers, a '-'
 // before those of a negative one. A '-' comes before every digit; two
-// runs of digits compare as the numbers they make when of one length, else
-// the shorter scaled to the longer's length (its number times a power of
-// ten) first, and where it is the other's start, it comes first.
+// runs of digits compare as the numbers they make when of one length (the
+// bits of their Doubles, the sign taken off), else the shorter scaled to
+// the longer's length (its number times a power of ten) first, and where
+// it is the other's start, it comes first.
 template<TInstruction Op>
 [[gnu::always_inline]] inline bool compareTextRegisters(int64_t x, int64_t y)
 {
     if constexpr (Op == inOperEqual || Op == inOperNE) {
-        // (the digits of a number are its own: equal texts, equal numbers)
+        // (the digits of a number are its own: equal texts, equal numbers;
+        // a text's number is never -0)
         return (Op == inOperEqual) == (x == y);
     } else {
-        const int64_t a = knownTextWhole(x), b = knownTextWhole(y);
-        if ((a ^ b) < 0) [[unlikely]]
-            return compareValues<Op>(int(a >= 0), int(b >= 0));
-        const int na = int(x & 15), nb = int(y & 15);
-        if (na == nb) [[likely]]   // (the digits of two negatives: their sizes)
-            return a >= 0 ? compareValues<Op>(a, b) : compareValues<Op>(b, a);
-        uint64_t ua = a < 0 ? 0 - uint64_t(a) : uint64_t(a), ub = b < 0 ? 0 - uint64_t(b) : uint64_t(b);
+        if ((x ^ y) < 0) [[unlikely]]
+            return compareValues<Op>(int(x >= 0), int(y >= 0));
+        constexpr uint64_t magnitude = ~(uint64_t(1) << 63);
+        const uint64_t ax = uint64_t(x) & magnitude, ay = uint64_t(y) & magnitude;
+        const int na = textDigits(ax), nb = textDigits(ay);
+        if (na == nb) [[likely]]
+            return compareValues<Op>(ax, ay);
         // (the numbers are under 1E15: a scaled one stays under 1E16)
+        uint64_t ua = uint64_t(std::bit_cast<double>(ax)), ub = uint64_t(std::bit_cast<double>(ay));
         if (na < nb)
-            ua *= powersOfTen[nb - na];
+            ua *= uint64_t(powersOfTen[nb - na]);
         else
-            ub *= powersOfTen[na - nb];
+            ub *= uint64_t(powersOfTen[na - nb]);
         if (ua == ub)
             return compareValues<Op>(na, nb);
         return compareValues<Op>(ua, ub);
@@ -1156,12 +1155,10 @@ constexpr uint8_t rtDate = uint8_t(rtOther) | uint8_t(varDate);
 // Integer or an Int64 register as a Double; false for any other.
 [[gnu::always_inline]] inline bool loopReal(int64_t x, unsigned t, double& d)
 {
-    if (t == rtDouble || t == rtTextNumber)
+    if (t == rtDouble || isTextRegister(t))
         d = std::bit_cast<double>(x);
     else if (t <= rtInt64)
         d = double(x);
-    else if (isKnownText(t))
-        d = knownTextReal(x);
     else if (t == rtSingle)
         d = std::bit_cast<float>(uint32_t(x));
     else
@@ -1195,12 +1192,8 @@ constexpr uint8_t rtDate = uint8_t(rtOther) | uint8_t(varDate);
 // a Boolean, Currency, Date, where the plain records go on).
 [[gnu::always_inline]] inline bool besideText(int64_t x, unsigned t, double& d)
 {
-    if (t == rtTextNumber || t == rtDouble) {
+    if (isTextRegister(t) || t == rtDouble) {
         d = std::bit_cast<double>(x);
-        return true;
-    }
-    if (isKnownText(t)) {
-        d = knownTextReal(x);
         return true;
     }
     if (t <= rtInt64) {
@@ -1368,13 +1361,7 @@ template<TInstruction Op>
             v = compareTextRegisters<Op>(x, y);
             return true;
         }
-        // (a known text as its number's Double)
-        const bool left = isTextRegister(tx);
-        int64_t& n = left ? x : y;
-        unsigned& type = left ? tx : ty;
-        if (isKnownText(type))
-            n = std::bit_cast<int64_t>(knownTextReal(n));
-        type = rtDouble;
+        (isTextRegister(tx) ? tx : ty) = rtDouble;
     }
     if (!registerValue(x, tx, ta, xa) || !registerValue(y, ty, tb, xb))
         return false;
@@ -1679,7 +1666,7 @@ namespace {
         case rtEmpty: places[i]->setPlain(varEmpty, 0); break;
         case rtTextOleStr:
         case rtTextString:
-        case rtTextUString: places[i]->setTextNumber(textRegisterKind(t[i]), knownTextReal(v[i])); break;
+        case rtTextUString: places[i]->setTextNumber(textRegisterKind(t[i]), std::bit_cast<double>(v[i])); break;
         default: places[i]->setPlain(uint16_t(t[i] & ~rtOther), uint64_t(v[i])); break;   // (rtOther)
         }
     }
