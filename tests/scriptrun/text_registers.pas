@@ -106,6 +106,10 @@ begin
     x := best + t[j];
   end;
   line := line + ' joined ' + VarToStr(x);
+  x := 0;
+  for j := 0 to 11 do
+    x := x + (t[j] + t[11 - j]) - t[j] * 2;
+  line := line + ' ' + VarToStr(x);
   for j := 0 to 11 do
   begin
     best := t[j];

@@ -1026,6 +1026,8 @@ constexpr uint8_t rtTextNumber = uint8_t(rtOther) | uint8_t(varOleStr);
 constexpr uint8_t rtTextOleStr = 0xC8, rtTextString = 0xD8, rtTextUString = 0xE8;
 [[gnu::always_inline]] inline bool isTextRegister(unsigned t) { return (t & 0x8F) == 0x88; }
 [[gnu::always_inline]] inline bool isKnownText(unsigned t) { return (t & 0xCF) == 0xC8; }
+// A Double or a text's number: a register that holds a Double's bits.
+[[gnu::always_inline]] inline bool holdsDouble(unsigned t) { return t == rtDouble || isTextRegister(t); }
 [[gnu::always_inline]] inline uint16_t textRegisterKind(unsigned t)
 {
     return t == rtTextOleStr ? varOleStr : t == rtTextString ? varString : varUString;
@@ -1703,8 +1705,21 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
     ++o;                                                                                                               \
     LOOP_NEXT
     LOOP_NEXT;
+    // (Doubles and texts' numbers, the registers that hold a Double's bits,
+    // first: what loopArith gives them, with fewer tests. Two texts are
+    // joined by +: loopArith leaves on them.)
 #define LOOP_ARITH(L, OP)                                                                                            \
     L:                                                                                                                 \
+        if (Other && holdsDouble(t[o->a]) && holdsDouble(t[o->b])                                                      \
+            && (OP != inOperAdd || (t[o->a] & t[o->b] & 0x8F) != 0x88)) {                                              \
+            const double x = std::bit_cast<double>(v[o->a]), y = std::bit_cast<double>(v[o->b]);                      \
+            const double r = OP == inOperAdd ? x + y : OP == inOperSub ? x - y : x * y;                                \
+            if (!std::isfinite(r)) [[unlikely]]                                                                        \
+                goto leave;                                                                                            \
+            v[o->d] = std::bit_cast<int64_t>(r);                                                                       \
+            t[o->d] = rtDouble;                                                                                        \
+            LOOP_ON;                                                                                                   \
+        }                                                                                                              \
         if (!loopArith<OP, Other>(v[o->a], t[o->a], v[o->b], t[o->b], v[o->d], t[o->d])) [[unlikely]]                        \
             goto leave;                                                                                                \
         LOOP_ON;
