@@ -1706,11 +1706,11 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
     LOOP_NEXT
     LOOP_NEXT;
     // (Doubles and texts' numbers, the registers that hold a Double's bits,
-    // first: what loopArith gives them, with fewer tests. Two texts are
-    // joined by +: loopArith leaves on them.)
+    // after two Integers: what loopArith gives them, with fewer tests. Two
+    // texts are joined by +: loopArith leaves on them.)
 #define LOOP_ARITH(L, OP)                                                                                            \
     L:                                                                                                                 \
-        if (Other && holdsDouble(t[o->a]) && holdsDouble(t[o->b])                                                      \
+        if (Other && (t[o->a] | t[o->b]) != rtInteger && holdsDouble(t[o->a]) && holdsDouble(t[o->b])                \
             && (OP != inOperAdd || (t[o->a] & t[o->b] & 0x8F) != 0x88)) {                                              \
             const double x = std::bit_cast<double>(v[o->a]), y = std::bit_cast<double>(v[o->b]);                      \
             const double r = OP == inOperAdd ? x + y : OP == inOperSub ? x - y : x * y;                                \
