@@ -107,8 +107,12 @@ begin
   end;
   line := line + ' joined ' + VarToStr(x);
   x := 0;
-  for j := 0 to 11 do
-    x := x + (t[j] + t[11 - j]) - t[j] * 2;
+  try
+    for j := 0 to 11 do
+      x := x + (t[j] + t[11 - j]) - t[j] * 2;
+  except
+    line := line + ' ' + LastExceptionMessage + ' at ' + IntToStr(j);
+  end;
   line := line + ' ' + VarToStr(x);
   for j := 0 to 11 do
   begin

@@ -1073,11 +1073,14 @@ constexpr auto digitsByExponent = [] {
 // digits: a '+', a leading 0, "-0"; a value of another type).
 [[gnu::always_inline]] inline bool knownTextRegister(const Variant& s, uint16_t vt, int64_t& v, uint8_t& t)
 {
+    // (the register and its type untouched otherwise: they may be the
+    // destination's, which the plain records then take back)
     double d;
-    t = vt == varOleStr ? rtTextOleStr : vt == varString ? rtTextString : vt == varUString ? rtTextUString : 0;
-    if (!t || !s.exactTextNumber(d))
+    const uint8_t type = vt == varOleStr ? rtTextOleStr : vt == varString ? rtTextString : vt == varUString ? rtTextUString : 0;
+    if (!type || !s.exactTextNumber(d))
         return false;
     v = std::bit_cast<int64_t>(d);
+    t = type;
     return true;
 }
 
