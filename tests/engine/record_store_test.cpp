@@ -65,13 +65,15 @@ TEST(RecordStore, ColdFieldsOverBlocksBindingCopiesAndClear)
         some[1]->SetDebugInfo(77);
         some[2]->SetString2(QStringLiteral("Other"));
 
-        // A copy (outside the store) keeps everything; assigned back over
-        // a record of the store, so does that.
+        // A copy (in another store, as a breakpoint keeps one) keeps
+        // everything; assigned back over a record of the store, so does that.
         {
-            const TSimplifiedCode copy(*some[1]);
+            TRecordStore copies;
+            TSimplifiedCode& copy = *copies.Add();
+            copy = *some[1];
             expectFields(copy, {77, QStringLiteral("Renamed"), some[1]->String2()}, 1);
             EXPECT_EQ(copy.Binding(), &data);
-            TSimplifiedCode second;
+            TSimplifiedCode& second = *copies.Add();
             second = copy;
             *some[3] = second;
         }
