@@ -51,7 +51,7 @@ void TRecordStore::Clear()
     // Records are trivially destroyed: their names go with the store's.
     m_count = 0;
     m_free.clear();
-    m_names.clear();
+    m_names.Clear();
     m_freeNames.clear();
 }
 
@@ -62,8 +62,8 @@ uint32_t TRecordStore::newNames()
         m_freeNames.pop_back();
         return number;
     }
-    m_names.emplace_back();
-    return uint32_t(m_names.size());
+    m_names.Add();
+    return uint32_t(m_names.Count());
 }
 
 // ---------------------------------------------------------------------------

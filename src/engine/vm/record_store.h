@@ -4,10 +4,10 @@
 // source positions, the numbers of their names) and the store it belongs
 // to (see record_block in instructions.h). The names themselves are kept
 // by the store, only for the records that have any.
+#include "engine/block_store.h"
 #include "engine/vm/instructions.h"
 
 #include <QString>
-#include <deque>
 #include <vector>
 
 class TRecordStore {
@@ -34,14 +34,16 @@ private:
         QString string2;
     };
     // The names of a record by their number (1-based); a new number.
-    Names& names(uint32_t number) { return m_names[number - 1]; }
+    Names& names(uint32_t number) { return m_names.At(number - 1); }
     uint32_t newNames();
 
     std::vector<char*> m_blocks;
     // Slots used so far (including those removed since).
     size_t m_count = 0;
     std::vector<TSimplifiedCode*> m_free;
-    // A deque: a name read from one record stays while another gets names.
-    std::deque<Names> m_names;
+    // In blocks of the pool, as the records: a name read from one record
+    // stays while another gets names, and the names take the blocks the
+    // parse tree gives back.
+    TBlockStore<Names> m_names;
     std::vector<uint32_t> m_freeNames;
 };
