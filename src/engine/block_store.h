@@ -89,6 +89,8 @@ public:
         m_blocks.clear();
     }
     size_t Count() const { return m_count; }
+    // The object made k-th (0-based) since the last clear.
+    T& At(size_t k) const { return *m_blocks[k / PerBlock]->at(k % PerBlock); }
     // Calls f for every object, in the order they were made.
     template<class F>
     void ForEach(F&& f) const

@@ -139,7 +139,8 @@ TEST(CodeGen, MemberReferencesEncodeIndexesAndKind)
     TatClass* cls = h.scripter.InternalInstance()->atClass();
     TatMethod* m = cls->MethodByName(QStringLiteral("WriteLn"));
     ASSERT_NE(m, nullptr);
-    TSimplifiedCode r;
+    TRecordStore records;
+    TSimplifiedCode& r = *records.Add();
     r.SetString2(QStringLiteral("kept"));
     TatScript::EncodeMethodRef(nullptr, &r);
     EXPECT_EQ(r.vSave2, 3);

@@ -103,7 +103,18 @@ TEST(Compiler, ACompileWantingMemoryGivesUpScannedStatements)
     h.output.clear();
     h.scripter.Execute();   // (binds the code first)
     EXPECT_EQ(h.output, expected);
-    EXPECT_EQ(h.script()->Parser()->Node()->Nodes().Count(), 0);
+    // Memory wanted while the code is bound takes the scanned statements,
+    // then the rest of the tree.
+    {
+        block_store_detail::trimPool();
+        const block_store_detail::ReclaimerScope scope(h.script()->BindingReclaimer());
+        std::vector<void*> wanted;
+        while (h.script()->Parser()->Node()->Nodes().Count() > 0 && wanted.size() < 500)
+            wanted.push_back(block_store_detail::takePoolBlock());
+        EXPECT_EQ(h.script()->Parser()->Node()->Nodes().Count(), 0) << wanted.size();
+        for (void* block : wanted)
+            block_store_detail::givePoolBlock(block);
+    }
     h.script()->SilentCompile();
     EXPECT_EQ(blockStatements(h.script()), std::pair(0, 6003));
     h.output.clear();

@@ -168,8 +168,9 @@ ret
 int gBreakpointHits = 0;
 class BreakpointPatch {
 public:
-    BreakpointPatch(TatVirtualMachine& m, TSimplifiedCode& record) : m_record(record), m_saved(record)
+    BreakpointPatch(TatVirtualMachine& m, TSimplifiedCode& record) : m_record(record), m_saved(*m_copies.Add())
     {
+        m_saved = record;
         record.OpCode = inBreakPoint;
         record.Compute = [](TatVirtualMachine&, TSimplifiedCode& r) -> TSimplifiedCode* {
             ++gBreakpointHits;
@@ -184,7 +185,8 @@ public:
 
 private:
     TSimplifiedCode& m_record;
-    TSimplifiedCode m_saved;
+    TRecordStore m_copies;
+    TSimplifiedCode& m_saved;
 };
 
 } // namespace

@@ -65,13 +65,15 @@ TEST(RecordStore, ColdFieldsOverBlocksBindingCopiesAndClear)
         some[1]->SetDebugInfo(77);
         some[2]->SetString2(QStringLiteral("Other"));
 
-        // A copy (outside the store) keeps everything; assigned back over
-        // a record of the store, so does that.
+        // A copy (in another store, as a breakpoint keeps one) keeps
+        // everything; assigned back over a record of the store, so does that.
         {
-            const TSimplifiedCode copy(*some[1]);
+            TRecordStore copies;
+            TSimplifiedCode& copy = *copies.Add();
+            copy = *some[1];
             expectFields(copy, {77, QStringLiteral("Renamed"), some[1]->String2()}, 1);
             EXPECT_EQ(copy.Binding(), &data);
-            TSimplifiedCode second;
+            TSimplifiedCode& second = *copies.Add();
             second = copy;
             *some[3] = second;
         }
@@ -88,6 +90,64 @@ TEST(RecordStore, ColdFieldsOverBlocksBindingCopiesAndClear)
         s->Clear();
         EXPECT_EQ(s->FirstInstruction(), nullptr);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Swapped records exchange everything, in one store and across two; a
+// removed record's slot comes back with nothing set, and the names it had
+// do not reach the record made there.
+TEST(RecordStore, SwapAndRemoveKeepEachRecordsOwnColdData)
+{
+    TRecordStore one, two;
+    int dataA = 0, dataB = 0;
+    auto fill = [](TSimplifiedCode* r, TInstruction op, int32_t debug, const QString& s, const QString& s2, void* b) {
+        r->OpCode = op;
+        r->vInteger = debug * 2;
+        r->SetDebugInfo(debug);
+        r->SetString(s);
+        r->SetString2(s2);
+        r->SetBinding(b);
+    };
+    auto expectRecord = [](const TSimplifiedCode* r, TInstruction op, int32_t debug, const QString& s, const QString& s2,
+                           void* b, const char* what) {
+        EXPECT_EQ(r->OpCode, op) << what;
+        EXPECT_EQ(r->vInteger, debug * 2) << what;
+        EXPECT_EQ(r->DebugInfo(), debug) << what;
+        EXPECT_EQ(r->String(), s) << what;
+        EXPECT_EQ(r->String2(), s2) << what;
+        EXPECT_EQ(r->Binding(), b) << what;
+    };
+    const QString x = QStringLiteral("X"), y = QStringLiteral("Y"), z = QStringLiteral("Z");
+    TSimplifiedCode* a = one.Add();
+    TSimplifiedCode* b = one.Add();
+    TSimplifiedCode* c = two.Add();
+    fill(a, inPushVar, 11, x, QString(), &dataA);
+    fill(b, inStoreVar, 22, QString(), QString(), nullptr);
+    fill(c, inCallProc, 33, y, z, &dataB);
+
+    swap(*a, *b);   // one store; a record with names and one without
+    expectRecord(a, inStoreVar, 22, QString(), QString(), nullptr, "a after the swap in one store");
+    expectRecord(b, inPushVar, 11, x, QString(), &dataA, "b after the swap in one store");
+    swap(*b, *c);   // across stores
+    expectRecord(b, inCallProc, 33, y, z, &dataB, "b after the swap across stores");
+    expectRecord(c, inPushVar, 11, x, QString(), &dataA, "c after the swap across stores");
+    swap(*c, *c);
+    expectRecord(c, inPushVar, 11, x, QString(), &dataA, "c swapped with itself");
+
+    // b (with names) goes: the record made next takes its slot, empty, and
+    // naming it does not change the others.
+    one.Remove(b);
+    EXPECT_EQ(one.Count(), 1u);
+    TSimplifiedCode* d = one.Add();
+    EXPECT_EQ(d, b);
+    expectRecord(d, inPrepare, 0, QString(), QString(), nullptr, "the record made in a removed slot");
+    d->SetString(QStringLiteral("W"));
+    expectRecord(a, inStoreVar, 22, QString(), QString(), nullptr, "a after d is named");
+    EXPECT_EQ(d->String(), QStringLiteral("W"));
+    EXPECT_EQ(one.Count(), 2u);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 #include "engine_fixture.h"
-#include "engine/vm/instructions.h"
+#include "engine/vm/record_store.h"
 #include "engine/values.h"
 #include "platform/rtti/object.h"
 
@@ -169,12 +169,13 @@ TEST(Values, PositionsAndRawMemory)
     EXPECT_EQ(SourcePosLine((3 << 20) + 7), 6);
     EXPECT_EQ(SourcePosCol((3 << 20) + 7), 2);
     EXPECT_EQ(GetInstructionLine(nullptr), -1);
-    TSimplifiedCode prepare;
-    prepare.OpCode = inPrepare;
-    TSimplifiedCode push;
-    push.OpCode = inPushInteger;
-    EXPECT_FALSE(IsExecutableInstruction(nullptr, &prepare));
-    EXPECT_TRUE(IsExecutableInstruction(nullptr, &push));
+    TRecordStore records;
+    TSimplifiedCode* prepare = records.Add();
+    prepare->OpCode = inPrepare;
+    TSimplifiedCode* push = records.Add();
+    push->OpCode = inPushInteger;
+    EXPECT_FALSE(IsExecutableInstruction(nullptr, prepare));
+    EXPECT_TRUE(IsExecutableInstruction(nullptr, push));
     uint32_t word = 0xFFFFFFFF;
     WriteOrdinalBySize(&word, 0x1234, 1);
     EXPECT_EQ(word, 0xFFFFFF34u);

@@ -49,7 +49,7 @@ void TatScriptBreakPoint::patch(pSimplifiedCode record)
     restore();
     if (FOriginalInst)
         FOwner->retire(std::move(FOriginalInst));
-    FOriginalInst = std::make_unique<TSimplifiedCode>(*record);
+    FOriginalInst = FOwner->copyOf(*record);
     FBreakInst = record;
     record->OpCode = inBreakPoint;
     record->Compute = TatMachineHandlers::table()[inBreakPoint];
@@ -362,7 +362,14 @@ void TatScriptBreakPoints::Clear()
     ReleaseRetired();
 }
 
-void TatScriptBreakPoints::retire(std::unique_ptr<TSimplifiedCode> copy) { FRetired.push_back(std::move(copy)); }
+void TatScriptBreakPoints::retire(TRecordCopy copy) { FRetired.push_back(std::move(copy)); }
+
+TRecordCopy TatScriptBreakPoints::copyOf(const TSimplifiedCode& record)
+{
+    TRecordCopy copy(FCopies.Add(), TRecordCopyDeleter{&FCopies});
+    *copy = record;
+    return copy;
+}
 
 void TatScriptBreakPoints::ReleaseRetired()
 {

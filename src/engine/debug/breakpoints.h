@@ -14,7 +14,7 @@
 // line each routine level stands on while it runs a routine that holds
 // such a line (the first record of each such routine is patched to start
 // that), so a breakpoint in a routine that never runs costs nothing.
-#include "engine/vm/instructions.h"
+#include "engine/vm/record_store.h"
 
 #include <memory>
 #include <utility>
@@ -23,6 +23,13 @@
 class TatVirtualMachine;
 class TatScriptBreak;
 class TatScriptBreakPoints;
+
+// The copy of a patched record, in the breakpoints' own record store.
+struct TRecordCopyDeleter {
+    TRecordStore* store = nullptr;
+    void operator()(TSimplifiedCode* record) const { store->Remove(record); }
+};
+using TRecordCopy = std::unique_ptr<TSimplifiedCode, TRecordCopyDeleter>;
 
 class TatScriptBreakPoint {
 public:
@@ -64,7 +71,7 @@ private:
     bool unused() const { return !stops() && !FRoutineStart; }
 
     TatScriptBreakPoints* FOwner;
-    std::unique_ptr<TSimplifiedCode> FOriginalInst;
+    TRecordCopy FOriginalInst;
     pSimplifiedCode FBreakInst = nullptr;
     int FPassCount = 0;
     bool FExplicit = false;
@@ -132,14 +139,19 @@ private:
     // Calls f with the fields of each record in list order (a patched
     // record's copy, which holds its own).
     template<class F> void forEachRecord(F&& f) const;
-    void retire(std::unique_ptr<TSimplifiedCode> copy);
+    void retire(TRecordCopy copy);
+    // A copy of the record (its cold data too), for a breakpoint to patch it.
+    TRecordCopy copyOf(const TSimplifiedCode& record);
     // Fused expression runs that would run a patched record inside them run
     // record by record while it is patched; every other run stays fused.
     void restoreFusion();
     void splitFusion();
 
     TatVirtualMachine* FMachine;
+    // First: the copies go last, after the breakpoints and retired copies
+    // that hold them.
+    TRecordStore FCopies;
     std::vector<std::unique_ptr<TatScriptBreakPoint>> FItems;
-    std::vector<std::unique_ptr<TSimplifiedCode>> FRetired;
+    std::vector<TRecordCopy> FRetired;
     std::vector<std::pair<pSimplifiedCode, TGenericProc>> FSplit;
 };

@@ -770,7 +770,7 @@ bool TatFrontEndScript::beginDefaultProperty(Element& e, TatClass* cls)
         // The with record must stay right before its member call: the save
         // goes in front of it (records swapped in place, so no walk of the
         // list is needed to detach the last one).
-        std::swap(*with, *save);
+        swap(*with, *save);
         with->Next = save;
         save->Next = nullptr;
     }

@@ -525,10 +525,12 @@ R* H::hBreakPoint(M& m, R& r)
     return m.FNextInstruction;
 }
 
-TSimplifiedCode H::raisedRecord = [] {
-    TSimplifiedCode r;
-    r.Compute = &H::hRaised;
-    return r;
+// In a store of its own, kept for the life of the process.
+R& H::raisedRecord = []() -> R& {
+    static TRecordStore* store = new TRecordStore;
+    R* r = store->Add();
+    r->Compute = &H::hRaised;
+    return *r;
 }();
 
 R* H::hRaised(M& m, R&)

@@ -3,6 +3,7 @@
 // two procedure types the machine calls: the handler of a record
 // (TGenericProc) and a host routine (TMachineProc).
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -81,9 +82,28 @@ TMachineProc MachineMethod(typename machineproc_detail::MethodClass<decltype(Met
 // machine's NextInstruction up to date and return it, so a halt is seen.
 using TGenericProc = TSimplifiedCode* (*)(TatVirtualMachine& machine, TSimplifiedCode& code);
 
-// One instruction record. The fields the record loop and the handlers read
-// on every pass fill its first cache line; the source position, the names
-// and the binding data follow in the second.
+class TRecordStore;
+
+// Where the cold data of a record lies. Records are made only by a record
+// store (engine/vm/record_store.h), in blocks of kBytes aligned to their
+// size: a block holds kSlots records, then for each slot its binding data,
+// its source position and the number of its names (0: none), and last the
+// store the block belongs to. A record finds its own from its address.
+namespace record_block {
+constexpr size_t kBytes = 64 * 1024;
+constexpr size_t kSlots = (kBytes - 16) / (64 + sizeof(void*) + 4 + 4);
+constexpr size_t kBindingAt = kSlots * 64;
+constexpr size_t kDebugInfoAt = kBindingAt + kSlots * sizeof(void*);
+constexpr size_t kNamesAt = kDebugInfoAt + kSlots * 4;
+constexpr size_t kStoreAt = (kNamesAt + kSlots * 4 + alignof(void*) - 1) / alignof(void*) * alignof(void*);
+static_assert(kStoreAt + sizeof(void*) <= kBytes);
+} // namespace record_block
+
+// One instruction record: the fields the record loop and the handlers read
+// on every pass, in one cache line. The source position, the names and the
+// binding data lie beside the record in its block (see record_block), read
+// and set through the accessors below. Records are made by a record store;
+// assigning one record to another copies all of it, cold data too.
 struct alignas(64) TSimplifiedCode {
     TInstruction OpCode = inPrepare;
     uint8_t vByte = 0;
@@ -113,29 +133,48 @@ struct alignas(64) TSimplifiedCode {
         uint64_t valueUInt64;
     };
 
-    TSimplifiedCode() { std::memset(static_cast<void*>(&vSave1), 0, 2 * sizeof(intptr_t)); }
+    TSimplifiedCode(const TSimplifiedCode&) = delete;
+    TSimplifiedCode& operator=(const TSimplifiedCode& other);
+    // Exchanges two records whole, cold data too.
+    friend void swap(TSimplifiedCode& a, TSimplifiedCode& b);
 
     // Source position: a parser input position until the script expands it
     // into (column << 20) + line.
-    int32_t DebugInfo() const { return vDebugInfo; }
-    void SetDebugInfo(int32_t value) { vDebugInfo = value; }
-    const QString& String() const { return vString; }
-    void SetString(const QString& value) { vString = value; }
-    const QString& String2() const { return vString2; }
-    void SetString2(const QString& value) { vString2 = value; }
+    int32_t DebugInfo() const { return cold<int32_t>(record_block::kDebugInfoAt); }
+    void SetDebugInfo(int32_t value) { cold<int32_t>(record_block::kDebugInfoAt) = value; }
+    // Names (most records have none: they cost those nothing but their number).
+    const QString& String() const;
+    void SetString(const QString& value);
+    const QString& String2() const;
+    void SetString2(const QString& value);
     // Binding data that only some handlers read (the expression a fused run
     // stands for).
-    void* Binding() const { return vBinding; }
-    void SetBinding(void* value) { vBinding = value; }
+    void* Binding() const { return cold<void*>(record_block::kBindingAt); }
+    void SetBinding(void* value) { cold<void*>(record_block::kBindingAt) = value; }
 
 private:
-    int32_t vDebugInfo = 0;
-    QString vString;
-    QString vString2;
-    void* vBinding = nullptr;
+    friend class TRecordStore;
+    TSimplifiedCode() { std::memset(static_cast<void*>(&vSave1), 0, 2 * sizeof(intptr_t)); }
+    ~TSimplifiedCode() = default;
+
+    // The slot's entry of the table at offset `at` of the record's block.
+    template<class T>
+    T& cold(size_t at) const
+    {
+        const uintptr_t self = reinterpret_cast<uintptr_t>(this);
+        const uintptr_t base = self & ~uintptr_t(record_block::kBytes - 1);
+        return reinterpret_cast<T*>(base + at)[(self - base) / 64];
+    }
+    uint32_t& namesNumber() const { return cold<uint32_t>(record_block::kNamesAt); }
+    TRecordStore* store() const
+    {
+        const uintptr_t base = reinterpret_cast<uintptr_t>(this) & ~uintptr_t(record_block::kBytes - 1);
+        return *reinterpret_cast<TRecordStore**>(base + record_block::kStoreAt);
+    }
+    QString& namesFor(bool second);
 };
 
-static_assert(sizeof(TSimplifiedCode) == 128, "a record takes two cache lines, the hot fields the first");
+static_assert(sizeof(TSimplifiedCode) == 64, "a record is one cache line");
 
 // vByte of the add that steps a for loop's counter: a step past either end
 // of Int64 leaves the loop (the record after the jump back is its end), so

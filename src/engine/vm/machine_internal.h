@@ -895,7 +895,7 @@ struct TatMachineHandlers {
     // passed on by a try block or a routine call): an inner run and the
     // record loop take the waiting error from it; any other loop that
     // reaches it runs it, which throws it.
-    static R raisedRecord;
+    static R& raisedRecord;
     static R* hRaised(M&, R&);
     // The raised record for a handler to return with the error waiting;
     // while debugging, the error is thrown instead.

@@ -11,7 +11,7 @@
 // runs as it is.
 #include "engine/block_store.h"
 #include "engine/names.h"
-#include "engine/vm/instructions.h"
+#include "engine/vm/record_store.h"
 #include "platform/rtti/object.h"
 #include "platform/variant/variant.h"
 
@@ -187,7 +187,7 @@ protected:
     pSimplifiedCode FLastInstruction = nullptr;
     int FInstructionCounter = -1;
     // The records; their blocks are kept for the next compile.
-    TBlockStore<TSimplifiedCode> FRecords;
+    TRecordStore FRecords;
 
     bool FCompiled = false;
     bool FSilentCompiled = false;

@@ -1,0 +1,49 @@
+#pragma once
+// The instruction records of a list, in blocks of the shared pool: each
+// block holds its records and, beside them, their cold data (binding data,
+// source positions, the numbers of their names) and the store it belongs
+// to (see record_block in instructions.h). The names themselves are kept
+// by the store, only for the records that have any.
+#include "engine/block_store.h"
+#include "engine/vm/instructions.h"
+
+#include <QString>
+#include <vector>
+
+class TRecordStore {
+public:
+    TRecordStore() = default;
+    ~TRecordStore();
+    TRecordStore(const TRecordStore&) = delete;
+    TRecordStore& operator=(const TRecordStore&) = delete;
+
+    // A new zero-filled record with no position, names or binding data; its
+    // address stays until it is removed or the store cleared.
+    TSimplifiedCode* Add();
+    // The record goes; its slot is the next one Add gives.
+    void Remove(TSimplifiedCode* record);
+    // Every record goes; the blocks stay for the records made next.
+    void Clear();
+    // Records in the store.
+    size_t Count() const { return m_count - m_free.size(); }
+
+private:
+    friend struct TSimplifiedCode;
+    struct Names {
+        QString string;
+        QString string2;
+    };
+    // The names of a record by their number (1-based); a new number.
+    Names& names(uint32_t number) { return m_names.At(number - 1); }
+    uint32_t newNames();
+
+    std::vector<char*> m_blocks;
+    // Slots used so far (including those removed since).
+    size_t m_count = 0;
+    std::vector<TSimplifiedCode*> m_free;
+    // In blocks of the pool, as the records: a name read from one record
+    // stays while another gets names, and the names take the blocks the
+    // parse tree gives back.
+    TBlockStore<Names> m_names;
+    std::vector<uint32_t> m_freeNames;
+};
