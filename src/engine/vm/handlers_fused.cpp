@@ -970,6 +970,13 @@ struct TLoopProgram : TLoopHandlers {
     // widenedNumber), a comparison (the same, not for a Boolean), or
     // anything else.
     enum ElementReader : uint16_t { kReadByAny, kReadByArith, kReadByCompare, kReadByInteger };
+    // Set in an element operation's b (beside its array's index) where a
+    // move or an element store alone takes its value: a text element is
+    // then held as it stands (rtHeld) instead of leaving.
+    static constexpr uint8_t kHoldElement = 0x80;
+    // Bit i set for a variable register that only moves and element stores
+    // read: a text it holds when the program begins is held as it stands.
+    uint64_t heldVars = 0;
     size_t stepOp = 0;                     // where the program starts: the step
     std::vector<R*> resumeAt;              // [0]: the step (its own handler), [1]: the loop's end
     std::vector<Var> vars;                 // the first registers; the counter and the stop value first
@@ -1024,6 +1031,13 @@ constexpr uint8_t rtTextNumber = uint8_t(rtOther) | uint8_t(varOleStr);
 // (t & 0x8F) == 0x88, a known text (t & 0xCF) == 0xC8.)
 constexpr uint8_t rtTextOleStr = 0xC8, rtTextString = 0xD8, rtTextUString = 0xE8;
 [[gnu::always_inline]] inline bool isTextRegister(unsigned t) { return (t & 0x8F) == 0x88; }
+// A text held as it stands, whatever its units (a name moved from one
+// element to another, say): the register holds the address of a value
+// that holds it, a variable's own (loaded from it) or one of the run's
+// (HeldValues, a copy taken when it was read). Only moves, element stores
+// and the write-back take it; every other operation leaves on it (its bits
+// are rtOther's with an Empty's kind, which no operation takes).
+constexpr uint8_t rtHeld = uint8_t(rtOther);
 [[gnu::always_inline]] inline bool isKnownText(unsigned t) { return (t & 0xCF) == 0xC8; }
 // The register of a text of kind vt held as a whole number (payload bits),
 // false for a kind of text it does not take.
@@ -1129,7 +1143,9 @@ template<TInstruction Op>
 // false for a Boolean, an Empty or a Null.
 [[gnu::always_inline]] inline bool registerValue(int64_t x, unsigned t, uint16_t& vt, uint64_t& bits)
 {
-    if (t & rtOther) {
+    if (t == rtHeld) {
+        return false;
+    } else if (t & rtOther) {
         vt = uint16_t(t & ~rtOther);
         bits = uint64_t(x);
     } else if (t <= rtInt64) {
@@ -1534,15 +1550,55 @@ size_t accumulate(const TLoopProgram& p, int64_t* v)
 
 namespace {
 
+// The values a run holds for its rtHeld registers, one for each register,
+// made when first written and released when the run ends.
+class HeldValues {
+public:
+    HeldValues() = default;
+    HeldValues(const HeldValues&) = delete;
+    HeldValues& operator=(const HeldValues&) = delete;
+    ~HeldValues()
+    {
+        for (uint64_t u = used; u; u &= u - 1)
+            slot(unsigned(__builtin_ctzll(u)))->~Variant();
+    }
+    // Register r holds a copy of value (which may be its own held value).
+    [[gnu::noinline]] int64_t hold(unsigned r, const Variant& value)
+    {
+        Variant* const s = slot(r);
+        if (s != &value) {
+            if (used >> r & 1)
+                *s = value;
+            else
+                new (s) Variant(value);
+            used |= uint64_t(1) << r;
+        }
+        return int64_t(reinterpret_cast<intptr_t>(s));
+    }
+
+private:
+    Variant* slot(unsigned r) { return reinterpret_cast<Variant*>(storage) + r; }
+    uint64_t used = 0;
+    alignas(Variant) unsigned char storage[TLoopProgram::MaxRegisters * sizeof(Variant)];
+};
+
+[[gnu::always_inline]] inline const Variant& heldValue(int64_t x) { return *reinterpret_cast<const Variant*>(intptr_t(x)); }
+
 // A variable's value that is no Integer or Int64 into its register: a
 // Boolean, a number of another kind that owns nothing (rtOther), an Empty
 // or Null one the program writes before it reads it, or the value a
-// reference (a var parameter) refers to; false for any other.
+// reference (a var parameter) refers to, or a text as it stands where
+// mayHold (not through a reference); false for any other.
 // Gives the variant the register stands for (the one referred to), or
 // nullptr.
-[[gnu::noinline]] Variant* loadOtherRegister(const TLoopProgram::Var& var, bool mayStartEmpty, Variant* s, int64_t& v,
-                                             uint8_t& t)
+[[gnu::noinline]] Variant* loadOtherRegister(const TLoopProgram::Var& var, bool mayStartEmpty, bool mayHold, Variant* s,
+                                             int64_t& v, uint8_t& t)
 {
+    if (mayHold && s->isString()) {
+        v = int64_t(reinterpret_cast<intptr_t>(s));
+        t = rtHeld;
+        return s;
+    }
     if (s->isByRef()) {
         if (var.storedPlain)
             return nullptr;
@@ -1622,7 +1678,7 @@ namespace {
             v[i] = int64_t(bits);
             t[i] = rtInt64;
         } else {
-            Variant* const held = loadOtherRegister(vars[i], mayStartEmpty >> i & 1, s, v[i], t[i]);
+            Variant* const held = loadOtherRegister(vars[i], mayStartEmpty >> i & 1, p.heldVars >> i & 1, s, v[i], t[i]);
             if (!held)
                 return false;
             if (t[i] & rtOther) [[unlikely]]
@@ -1664,6 +1720,10 @@ namespace {
         case rtTextOleStr:
         case rtTextString:
         case rtTextUString: places[i]->setTextNumber(textRegisterKind(t[i]), std::bit_cast<double>(v[i])); break;
+        case rtHeld:
+            if (&heldValue(v[i]) != places[i])
+                *places[i] = heldValue(v[i]);
+            break;
         default: places[i]->setPlain(uint16_t(t[i] & ~rtOther), uint64_t(v[i])); break;   // (rtOther)
         }
     }
@@ -1678,7 +1738,8 @@ namespace {
 // meets one hands the run over to runOperations<true> at that operation,
 // so the integer operations test no more than their own types.
 template<bool Other>
-size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* const* arrays, const TLoopProgram::Op* o)
+size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* const* arrays, HeldValues& h,
+                     const TLoopProgram::Op* o)
 {
     const TLoopProgram::Op* const ops = p.ops.data();
     // Each operation goes on to the next with a jump of its own (the
@@ -1788,7 +1849,10 @@ not_: {
     LOOP_ON;
 }
 move:
-    v[o->d] = v[o->a];
+    if (Other && t[o->a] == rtHeld) [[unlikely]]
+        v[o->d] = h.hold(o->d, heldValue(v[o->a]));   // (a copy of its own: the source may change)
+    else
+        v[o->d] = v[o->a];
     t[o->d] = t[o->a];
     LOOP_ON;
 jumpIfFalse:
@@ -1826,7 +1890,7 @@ stepDown: {
     // (the plain records' element read, which takes other indexes and
     // values too: those leave).
 element: {
-    const Variant& a = *arrays[o->b];
+    const Variant& a = *arrays[o->b & ~TLoopProgram::kHoldElement];
     size_t i;
     if (!a.isArray()) [[unlikely]] {
         p.noArray = true;
@@ -1858,10 +1922,16 @@ element: {
         t[o->d] = rtInt64;
     } else if constexpr (!Other) {
         if (kind != varBoolean || o->target == TLoopProgram::kReadByArith)
-            return runOperations<true>(p, v, t, arrays, o);
+            return runOperations<true>(p, v, t, arrays, h, o);
         v[o->d] = int64_t(bits & 0xFF);
         t[o->d] = rtBoolean;
     } else if (e && e->managed()) {   // (before the numbers: texts, in arrays of texts)
+        // A text only moved or stored into an element: held as it stands.
+        if ((o->b & TLoopProgram::kHoldElement) && e->isString()) {
+            v[o->d] = h.hold(o->d, *e);
+            t[o->d] = rtHeld;
+            LOOP_ON;
+        }
         // A text of digits read by + - * or a comparison alone: its number
         // (rtTextNumber; first a text held as its number, then the number
         // known with the text). Any other value that owns something leaves;
@@ -1951,6 +2021,22 @@ elementStore: {
         goto leave;
     VarArray* data = a.arrayData();
     const uint8_t vt = t[o->b];
+    if (Other && vt == rtHeld) [[unlikely]] {
+        // A held text into an element of an array of Variants (over a
+        // value that owns nothing or a text) or of texts, as the plain
+        // records store it (a copy; none of those stores raises).
+        if (data->refs != 1 || data->bounds.size() != 1 || data->data.width()
+            || !indexIn(varInt64, uint64_t(v[o->a]), data->bounds[0], i))
+            goto leave;
+        Variant& e = data->data[i];
+        const uint16_t kind = data->elemType;
+        if (kind == varVariant ? e.managed() && !e.isString() : !isText(kind))
+            goto leave;
+        Variant value(heldValue(v[o->b]));
+        if (!storeIntoElement(e, value, kind))
+            goto leave;
+        LOOP_ON;
+    }
     const uint16_t type = vt == rtInteger ? varInteger
                           : vt == rtInt64 ? varInt64
                           : vt == rtBoolean ? varBoolean
@@ -1996,7 +2082,7 @@ elementStore: {
     // kinds: it gives a Double.)
 slash: {
     if constexpr (!Other) {
-        return runOperations<true>(p, v, t, arrays, o);
+        return runOperations<true>(p, v, t, arrays, h, o);
     } else {
         double x, y;
         if (!loopQuotientOperand(v[o->a], t[o->a], x) || !loopQuotientOperand(v[o->b], t[o->b], y) || y == 0)
@@ -2041,9 +2127,9 @@ leave:
 // tests of other kinds from the start where a variable holds one, else
 // from the element operation that meets one.
 [[gnu::always_inline]] inline size_t runProgram(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* const* arrays,
-                                               const TLoopProgram::Op* start, bool other)
+                                               HeldValues& h, const TLoopProgram::Op* start, bool other)
 {
-    return other ? runOperations<true>(p, v, t, arrays, start) : runOperations<false>(p, v, t, arrays, start);
+    return other ? runOperations<true>(p, v, t, arrays, h, start) : runOperations<false>(p, v, t, arrays, h, start);
 }
 
 } // namespace
@@ -2070,6 +2156,7 @@ R* H::hForLoop(M& m, R& r)
     uint8_t t[TLoopProgram::MaxRegisters];
     Variant* places[TLoopProgram::MaxRegisters];
     Variant* arrays[TLoopProgram::MaxArrays];
+    HeldValues held;   // (released after the write-back)
     // The counter as the step's own handler takes it; the stop value is
     // not written by the body.
     if (p.waitTurns) [[unlikely]] {
@@ -2088,7 +2175,7 @@ R* H::hForLoop(M& m, R& r)
     if (p.accumulate && t[ops->d] == rtInt64 && t[ops->b] <= rtInt64)
         resume = ops[p.stepOp].code == TLoopProgram::cStepUp ? accumulate<true>(p, v) : accumulate<false>(p, v);
     else
-        resume = runProgram(p, v, t, arrays, ops + p.stepOp, other);
+        resume = runProgram(p, v, t, arrays, held, ops + p.stepOp, other);
     storeRegisters(p, v, t, places);
     if (p.noArray) [[unlikely]]
         r.Compute = p.stepHandler;   // (see hRegion)
@@ -2114,10 +2201,11 @@ R* H::hRegion(M& m, R& r)
     uint8_t t[TLoopProgram::MaxRegisters];
     Variant* places[TLoopProgram::MaxRegisters];
     Variant* arrays[TLoopProgram::MaxArrays];
+    HeldValues held;   // (released after the write-back)
     bool other = false;
     if (!loadRegisters(m, p, v, t, places, arrays, other)) [[unlikely]]
         return p.stepHandler(m, r);
-    const size_t resume = runProgram(p, v, t, arrays, p.ops.data(), other);
+    const size_t resume = runProgram(p, v, t, arrays, held, p.ops.data(), other);
     storeRegisters(p, v, t, places);
     // A variable of its element operations held no array (a text): the
     // plain records run the head from now on, as they run the rest.
@@ -3265,6 +3353,53 @@ std::unique_ptr<TLoopProgram> registerProgram(const std::vector<R*>& table, size
     }
     }
     p.mayStartEmpty = ~readFirst;
+    // The variable registers only moves and element stores (their values)
+    // read, and the element reads whose value a move or an element store
+    // takes next: texts there are held as they stand (see rtHeld).
+    uint64_t onlyMoved = nv >= 64 ? ~uint64_t(0) : (uint64_t(1) << nv) - 1;
+    if (step)
+        onlyMoved &= ~uint64_t(3);   // (the counter and the stop value)
+    auto movedOnly = [](const P::Op& o, uint8_t r) {
+        return (o.code == P::cMove && o.a == r) || (o.code == P::cElementStore && o.b == r && o.a != r);
+    };
+    for (const P::Op& o : p.ops) {
+        switch (o.code) {
+        case P::cMove: case P::cHostConst: case P::cJump: case P::cLeave: case P::cLoopBack: case P::cStepUp:
+        case P::cStepDown:
+            break;
+        case P::cElement: case P::cElementStore: case P::cDivConst: case P::cModConst: case P::cNot:
+        case P::cJumpIfFalse: case P::cJumpIfTrue: case P::cTestIfFalse: case P::cTestIfTrue:
+            if (o.a < nv)
+                onlyMoved &= ~(uint64_t(1) << o.a);
+            break;
+        default:
+            for (const uint8_t r : {o.a, o.b})
+                if (r < nv)
+                    onlyMoved &= ~(uint64_t(1) << r);
+            break;
+        }
+    }
+    p.heldVars = onlyMoved;
+    for (size_t i = 0; i < p.ops.size(); ++i) {
+        P::Op& o = p.ops[i];
+        if (o.code != P::cElement || o.target != P::kReadByAny)
+            continue;
+        bool hold = o.d < nv && (onlyMoved >> o.d & 1);
+        // (A value on the stack: the next operation that names its
+        // register, with no jump before it.)
+        for (size_t j = i + 1; o.d >= nv && j < p.ops.size(); ++j) {
+            const P::Op& x = p.ops[j];
+            if (movedOnly(x, o.d)) {
+                hold = true;
+                break;
+            }
+            if ((x.code >= P::cJumpIfFalse && x.code <= P::cStepDown) || x.code == P::cLoopBack || x.d == o.d
+                || x.a == o.d || x.b == o.d)
+                break;
+        }
+        if (hold)
+            o.b |= P::kHoldElement;
+    }
     for (size_t i = 0; i < nv; ++i) {
         p.mayAlias |= p.vars[i].local != p.vars[0].local;
         if (p.vars[i].written)
