@@ -962,7 +962,8 @@ struct TLoopProgram : TLoopHandlers {
     // variable that holds a text, say), the next turns run the step's own
     // handler: the registers are tried again after 1 turn, then after 2,
     // 4 ... 64 while they still fail, so a loop whose variable keeps such a
-    // value pays the try on few of its turns (see hForLoop).
+    // value pays the try on few of its turns (see hForLoop); the same for
+    // the runs of a region (see hRegion).
     mutable uint8_t waitTurns = 0;
     mutable uint8_t waitNext = 0;
     // What reads the value of an element operation (its target): only + - *
@@ -1559,8 +1560,8 @@ public:
     HeldValues& operator=(const HeldValues&) = delete;
     ~HeldValues()
     {
-        for (uint64_t u = used; u; u &= u - 1)
-            slot(unsigned(__builtin_ctzll(u)))->~Variant();
+        if (used) [[unlikely]]
+            release();
     }
     // Register r holds a copy of value (which may be its own held value).
     [[gnu::noinline]] int64_t hold(unsigned r, const Variant& value)
@@ -1578,6 +1579,11 @@ public:
 
 private:
     Variant* slot(unsigned r) { return reinterpret_cast<Variant*>(storage) + r; }
+    [[gnu::noinline]] void release()
+    {
+        for (uint64_t u = used; u; u &= u - 1)
+            slot(unsigned(__builtin_ctzll(u)))->~Variant();
+    }
     uint64_t used = 0;
     alignas(Variant) unsigned char storage[TLoopProgram::MaxRegisters * sizeof(Variant)];
 };
@@ -1594,12 +1600,8 @@ private:
 [[gnu::noinline]] Variant* loadOtherRegister(const TLoopProgram::Var& var, bool mayStartEmpty, bool mayHold, Variant* s,
                                              int64_t& v, uint8_t& t)
 {
-    if (mayHold && s->isString()) {
-        v = int64_t(reinterpret_cast<intptr_t>(s));
-        t = rtHeld;
-        return s;
-    }
-    if (s->isByRef()) {
+    const bool referred = s->isByRef();
+    if (referred) {
         if (var.storedPlain)
             return nullptr;
         s = s->refTarget();
@@ -1621,6 +1623,9 @@ private:
     } else if (const uint8_t type = registerTypeOf(vt); type & rtOther && type != 0xFF) {
         v = int64_t(bits);
         t = type;
+    } else if (mayHold && !referred && s->isString()) {
+        v = int64_t(reinterpret_cast<intptr_t>(s));
+        t = rtHeld;
     } else if (s->textHeldAsWhole() ? textRegister(vt, bits, v, t) : writtenTextRegister(*s, v, t)) {
     } else {
         return nullptr;
@@ -2201,10 +2206,21 @@ R* H::hRegion(M& m, R& r)
     uint8_t t[TLoopProgram::MaxRegisters];
     Variant* places[TLoopProgram::MaxRegisters];
     Variant* arrays[TLoopProgram::MaxArrays];
+    // (As a loop's turns, see hForLoop: after the registers did not take
+    // the variables, the next runs of the region go to the head's own
+    // handler, 1, 2, 4 ... 64 of them while they still do not.)
+    if (p.waitTurns) [[unlikely]] {
+        --p.waitTurns;
+        return p.stepHandler(m, r);
+    }
     HeldValues held;   // (released after the write-back)
     bool other = false;
-    if (!loadRegisters(m, p, v, t, places, arrays, other)) [[unlikely]]
+    if (!loadRegisters(m, p, v, t, places, arrays, other)) [[unlikely]] {
+        p.waitNext = p.waitNext ? uint8_t(std::min(2 * p.waitNext, 64)) : 1;
+        p.waitTurns = p.waitNext;
         return p.stepHandler(m, r);
+    }
+    p.waitNext = 0;
     const size_t resume = runProgram(p, v, t, arrays, held, p.ops.data(), other);
     storeRegisters(p, v, t, places);
     // A variable of its element operations held no array (a text): the
@@ -3864,34 +3880,47 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
         }
     };
     constexpr size_t MinRegionRecords = 8, MaxRegionLength = 256, MaxRegionVariables = 8, MaxRegionConstants = 12;
-    // The heads of loops (records a later one jumps back to): a region
-    // ends before one, so that each turn of the loop can run as a region
-    // of its own (inside a region it would run record by record).
+    // The heads of loops (records a later one jumps back to), and the last
+    // record that jumps back to each: a region takes a loop whose head is
+    // not its own first record only whole (its jumps back inside it), and
+    // otherwise ends before its head, so that each turn of the loop can run
+    // as a region of its own (inside a region it would run record by
+    // record).
     std::vector<bool> loopHead(n, false);
+    std::vector<size_t> lastBack(n, 0);
     for (size_t k = 0; k < n; ++k) {
         const R& r = *table[k];
         const bool jumps = r.OpCode == inJump || r.OpCode == inJumpIfFalse || r.OpCode == inJumpIfTrue;
-        if (jumps && r.vPointer && size_t(static_cast<const R*>(r.vPointer)->vIndex) <= k)
-            loopHead[size_t(static_cast<const R*>(r.vPointer)->vIndex)] = true;
+        if (jumps && r.vPointer && size_t(static_cast<const R*>(r.vPointer)->vIndex) <= k) {
+            const size_t to = size_t(static_cast<const R*>(r.vPointer)->vIndex);
+            loopHead[to] = true;
+            lastBack[to] = std::max(lastBack[to], k);
+        }
     }
-    for (size_t i = 0; i < n;) {
+    // The region from record i on, if one pays (see hRegion); gives where
+    // the search goes on. wholeLoops: it may hold loops whose heads are not
+    // its first record, whole.
+    auto regionAt = [&](size_t i, bool wholeLoops) -> size_t {
         // (After a jump at its head, a region's records would be reached
         // only by jumps into its middle, which run them one by one.)
-        if (taken[i] || depthChange(*table[i]) == 2 || table[i]->OpCode == inJump) {
-            ++i;
-            continue;
-        }
+        if (taken[i] || depthChange(*table[i]) == 2 || table[i]->OpCode == inJump)
+            return i + 1;
         // The ends of its statements (the stack back where it began), the
-        // longest first.
+        // longest first; none inside a loop it holds whole.
         std::vector<size_t> ends;
         int depth = 0;
-        for (size_t j = i; j < n && j < i + MaxRegionLength && !taken[j] && (j == i || (!tryEdge[j] && !loopHead[j]));
-             ++j) {
+        size_t whole = 0;   // the least end past the loops it holds
+        for (size_t j = i; j < n && j < i + MaxRegionLength && !taken[j] && (j == i || !tryEdge[j]); ++j) {
+            if (j != i && loopHead[j]) {
+                if (!wholeLoops)
+                    break;
+                whole = std::max(whole, lastBack[j] + 1);
+            }
             const int d = depthChange(*table[j]);
             if (d == 2 || depth + d < 0)
                 break;
             depth += d;
-            if (depth == 0)
+            if (depth == 0 && j + 1 >= whole)
                 ends.push_back(j + 1);
         }
         // The longest, one in the middle and the shortest worth a region
@@ -3922,8 +3951,7 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
         });
         if (region && !loops
             && (region->vars.size() > MaxRegionVariables || region->constants.size() > MaxRegionConstants)) {
-            i = end;
-            continue;
+            return end;
         }
         // The records run from the head on the path that falls through each
         // conditional jump, up to where it leaves the region.
@@ -3955,13 +3983,10 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
         if (region && !loops
             && (path < MinRegionRecords
                 || path < 3 * (region->vars.size() + region->written.size()) + region->constants.size() / 2)) {
-            i = end;
-            continue;
+            return end;
         }
-        if (!region) {
-            i = ends.empty() ? i + 1 : ends[0];
-            continue;
-        }
+        if (!region)
+            return ends.empty() ? i + 1 : ends[0];
         R* head = table[i];
         F* f = runAt(i);
         if (!f) {
@@ -3975,6 +4000,19 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
         f->cover(int32_t(i + 1), int32_t(end - i - 1));
         binding.loops.push_back(std::move(region));
         head->Compute = &H::hRegion;
-        i = end;
+        return end;
+    };
+    // Regions that hold whole loops first, then the loops inside them as
+    // regions of their own: where a turn leaves the outer region, the
+    // plain records go on into the loop's own region.
+    std::vector<std::pair<size_t, size_t>> outer;
+    for (size_t i = 0; i < n;) {
+        const size_t next = regionAt(i, true);
+        if (table[i]->Compute == &H::hRegion)
+            outer.emplace_back(i, next);
+        i = next;
     }
+    for (const auto& [head, end] : outer)
+        for (size_t i = head + 1; i < end;)
+            i = loopHead[i] && table[i]->Compute != &H::hRegion ? regionAt(i, false) : i + 1;
 }
