@@ -6,8 +6,8 @@
   parameter. And the
   shapes that leave: a held text added, compared, stored into an array of
   Integers (a number, then a text that reads as none), into an element
-  holding an array, into an array another variable shares, and an index out
-  of bounds in the middle of a swap. }
+  holding an array, into an array another variable shares, an index out of
+  bounds in the middle of a swap, and a store whose conversion raises. }
 
 var keys, names: array[12];
 
@@ -166,6 +166,43 @@ begin
   WriteLn('after: ' + Show(a, 0, 3) + ' x=' + VarToStr(x));
 end;
 
+{ A store into an element whose conversion raises (a Date out of range
+  written as a text) in the middle of a turn: the variables the turn gave
+  values before it keep them. }
+procedure RaisingStore;
+var dates, texts, kept, x, y, i;
+begin
+  kept := VarArrayCreate([0, 3], 12);
+  dates := VarArrayCreate([0, 3], 7);
+  texts := VarArrayCreate([0, 3], 258);
+  dates[0] := 1; dates[1] := 2; dates[2] := 9007199254740993; dates[3] := 5;
+  texts[0] := 'p'; texts[1] := 'q'; texts[2] := 'r'; texts[3] := 's';
+  x := 0;
+  try
+    for i := 0 to 3 do
+    begin
+      x := x + 10;
+      texts[i] := dates[i];
+    end;
+  except
+    WriteLn('raising store: ' + LastExceptionMessage);
+  end;
+  WriteLn('raising store: x=' + VarToStr(x) + ' i=' + VarToStr(i) + ' ' + Show(texts, 0, 3));
+  texts[0] := 'p'; texts[1] := 'q'; texts[2] := 'r'; texts[3] := 's';
+  x := 0;
+  try
+    for i := 0 to 3 do
+    begin
+      x := x + 10;
+      y := texts[i]; texts[i] := dates[i]; kept[i] := y;
+    end;
+  except
+    WriteLn('raising store: ' + LastExceptionMessage);
+  end;
+  WriteLn('raising store: x=' + VarToStr(x) + ' y=' + VarToStr(y) + ' i=' + VarToStr(i) + ' ' + Show(texts, 0, 3)
+          + ' / ' + Show(kept, 0, 3));
+end;
+
 begin
   SortDeclared;
   SwapKind(8);
@@ -174,4 +211,5 @@ begin
   Reverse;
   ThroughRoutine;
   Leaves;
+  RaisingStore;
 end.

@@ -1568,11 +1568,15 @@ public:
     {
         Variant* const s = slot(r);
         if (s != &value) {
-            if (used >> r & 1)
-                *s = value;
-            else
-                new (s) Variant(value);
-            used |= uint64_t(1) << r;
+            // (value is another holder's: letting go of the old value
+            // frees nothing it holds)
+            if (used >> r & 1) {
+                fastvalue::release(*s);
+            } else {
+                new (s) Variant();
+                used |= uint64_t(1) << r;
+            }
+            fastvalue::copy(*s, value);
         }
         return int64_t(reinterpret_cast<intptr_t>(s));
     }
@@ -1587,6 +1591,28 @@ private:
     uint64_t used = 0;
     alignas(Variant) unsigned char storage[TLoopProgram::MaxRegisters * sizeof(Variant)];
 };
+
+// The conversions of an element store (storeIntoElement, and into a
+// packed element storeIntoPackedConverted), false where they raise (a Date
+// out of range written as a text, say): the operation then leaves, the
+// registers are written back, and the plain records run the statement and
+// raise its error at its place.
+[[gnu::noinline]] bool storeWithoutRaising(Variant& element, Variant& value, uint16_t kind) noexcept
+{
+    try {
+        return storeIntoElement(element, value, kind);
+    } catch (...) {
+        return false;
+    }
+}
+[[gnu::noinline]] bool packedWithoutRaising(const ElementAt& element, Variant& value) noexcept
+{
+    try {
+        return storeIntoPackedConverted(element, value);
+    } catch (...) {
+        return false;
+    }
+}
 
 [[gnu::always_inline]] inline const Variant& heldValue(int64_t x) { return *reinterpret_cast<const Variant*>(intptr_t(x)); }
 
@@ -2037,8 +2063,9 @@ elementStore: {
         const uint16_t kind = data->elemType;
         if (kind == varVariant ? e.managed() && !e.isString() : !isText(kind))
             goto leave;
-        Variant value(heldValue(v[o->b]));
-        if (!storeIntoElement(e, value, kind))
+        Variant value;
+        fastvalue::copy(value, heldValue(v[o->b]));
+        if (!storeWithoutRaising(e, value, kind))
             goto leave;
         LOOP_ON;
     }
@@ -2058,7 +2085,7 @@ elementStore: {
         if (data->elemType != type && !arithmeticAsKind(type, bits, data->elemType, kindBits)) {
             Variant value;
             value.setPlain(type, bits);
-            if (!storeIntoPackedConverted(elementOf(data, i), value))
+            if (!packedWithoutRaising(elementOf(data, i), value))
                 goto leave;
             LOOP_ON;
         }
@@ -2077,7 +2104,7 @@ elementStore: {
     }
     Variant value;
     value.setPlain(type, bits);
-    if (data->elemType == varVariant || !storeIntoElement(e, value, data->elemType))
+    if (data->elemType == varVariant || !storeWithoutRaising(e, value, data->elemType))
         goto leave;
     LOOP_ON;
 }
