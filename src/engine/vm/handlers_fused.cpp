@@ -970,11 +970,10 @@ struct TLoopProgram : TLoopHandlers {
     // (the element then counts as the number it stands for there, see
     // widenedNumber), a comparison (the same, not for a Boolean), or
     // anything else.
-    enum ElementReader : uint16_t { kReadByAny, kReadByArith, kReadByCompare, kReadByInteger };
-    // Set in an element operation's b (beside its array's index) where a
-    // move or an element store alone takes its value: a text element is
-    // then held as it stands (rtHeld) instead of leaving.
-    static constexpr uint8_t kHoldElement = 0x80;
+    // kReadByMove: a move or an element store alone (a kind of "anything"):
+    // a text element is then held as it stands (rtHeld) instead of leaving.
+    enum ElementReader : uint16_t { kReadByAny, kReadByArith, kReadByCompare, kReadByInteger, kReadByMove };
+    static constexpr bool readByAny(uint16_t reader) { return reader == kReadByAny || reader == kReadByMove; }
     // Bit i set for a variable register that only moves and element stores
     // read: a text it holds when the program begins is held as it stands.
     uint64_t heldVars = 0;
@@ -1592,28 +1591,6 @@ private:
     alignas(Variant) unsigned char storage[TLoopProgram::MaxRegisters * sizeof(Variant)];
 };
 
-// The conversions of an element store (storeIntoElement, and into a
-// packed element storeIntoPackedConverted), false where they raise (a Date
-// out of range written as a text, say): the operation then leaves, the
-// registers are written back, and the plain records run the statement and
-// raise its error at its place.
-[[gnu::noinline]] bool storeWithoutRaising(Variant& element, Variant& value, uint16_t kind) noexcept
-{
-    try {
-        return storeIntoElement(element, value, kind);
-    } catch (...) {
-        return false;
-    }
-}
-[[gnu::noinline]] bool packedWithoutRaising(const ElementAt& element, Variant& value) noexcept
-{
-    try {
-        return storeIntoPackedConverted(element, value);
-    } catch (...) {
-        return false;
-    }
-}
-
 [[gnu::always_inline]] inline const Variant& heldValue(int64_t x) { return *reinterpret_cast<const Variant*>(intptr_t(x)); }
 
 // A variable's value that is no Integer or Int64 into its register: a
@@ -1787,6 +1764,11 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
     // The decimal separator, read when a text held as a decimal is first
     // met (nothing the operations call changes it).
     char16_t separator = 0;
+    // An operation whose conversion raises (an element store of a Date out
+    // of range into a text, say) leaves before it changes anything: the
+    // registers are then written back, and the plain records run the
+    // statement and raise its error at its place.
+    try {
 #define LOOP_NEXT goto *at[o->code]
 #define LOOP_ON                                                                                                      \
     ++o;                                                                                                               \
@@ -1921,7 +1903,7 @@ stepDown: {
     // (the plain records' element read, which takes other indexes and
     // values too: those leave).
 element: {
-    const Variant& a = *arrays[o->b & ~TLoopProgram::kHoldElement];
+    const Variant& a = *arrays[o->b];
     size_t i;
     if (!a.isArray()) [[unlikely]] {
         p.noArray = true;
@@ -1958,7 +1940,7 @@ element: {
         t[o->d] = rtBoolean;
     } else if (e && e->managed()) {   // (before the numbers: texts, in arrays of texts)
         // A text only moved or stored into an element: held as it stands.
-        if ((o->b & TLoopProgram::kHoldElement) && e->isString()) {
+        if (o->target == TLoopProgram::kReadByMove && e->isString()) {
             v[o->d] = h.hold(o->d, *e);
             t[o->d] = rtHeld;
             LOOP_ON;
@@ -1971,12 +1953,12 @@ element: {
         // A text held as a whole number, or written as the digits of the
         // number known with it, read by a move or a comparison: the text
         // itself (rtTextOleStr ...).
-        if ((o->target == TLoopProgram::kReadByAny || o->target == TLoopProgram::kReadByCompare)
+        if ((TLoopProgram::readByAny(o->target) || o->target == TLoopProgram::kReadByCompare)
             && (e->textHeldAsWhole() ? textRegister(kind, bits, v[o->d], t[o->d])
                                      : writtenTextRegister(*e, v[o->d], t[o->d]))) {
             LOOP_ON;
         }
-        if (e->textPending() && o->target != TLoopProgram::kReadByAny) {
+        if (e->textPending() && !TLoopProgram::readByAny(o->target)) {
             if (e->textHeldAsWhole())
                 v[o->d] = int64_t(bits & ~uint64_t(3));
             else if ((separator ? separator : (separator = rtl::formatSettings().decimalSeparator.unicode()), e->textHeldAsDecimal(separator, d)))
@@ -1986,7 +1968,7 @@ element: {
             t[o->d] = rtTextNumber;
             LOOP_ON;
         }
-        bool read = o->target != TLoopProgram::kReadByAny && e->isString();
+        bool read = !TLoopProgram::readByAny(o->target) && e->isString();
         if (read && !e->knownTextNumber(d)) [[unlikely]] {
             double parsed = 0;   // (d's own address is not taken: it stays in a register)
             read = textNumberOf(*e, parsed);
@@ -2006,7 +1988,7 @@ element: {
         v[o->d] = int64_t(bits);
         t[o->d] = uint8_t(rtOther | kind);
     } else if (kind == varSingle) {   // (a Double to + - * and comparisons)
-        if (o->target != TLoopProgram::kReadByAny) {
+        if (!TLoopProgram::readByAny(o->target)) {
             v[o->d] = std::bit_cast<int64_t>(double(std::bit_cast<float>(uint32_t(bits))));
             t[o->d] = rtDouble;
         } else {
@@ -2022,7 +2004,7 @@ element: {
         uint16_t vt = kind;
         uint64_t wide = bits;
         uint8_t type;
-        if (o->target != TLoopProgram::kReadByAny && widenedNumber(vt, wide)) {
+        if (!TLoopProgram::readByAny(o->target) && widenedNumber(vt, wide)) {
             v[o->d] = vt == varInteger ? int64_t(int32_t(uint32_t(wide))) : int64_t(wide);
             t[o->d] = vt == varInteger ? uint8_t(rtInteger) : vt == varInt64 ? uint8_t(rtInt64) : rtDouble;
         } else if (type = registerTypeOf(kind); (type & rtOther) && type != 0xFF) {
@@ -2065,7 +2047,9 @@ elementStore: {
             goto leave;
         Variant value;
         fastvalue::copy(value, heldValue(v[o->b]));
-        if (!storeWithoutRaising(e, value, kind))
+        if (kind == varVariant)
+            fastvalue::move(e, value);   // (over a text or a value that owns nothing)
+        else if (!storeIntoElement(e, value, kind))
             goto leave;
         LOOP_ON;
     }
@@ -2085,7 +2069,7 @@ elementStore: {
         if (data->elemType != type && !arithmeticAsKind(type, bits, data->elemType, kindBits)) {
             Variant value;
             value.setPlain(type, bits);
-            if (!packedWithoutRaising(elementOf(data, i), value))
+            if (!storeIntoPackedConverted(elementOf(data, i), value))
                 goto leave;
             LOOP_ON;
         }
@@ -2104,7 +2088,7 @@ elementStore: {
     }
     Variant value;
     value.setPlain(type, bits);
-    if (data->elemType == varVariant || !storeWithoutRaising(e, value, data->elemType))
+    if (data->elemType == varVariant || !storeIntoElement(e, value, data->elemType))
         goto leave;
     LOOP_ON;
 }
@@ -2153,6 +2137,9 @@ hostConst: {
 #undef LOOP_NEXT
 leave:
     return o->resume;
+    } catch (...) {
+        return o->resume;
+    }
 }
 
 // The program's operations from start (see runOperations): with the
@@ -3441,7 +3428,7 @@ std::unique_ptr<TLoopProgram> registerProgram(const std::vector<R*>& table, size
                 break;
         }
         if (hold)
-            o.b |= P::kHoldElement;
+            o.target = P::kReadByMove;
     }
     for (size_t i = 0; i < nv; ++i) {
         p.mayAlias |= p.vars[i].local != p.vars[0].local;
