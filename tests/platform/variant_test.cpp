@@ -118,11 +118,34 @@ TEST(Variant, TextHeldAsItsNumber)
     EXPECT_EQ(b.element(&at, 1).toString(), QStringLiteral("5"));
     // A string's noted number goes with a change of its text.
     Variant n(QStringLiteral("345"));
-    n.noteTextNumber(345);
+    n.noteTextNumber(345, true);
     double d;
     EXPECT_TRUE(n.knownTextNumber(d));
+    EXPECT_TRUE(n.exactTextNumber(d));
     n.textRewritten();
     EXPECT_FALSE(n.knownTextNumber(d));
+    EXPECT_FALSE(n.exactTextNumber(d));
+    // Known exactly as its digits: a text held as a whole number, also once
+    // its string is written and in its copies, until the text changes; a
+    // text that reads as the number with other units is not.
+    Variant h;
+    h.setTextNumber(varString, -120);
+    EXPECT_TRUE(h.exactTextNumber(d));
+    EXPECT_EQ(d, -120);
+    EXPECT_EQ(h.rawString(), QStringLiteral("-120"));
+    const Variant hc = h;
+    EXPECT_TRUE(h.exactTextNumber(d) && hc.exactTextNumber(d));
+    EXPECT_EQ(d, -120);
+    h.mutableString() += QLatin1Char('0');
+    EXPECT_FALSE(h.exactTextNumber(d) || h.knownTextNumber(d));
+    EXPECT_TRUE(hc.exactTextNumber(d));
+    Variant z(QStringLiteral("007"));
+    z.noteTextNumber(7, false);
+    EXPECT_TRUE(z.knownTextNumber(d));
+    EXPECT_FALSE(z.exactTextNumber(d));
+    Variant dec;
+    dec.setTextDecimal(varOleStr, 2.5, u'.');
+    EXPECT_FALSE(dec.exactTextNumber(d));
 }
 
 // Many strings over several pool blocks: each keeps its own text and count

@@ -106,6 +106,14 @@ begin
     x := best + t[j];
   end;
   line := line + ' joined ' + VarToStr(x);
+  x := 0;
+  try
+    for j := 0 to 11 do
+      x := x + (t[j] + t[11 - j]) - t[j] * 2;
+  except
+    line := line + ' ' + LastExceptionMessage + ' at ' + IntToStr(j);
+  end;
+  line := line + ' ' + VarToStr(x);
   for j := 0 to 11 do
   begin
     best := t[j];
@@ -201,6 +209,47 @@ begin
   WriteLn(line);
 end;
 
+{ Texts of more digits and of other lengths: a text that starts another
+  ('12', '120', '1200', and their negatives) comes first, and the digits of
+  two negatives compare as texts ('-5' > '-10'); up to 15 digits. }
+procedure Wide(kind: Integer);
+var t, w: Variant; g: string; i, j, lt, gt, eq: Integer; a, best, least: Variant; line: string;
+begin
+  g := '12 120 1200 -12 -120 -1200 119 121 11 13 0 -1 1 9 10 99 100 -99 -100 999999999999999 '
+       + '100000000000000 -999999999999999 2147483648 -2147483649 7 70 -7 -70 ';
+  t := VarArrayCreate([0, 27], kind);
+  w := VarArrayCreate([0, 0], 8);
+  for i := 0 to 27 do
+  begin
+    j := Pos(' ', g);
+    w[0] := Trunc(StrToFloat(Copy(g, 1, j - 1))) + 0;
+    if kind = 12 then t[i] := w[0] else t[i] := Trunc(StrToFloat(Copy(g, 1, j - 1))) + 0;
+    Delete(g, 1, j);
+  end;
+  line := IntToStr(kind) + ' wide:';
+  for i := 0 to 27 do
+  begin
+    a := t[i];
+    lt := 0; gt := 0; eq := 0;
+    for j := 0 to 27 do
+    begin
+      if a < t[j] then lt := lt + 1;
+      if t[j] < a then gt := gt + 1;
+      if a = t[j] then eq := eq + 1;
+    end;
+    line := line + ' ' + IntToStr(lt) + '/' + IntToStr(gt) + '/' + IntToStr(eq);
+  end;
+  best := t[0];
+  least := t[0];
+  for j := 0 to 27 do
+  begin
+    if t[j] > best then best := t[j];
+    if t[j] < least then least := t[j];
+  end;
+  WriteLn(line + ' largest ' + VarToStr(best) + ' least ' + VarToStr(least) + ' ' + Kind(best) + ' '
+          + VarToStr(best - least));
+end;
+
 var kinds: array[0..2] of Integer; i: Integer;
 begin
   kinds[0] := 8; kinds[1] := 256; kinds[2] := 12;
@@ -212,5 +261,6 @@ begin
     Leaving(kinds[i]);
     Errors(kinds[i]);
     Written(kinds[i]);
+    Wide(kinds[i]);
   end;
 end.

@@ -1022,9 +1022,10 @@ constexpr uint8_t rtDouble = uint8_t(rtOther) | uint8_t(varDouble);
 // as that number beside a number, and two such texts leave (they are
 // joined and compared as texts).
 constexpr uint8_t rtTextNumber = uint8_t(rtOther) | uint8_t(varOleStr);
-// A text held as the digits of a whole number (Variant::setTextNumber), a
-// variable's or an element's, of each kind of text: its text is known
-// exactly (the number's digits), so it is moved, written back, and compared
+// A text that is exactly the digits of a whole number (a text held as the
+// number, Variant::setTextNumber, or a string known as those digits,
+// Variant::exactTextNumber), a variable's or an element's, of each kind of
+// text: its text is known without reading it, so it is moved, written back, and compared
 // with another such text as that text, and counts as its number (the
 // register's bits, a Double's) beside a number, as rtTextNumber does. (The
 // bits of rtTextNumber and these, and of no other type: a text is
@@ -1039,87 +1040,94 @@ constexpr uint8_t rtTextOleStr = 0xC8, rtTextString = 0xD8, rtTextUString = 0xE8
 // are rtOther's with an Empty's kind, which no operation takes).
 constexpr uint8_t rtHeld = uint8_t(rtOther);
 [[gnu::always_inline]] inline bool isKnownText(unsigned t) { return (t & 0xCF) == 0xC8; }
-// The register of a text of kind vt held as a whole number (payload bits),
-// false for a kind of text it does not take.
-[[gnu::always_inline]] inline bool textRegister(uint16_t vt, uint64_t bits, int64_t& v, uint8_t& t)
-{
-    t = vt == varOleStr ? rtTextOleStr : vt == varString ? rtTextString : vt == varUString ? rtTextUString : 0;
-    v = int64_t(bits & ~uint64_t(3));
-    return t != 0;
-}
+// A Double or a text's number: a register that holds a Double's bits.
+[[gnu::always_inline]] inline bool holdsDouble(unsigned t) { return t == rtDouble || isTextRegister(t); }
 [[gnu::always_inline]] inline uint16_t textRegisterKind(unsigned t)
 {
     return t == rtTextOleStr ? varOleStr : t == rtTextString ? varString : varUString;
 }
 
-// The count of decimal digits of u (0 has one): the count its bit length
-// gives at least, one more where u reaches the next power of ten.
-constexpr uint64_t powersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
-                                    1000000000, 10000000000, 100000000000, 1000000000000, 10000000000000,
-                                    100000000000000, 1000000000000000, 10000000000000000, 100000000000000000,
-                                    1000000000000000000, 10000000000000000000u};
-constexpr auto digitsByBits = [] {
-    std::array<uint8_t, 65> d{};
-    for (int bits = 0; bits <= 64; ++bits) {
-        // (the digits of the least number of that many bits, 2^(bits-1))
-        const uint64_t least = bits <= 1 ? 0 : uint64_t(1) << (bits - 1);
+// The count of decimal digits of a whole number under 1E15 in size from
+// the bits of its Double with the sign taken off (0 has one): the count
+// its exponent (its bit length) gives at least, one more where it reaches
+// the next power of ten (the bits of two Doubles of one sign order as
+// their numbers).
+constexpr double powersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14,
+                                  1e15, 1e16, 1e17, 1e18, 1e19};
+constexpr auto powersOfTenBits = [] {
+    std::array<uint64_t, 20> b{};
+    for (size_t n = 0; n < b.size(); ++n)
+        b[n] = std::bit_cast<uint64_t>(powersOfTen[n]);
+    return b;
+}();
+constexpr auto digitsByExponent = [] {
+    std::array<uint8_t, 2048> d{};
+    for (int e = 0; e < 2048; ++e) {
+        // (the digits of the least number of that exponent, 2^(e-1023);
+        // a number under 1 is 0 here)
         uint8_t n = 1;
-        while (n < 20 && least >= powersOfTen[n])
-            ++n;
-        d[size_t(bits)] = n;
+        if (e >= 1023 && e < 1023 + 64) {
+            const double least = double(uint64_t(1) << (e - 1023));
+            while (n < 19 && least >= powersOfTen[n])
+                ++n;
+        }
+        d[size_t(e)] = n;
     }
     return d;
 }();
-[[gnu::always_inline]] inline int decimalDigits(uint64_t u)
+[[gnu::always_inline]] inline int textDigits(uint64_t absBits)
 {
-    const int least = digitsByBits[size_t(64 - __builtin_clzll(u | 1))];
-    return least + int(least < 20 && u >= powersOfTen[least]);
+    const int least = digitsByExponent[size_t(absBits >> 52)];
+    return least + int(absBits >= powersOfTenBits[size_t(least)]);
 }
 
-// The register of a text whose string is written (by a comparison or a
-// conversion of the plain records): where the string is the digits of the
-// whole number known with it (it then reads as that number and has as many
-// units as its digits and sign: no '+', no leading 0, no "-0"), the same
-// as that text held as the number; false for any other value.
-[[gnu::always_inline]] inline bool writtenTextRegister(const Variant& s, int64_t& v, uint8_t& t)
+// The register of a value of variant type vt that is a text known exactly
+// as the digits of a whole number (see rtTextOleStr); false for any other
+// value (a string whose units are not known, or are other than those
+// digits: a '+', a leading 0, "-0"; a value of another type).
+[[gnu::always_inline]] inline bool knownTextRegister(const Variant& s, uint16_t vt, int64_t& v, uint8_t& t)
 {
+    // (the register and its type untouched otherwise: they may be the
+    // destination's, which the plain records then take back)
     double d;
-    if (!s.isString() || s.textPending() || !s.knownTextNumber(d))
+    const uint8_t type = vt == varOleStr ? rtTextOleStr : vt == varString ? rtTextString : vt == varUString ? rtTextUString : 0;
+    if (!type || !s.exactTextNumber(d))
         return false;
-    const int64_t w = int64_t(d);
-    const uint64_t u = w < 0 ? 0 - uint64_t(w) : uint64_t(w);
-    if (s.writtenString().size() != decimalDigits(u) + int(w < 0))
-        return false;
-    return textRegister(s.vt(), std::bit_cast<uint64_t>(d), v, t);
+    v = std::bit_cast<int64_t>(d);
+    t = type;
+    return true;
 }
 
 // Two registers of known texts compared as their texts are (by their UTF-16
 // units, see compareStrings): the digits of two whole numbers, a '-'
 // before those of a negative one. A '-' comes before every digit; two
-// runs of digits compare as the numbers they make when of one length, else
-// the shorter scaled to the longer's length (its number times a power of
-// ten) first, and where it is the other's start, it comes first.
+// runs of digits compare as the numbers they make when of one length (the
+// bits of their Doubles, the sign taken off), else the shorter scaled to
+// the longer's length (its number times a power of ten) first, and where
+// it is the other's start, it comes first.
 template<TInstruction Op>
 [[gnu::always_inline]] inline bool compareTextRegisters(int64_t x, int64_t y)
 {
-    const int64_t a = int64_t(std::bit_cast<double>(x)), b = int64_t(std::bit_cast<double>(y));
     if constexpr (Op == inOperEqual || Op == inOperNE) {
-        // (the digits of a number are its own: equal texts, equal numbers)
-        return (Op == inOperEqual) == (a == b);
+        // (the digits of a number are its own: equal texts, equal numbers;
+        // a text's number is never -0)
+        return (Op == inOperEqual) == (x == y);
     } else {
-        if ((a ^ b) < 0) [[unlikely]]
-            return compareValues<Op>(int(a >= 0), int(b >= 0));
-        uint64_t ua = a < 0 ? 0 - uint64_t(a) : uint64_t(a), ub = b < 0 ? 0 - uint64_t(b) : uint64_t(b);
-        const int na = decimalDigits(ua), nb = decimalDigits(ub);
-        if (na != nb) [[unlikely]] {
-            // (the numbers are under 1E15: a scaled one stays under 1E16)
-            if (na < nb)
-                ua *= powersOfTen[nb - na];
-            else
-                ub *= powersOfTen[na - nb];
-            if (ua == ub)
-                return compareValues<Op>(na, nb);
-        }
+        if ((x ^ y) < 0) [[unlikely]]
+            return compareValues<Op>(int(x >= 0), int(y >= 0));
+        constexpr uint64_t magnitude = ~(uint64_t(1) << 63);
+        const uint64_t ax = uint64_t(x) & magnitude, ay = uint64_t(y) & magnitude;
+        const int na = textDigits(ax), nb = textDigits(ay);
+        if (na == nb) [[likely]]
+            return compareValues<Op>(ax, ay);
+        // (the numbers are under 1E15: a scaled one stays under 1E16)
+        uint64_t ua = uint64_t(std::bit_cast<double>(ax)), ub = uint64_t(std::bit_cast<double>(ay));
+        if (na < nb)
+            ua *= uint64_t(powersOfTen[nb - na]);
+        else
+            ub *= uint64_t(powersOfTen[na - nb]);
+        if (ua == ub)
+            return compareValues<Op>(na, nb);
         return compareValues<Op>(ua, ub);
     }
 }
@@ -1629,7 +1637,7 @@ private:
     } else if (mayHold && !referred && s->isString()) {
         v = int64_t(reinterpret_cast<intptr_t>(s));
         t = rtHeld;
-    } else if (s->textHeldAsWhole() ? textRegister(vt, bits, v, t) : writtenTextRegister(*s, v, t)) {
+    } else if (knownTextRegister(*s, vt, v, t)) {
     } else {
         return nullptr;
     }
@@ -1774,8 +1782,21 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
     ++o;                                                                                                               \
     LOOP_NEXT
     LOOP_NEXT;
+    // (Doubles and texts' numbers, the registers that hold a Double's bits,
+    // after two Integers: what loopArith gives them, with fewer tests. Two
+    // texts are joined by +: loopArith leaves on them.)
 #define LOOP_ARITH(L, OP)                                                                                            \
     L:                                                                                                                 \
+        if (Other && (t[o->a] | t[o->b]) != rtInteger && holdsDouble(t[o->a]) && holdsDouble(t[o->b])                \
+            && (OP != inOperAdd || (t[o->a] & t[o->b] & 0x8F) != 0x88)) {                                              \
+            const double x = std::bit_cast<double>(v[o->a]), y = std::bit_cast<double>(v[o->b]);                      \
+            const double r = OP == inOperAdd ? x + y : OP == inOperSub ? x - y : x * y;                                \
+            if (!std::isfinite(r)) [[unlikely]]                                                                        \
+                goto leave;                                                                                            \
+            v[o->d] = std::bit_cast<int64_t>(r);                                                                       \
+            t[o->d] = rtDouble;                                                                                        \
+            LOOP_ON;                                                                                                   \
+        }                                                                                                              \
         if (!loopArith<OP, Other>(v[o->a], t[o->a], v[o->b], t[o->b], v[o->d], t[o->d])) [[unlikely]]                        \
             goto leave;                                                                                                \
         LOOP_ON;
@@ -1950,12 +1971,10 @@ element: {
         // known with the text). Any other value that owns something leaves;
         // an array of texts read otherwise gives way for good.
         double d = 0;
-        // A text held as a whole number, or written as the digits of the
-        // number known with it, read by a move or a comparison: the text
-        // itself (rtTextOleStr ...).
+        // A text known as the digits of a whole number, read by a move or a
+        // comparison: the text itself (rtTextOleStr ...).
         if ((TLoopProgram::readByAny(o->target) || o->target == TLoopProgram::kReadByCompare)
-            && (e->textHeldAsWhole() ? textRegister(kind, bits, v[o->d], t[o->d])
-                                     : writtenTextRegister(*e, v[o->d], t[o->d]))) {
+            && knownTextRegister(*e, kind, v[o->d], t[o->d])) {
             LOOP_ON;
         }
         if (e->textPending() && !TLoopProgram::readByAny(o->target)) {

@@ -211,15 +211,25 @@ inline bool plainNumber(const Variant& v, uint16_t t, double& d)
 // The number of a string value's text of digits (rtl::TryDigitsToFloat),
 // also with a decimal separator, as the platform's arithmetic reads it;
 // false for any other text. A text of digits' whole number is noted with the
-// text (not -0, which reads as -0).
+// text (not -0, which reads as -0), as exact where the text has no more
+// units than the number's digits and sign (no '+', no leading 0: a text of
+// a sign and digits that has as many is those digits).
 [[gnu::noinline]] bool textNumberNoted(const Variant& v, double& d)
 {
     if (v.textPending() && v.textHeldAsDecimal(rtl::formatSettings().decimalSeparator.unicode(), d))
         return true;
     const QString& s = v.rawString();
     if (rtl::TryDigitsToFloat(s, d)) {
-        if (d != 0 || !std::signbit(d))
-            v.noteTextNumber(d);
+        if (d != 0 || !std::signbit(d)) {
+            const int64_t w = int64_t(d);
+            uint64_t u = w < 0 ? 0 - uint64_t(w) : uint64_t(w);
+            qsizetype units = 1 + qsizetype(w < 0);
+            while (u >= 10) {
+                u /= 10;
+                ++units;
+            }
+            v.noteTextNumber(d, s.size() == units);
+        }
         return true;
     }
     return decimalText(s, d);

@@ -414,7 +414,7 @@ void Variant::writeNumberText() const
         if (w < 0)
             *--p = u'-';
         cell = newStr(QString(reinterpret_cast<const QChar*>(p), end - p));
-        cell->number = (known & ~uint64_t(3)) | 1;
+        cell->number = known | 3;   // (its digits exactly)
     }
     // (The same text: a value read as a text is given its string in place.)
     Variant& self = const_cast<Variant&>(*this);

@@ -232,13 +232,24 @@ public:
         d = std::bit_cast<double>(known & ~uint64_t(3));
         return known & 1;
     }
+    // The same where the text is exactly d's digits (a '-' before those of
+    // a negative number; no '+', no leading 0): a text held as a whole
+    // number, or a string noted so (see noteTextNumber). The text is then
+    // known without reading it.
+    bool exactTextNumber(double& d) const
+    {
+        const uint64_t known = m_managed == HeldAsNumber ? m_u.u64 : m_managed == Owns ? m_u.str->number : 0;
+        d = std::bit_cast<double>(known & ~uint64_t(3));
+        return (known & 3) == 3;
+    }
     // Notes that the text reads as d, a whole number under 1E15 in size and
-    // not -0: it holds a sign and digits that stand for it. (Any change of
-    // the text goes through mutableString or textRewritten, which drop it.)
-    void noteTextNumber(double d) const
+    // not -0: it holds a sign and digits that stand for it; exact where it
+    // is d's digits alone (see exactTextNumber). (Any change of the text
+    // goes through mutableString or textRewritten, which drop it.)
+    void noteTextNumber(double d, bool exact) const
     {
         if (m_managed == Owns)
-            m_u.str->number = std::bit_cast<uint64_t>(d) | 1;
+            m_u.str->number = std::bit_cast<uint64_t>(d) | (exact ? 3 : 1);
     }
     // This value made a text of the given string type that is the digits of
     // d (as for noteTextNumber), held as the number alone: it owns no
@@ -366,7 +377,8 @@ private:
     // Beside the text, the whole number it is known to stand for (its
     // digits, as the arithmetic reads them): 0 when none is known, else the
     // bits of the number as a Double (whose two lowest bits are 0 for a
-    // whole number under 2^50) | 1.
+    // whole number under 2^50) | 1, | 3 where the text is exactly the
+    // number's digits (see exactTextNumber).
     struct VStr {
         QString s;
         uint64_t number = 0;
