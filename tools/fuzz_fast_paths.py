@@ -16,7 +16,9 @@ nested loops, while and repeat loops and case statements, conditions
 joined with and / or (chains of three, in if, while and until, kept as
 values), elements given a whole number, read as a number, given a
 decimal and read again, and variables given texts of digits from elements
-and kept across the loop (compared with elements, used in arithmetic);
+and kept across the loop (compared with elements, used in arithmetic),
+elements swapped through a variable (texts of digits and names moved as
+they stand);
 each case in a try ... except that prints the error, and every variable
 and element printed at its end with its kind.
 
@@ -86,6 +88,8 @@ class Case:
 TAME_WHOLE = ["0", "1", "2", "3", "5", "7", "-4", "10", "12", "42", "100", "-100", "1000"]
 TAME_REAL = ["0.5", "2.25", "-1.5", "3.125", "10.75", "0.1", "1.1"]
 TAME_TEXT = ["'12'", "'7'", "'-3'", "'3.5'", "'0.25'", "'56'", "'100'"]
+# Texts that read as no number (names), moved about by swaps.
+WORDS = ["'ab'", "''", "'n12'", "'Zz'", "'7a'", "'a b'"]
 
 
 class Generator:
@@ -97,6 +101,9 @@ class Generator:
         # alone (and the operators on them): the machine runs such loops in
         # registers; others (a decimal or a text constant, /) as fused records.
         self.registers = rng.random() < 0.6
+        # Arrays of texts and of variants also hold names (texts that read
+        # as no number), which swaps move about.
+        self.words = rng.random() < 0.4
 
     def value(self, kind=0):
         if self.rng.random() < self.edges:
@@ -109,7 +116,7 @@ class Generator:
                 return self.rng.choice(TEXTS)
             return self.rng.choice(OTHERS)
         if kind in (8, 256, 258):
-            choices = TAME_TEXT * 2 + TAME_WHOLE + TAME_REAL
+            choices = TAME_TEXT * 2 + TAME_WHOLE + TAME_REAL + (WORDS if self.words else [])
         elif kind in (4, 5, 6, 7):
             choices = TAME_REAL * 2 + TAME_WHOLE
         elif kind == 11:
@@ -119,7 +126,7 @@ class Generator:
         elif kind:
             choices = TAME_WHOLE
         else:
-            choices = TAME_WHOLE * 2 + TAME_REAL + TAME_TEXT
+            choices = TAME_WHOLE * 2 + TAME_REAL + TAME_TEXT + (WORDS if self.words else [])
         return self.rng.choice(choices)
 
     def small(self):
@@ -220,8 +227,29 @@ class Generator:
                 pad + "else",
                 pad + "  %s := %s;" % (self.target(c, loopvars), x)]
 
+    def swap(self, c, loopvars, pad):
+        """Two elements (of one array or of two) swapped through a variable,
+        which may then be moved on and read: texts moved as they stand."""
+        a = self.rng.choice(c.arrays)
+        b = a if self.rng.random() < 0.5 else self.rng.choice(c.arrays)
+        x = self.rng.choice(c.scalars)
+        e1, e2 = self.element(c, loopvars, a), self.element(c, loopvars, b)
+        lines = [pad + "%s := %s; %s := %s; %s := %s;" % (x, e1, e1, e2, e2, x)]
+        r = self.rng.random()
+        if r < 0.25:
+            y = self.rng.choice([v for v in c.scalars if v != x])
+            lines.append(pad + "%s := %s;" % (y, x))
+            if self.rng.random() < 0.5:
+                lines.append(pad + "%s := %s;" % (self.element(c, loopvars), y))
+        elif r < 0.35:
+            lines.append(pad + "%s := %s %s %s;" % (self.rng.choice(c.scalars), x,
+                                                    self.rng.choice(ARITH + COMPARE), self.operand(c, loopvars)))
+        return lines
+
     def statement(self, c, loopvars, depth, indent):
         pad = "  " * indent
+        if c.arrays and self.rng.random() < (0.2 if self.words else 0.06):
+            return self.swap(c, loopvars, pad)
         if c.arrays and self.rng.random() < (0.2 if c.texts else 0.05):
             return self.kept_text(c, loopvars, pad)
         r = self.rng.random()

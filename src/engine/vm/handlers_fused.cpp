@@ -962,14 +962,21 @@ struct TLoopProgram : TLoopHandlers {
     // variable that holds a text, say), the next turns run the step's own
     // handler: the registers are tried again after 1 turn, then after 2,
     // 4 ... 64 while they still fail, so a loop whose variable keeps such a
-    // value pays the try on few of its turns (see hForLoop).
+    // value pays the try on few of its turns (see hForLoop); the same for
+    // the runs of a region (see hRegion).
     mutable uint8_t waitTurns = 0;
     mutable uint8_t waitNext = 0;
     // What reads the value of an element operation (its target): only + - *
     // (the element then counts as the number it stands for there, see
     // widenedNumber), a comparison (the same, not for a Boolean), or
     // anything else.
-    enum ElementReader : uint16_t { kReadByAny, kReadByArith, kReadByCompare, kReadByInteger };
+    // kReadByMove: a move or an element store alone (a kind of "anything"):
+    // a text element is then held as it stands (rtHeld) instead of leaving.
+    enum ElementReader : uint16_t { kReadByAny, kReadByArith, kReadByCompare, kReadByInteger, kReadByMove };
+    static constexpr bool readByAny(uint16_t reader) { return reader == kReadByAny || reader == kReadByMove; }
+    // Bit i set for a variable register that only moves and element stores
+    // read: a text it holds when the program begins is held as it stands.
+    uint64_t heldVars = 0;
     size_t stepOp = 0;                     // where the program starts: the step
     std::vector<R*> resumeAt;              // [0]: the step (its own handler), [1]: the loop's end
     std::vector<Var> vars;                 // the first registers; the counter and the stop value first
@@ -1025,6 +1032,13 @@ constexpr uint8_t rtTextNumber = uint8_t(rtOther) | uint8_t(varOleStr);
 // (t & 0x8F) == 0x88, a known text (t & 0xCF) == 0xC8.)
 constexpr uint8_t rtTextOleStr = 0xC8, rtTextString = 0xD8, rtTextUString = 0xE8;
 [[gnu::always_inline]] inline bool isTextRegister(unsigned t) { return (t & 0x8F) == 0x88; }
+// A text held as it stands, whatever its units (a name moved from one
+// element to another, say): the register holds the address of a value
+// that holds it, a variable's own (loaded from it) or one of the run's
+// (HeldValues, a copy taken when it was read). Only moves, element stores
+// and the write-back take it; every other operation leaves on it (its bits
+// are rtOther's with an Empty's kind, which no operation takes).
+constexpr uint8_t rtHeld = uint8_t(rtOther);
 [[gnu::always_inline]] inline bool isKnownText(unsigned t) { return (t & 0xCF) == 0xC8; }
 // A Double or a text's number: a register that holds a Double's bits.
 [[gnu::always_inline]] inline bool holdsDouble(unsigned t) { return t == rtDouble || isTextRegister(t); }
@@ -1137,7 +1151,9 @@ template<TInstruction Op>
 // false for a Boolean, an Empty or a Null.
 [[gnu::always_inline]] inline bool registerValue(int64_t x, unsigned t, uint16_t& vt, uint64_t& bits)
 {
-    if (t & rtOther) {
+    if (t == rtHeld) {
+        return false;
+    } else if (t & rtOther) {
         vt = uint16_t(t & ~rtOther);
         bits = uint64_t(x);
     } else if (t <= rtInt64) {
@@ -1542,16 +1558,61 @@ size_t accumulate(const TLoopProgram& p, int64_t* v)
 
 namespace {
 
+// The values a run holds for its rtHeld registers, one for each register,
+// made when first written and released when the run ends.
+class HeldValues {
+public:
+    HeldValues() = default;
+    HeldValues(const HeldValues&) = delete;
+    HeldValues& operator=(const HeldValues&) = delete;
+    ~HeldValues()
+    {
+        if (used) [[unlikely]]
+            release();
+    }
+    // Register r holds a copy of value (which may be its own held value).
+    [[gnu::noinline]] int64_t hold(unsigned r, const Variant& value)
+    {
+        Variant* const s = slot(r);
+        if (s != &value) {
+            // (value is another holder's: letting go of the old value
+            // frees nothing it holds)
+            if (used >> r & 1) {
+                fastvalue::release(*s);
+            } else {
+                new (s) Variant();
+                used |= uint64_t(1) << r;
+            }
+            fastvalue::copy(*s, value);
+        }
+        return int64_t(reinterpret_cast<intptr_t>(s));
+    }
+
+private:
+    Variant* slot(unsigned r) { return reinterpret_cast<Variant*>(storage) + r; }
+    [[gnu::noinline]] void release()
+    {
+        for (uint64_t u = used; u; u &= u - 1)
+            slot(unsigned(__builtin_ctzll(u)))->~Variant();
+    }
+    uint64_t used = 0;
+    alignas(Variant) unsigned char storage[TLoopProgram::MaxRegisters * sizeof(Variant)];
+};
+
+[[gnu::always_inline]] inline const Variant& heldValue(int64_t x) { return *reinterpret_cast<const Variant*>(intptr_t(x)); }
+
 // A variable's value that is no Integer or Int64 into its register: a
 // Boolean, a number of another kind that owns nothing (rtOther), an Empty
 // or Null one the program writes before it reads it, or the value a
-// reference (a var parameter) refers to; false for any other.
+// reference (a var parameter) refers to, or a text as it stands where
+// mayHold (not through a reference); false for any other.
 // Gives the variant the register stands for (the one referred to), or
 // nullptr.
-[[gnu::noinline]] Variant* loadOtherRegister(const TLoopProgram::Var& var, bool mayStartEmpty, Variant* s, int64_t& v,
-                                             uint8_t& t)
+[[gnu::noinline]] Variant* loadOtherRegister(const TLoopProgram::Var& var, bool mayStartEmpty, bool mayHold, Variant* s,
+                                             int64_t& v, uint8_t& t)
 {
-    if (s->isByRef()) {
+    const bool referred = s->isByRef();
+    if (referred) {
         if (var.storedPlain)
             return nullptr;
         s = s->refTarget();
@@ -1573,6 +1634,9 @@ namespace {
     } else if (const uint8_t type = registerTypeOf(vt); type & rtOther && type != 0xFF) {
         v = int64_t(bits);
         t = type;
+    } else if (mayHold && !referred && s->isString()) {
+        v = int64_t(reinterpret_cast<intptr_t>(s));
+        t = rtHeld;
     } else if (knownTextRegister(*s, vt, v, t)) {
     } else {
         return nullptr;
@@ -1630,7 +1694,7 @@ namespace {
             v[i] = int64_t(bits);
             t[i] = rtInt64;
         } else {
-            Variant* const held = loadOtherRegister(vars[i], mayStartEmpty >> i & 1, s, v[i], t[i]);
+            Variant* const held = loadOtherRegister(vars[i], mayStartEmpty >> i & 1, p.heldVars >> i & 1, s, v[i], t[i]);
             if (!held)
                 return false;
             if (t[i] & rtOther) [[unlikely]]
@@ -1672,6 +1736,10 @@ namespace {
         case rtTextOleStr:
         case rtTextString:
         case rtTextUString: places[i]->setTextNumber(textRegisterKind(t[i]), std::bit_cast<double>(v[i])); break;
+        case rtHeld:
+            if (&heldValue(v[i]) != places[i])
+                *places[i] = heldValue(v[i]);
+            break;
         default: places[i]->setPlain(uint16_t(t[i] & ~rtOther), uint64_t(v[i])); break;   // (rtOther)
         }
     }
@@ -1686,7 +1754,8 @@ namespace {
 // meets one hands the run over to runOperations<true> at that operation,
 // so the integer operations test no more than their own types.
 template<bool Other>
-size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* const* arrays, const TLoopProgram::Op* o)
+size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* const* arrays, HeldValues& h,
+                     const TLoopProgram::Op* o)
 {
     const TLoopProgram::Op* const ops = p.ops.data();
     // Each operation goes on to the next with a jump of its own (the
@@ -1703,6 +1772,11 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
     // The decimal separator, read when a text held as a decimal is first
     // met (nothing the operations call changes it).
     char16_t separator = 0;
+    // An operation whose conversion raises (an element store of a Date out
+    // of range into a text, say) leaves before it changes anything: the
+    // registers are then written back, and the plain records run the
+    // statement and raise its error at its place.
+    try {
 #define LOOP_NEXT goto *at[o->code]
 #define LOOP_ON                                                                                                      \
     ++o;                                                                                                               \
@@ -1809,7 +1883,10 @@ not_: {
     LOOP_ON;
 }
 move:
-    v[o->d] = v[o->a];
+    if (Other && t[o->a] == rtHeld) [[unlikely]]
+        v[o->d] = h.hold(o->d, heldValue(v[o->a]));   // (a copy of its own: the source may change)
+    else
+        v[o->d] = v[o->a];
     t[o->d] = t[o->a];
     LOOP_ON;
 jumpIfFalse:
@@ -1879,10 +1956,16 @@ element: {
         t[o->d] = rtInt64;
     } else if constexpr (!Other) {
         if (kind != varBoolean || o->target == TLoopProgram::kReadByArith)
-            return runOperations<true>(p, v, t, arrays, o);
+            return runOperations<true>(p, v, t, arrays, h, o);
         v[o->d] = int64_t(bits & 0xFF);
         t[o->d] = rtBoolean;
     } else if (e && e->managed()) {   // (before the numbers: texts, in arrays of texts)
+        // A text only moved or stored into an element: held as it stands.
+        if (o->target == TLoopProgram::kReadByMove && e->isString()) {
+            v[o->d] = h.hold(o->d, *e);
+            t[o->d] = rtHeld;
+            LOOP_ON;
+        }
         // A text of digits read by + - * or a comparison alone: its number
         // (rtTextNumber; first a text held as its number, then the number
         // known with the text). Any other value that owns something leaves;
@@ -1890,11 +1973,11 @@ element: {
         double d = 0;
         // A text known as the digits of a whole number, read by a move or a
         // comparison: the text itself (rtTextOleStr ...).
-        if ((o->target == TLoopProgram::kReadByAny || o->target == TLoopProgram::kReadByCompare)
+        if ((TLoopProgram::readByAny(o->target) || o->target == TLoopProgram::kReadByCompare)
             && knownTextRegister(*e, kind, v[o->d], t[o->d])) {
             LOOP_ON;
         }
-        if (e->textPending() && o->target != TLoopProgram::kReadByAny) {
+        if (e->textPending() && !TLoopProgram::readByAny(o->target)) {
             if (e->textHeldAsWhole())
                 v[o->d] = int64_t(bits & ~uint64_t(3));
             else if ((separator ? separator : (separator = rtl::formatSettings().decimalSeparator.unicode()), e->textHeldAsDecimal(separator, d)))
@@ -1904,7 +1987,7 @@ element: {
             t[o->d] = rtTextNumber;
             LOOP_ON;
         }
-        bool read = o->target != TLoopProgram::kReadByAny && e->isString();
+        bool read = !TLoopProgram::readByAny(o->target) && e->isString();
         if (read && !e->knownTextNumber(d)) [[unlikely]] {
             double parsed = 0;   // (d's own address is not taken: it stays in a register)
             read = textNumberOf(*e, parsed);
@@ -1924,7 +2007,7 @@ element: {
         v[o->d] = int64_t(bits);
         t[o->d] = uint8_t(rtOther | kind);
     } else if (kind == varSingle) {   // (a Double to + - * and comparisons)
-        if (o->target != TLoopProgram::kReadByAny) {
+        if (!TLoopProgram::readByAny(o->target)) {
             v[o->d] = std::bit_cast<int64_t>(double(std::bit_cast<float>(uint32_t(bits))));
             t[o->d] = rtDouble;
         } else {
@@ -1940,7 +2023,7 @@ element: {
         uint16_t vt = kind;
         uint64_t wide = bits;
         uint8_t type;
-        if (o->target != TLoopProgram::kReadByAny && widenedNumber(vt, wide)) {
+        if (!TLoopProgram::readByAny(o->target) && widenedNumber(vt, wide)) {
             v[o->d] = vt == varInteger ? int64_t(int32_t(uint32_t(wide))) : int64_t(wide);
             t[o->d] = vt == varInteger ? uint8_t(rtInteger) : vt == varInt64 ? uint8_t(rtInt64) : rtDouble;
         } else if (type = registerTypeOf(kind); (type & rtOther) && type != 0xFF) {
@@ -1970,6 +2053,25 @@ elementStore: {
         goto leave;
     VarArray* data = a.arrayData();
     const uint8_t vt = t[o->b];
+    if (Other && vt == rtHeld) [[unlikely]] {
+        // A held text into an element of an array of Variants (over a
+        // value that owns nothing or a text) or of texts, as the plain
+        // records store it (a copy; none of those stores raises).
+        if (data->refs != 1 || data->bounds.size() != 1 || data->data.width()
+            || !indexIn(varInt64, uint64_t(v[o->a]), data->bounds[0], i))
+            goto leave;
+        Variant& e = data->data[i];
+        const uint16_t kind = data->elemType;
+        if (kind == varVariant ? e.managed() && !e.isString() : !isText(kind))
+            goto leave;
+        Variant value;
+        fastvalue::copy(value, heldValue(v[o->b]));
+        if (kind == varVariant)
+            fastvalue::move(e, value);   // (over a text or a value that owns nothing)
+        else if (!storeIntoElement(e, value, kind))
+            goto leave;
+        LOOP_ON;
+    }
     const uint16_t type = vt == rtInteger ? varInteger
                           : vt == rtInt64 ? varInt64
                           : vt == rtBoolean ? varBoolean
@@ -2015,7 +2117,7 @@ elementStore: {
     // kinds: it gives a Double.)
 slash: {
     if constexpr (!Other) {
-        return runOperations<true>(p, v, t, arrays, o);
+        return runOperations<true>(p, v, t, arrays, h, o);
     } else {
         double x, y;
         if (!loopQuotientOperand(v[o->a], t[o->a], x) || !loopQuotientOperand(v[o->b], t[o->b], y) || y == 0)
@@ -2054,15 +2156,18 @@ hostConst: {
 #undef LOOP_NEXT
 leave:
     return o->resume;
+    } catch (...) {
+        return o->resume;
+    }
 }
 
 // The program's operations from start (see runOperations): with the
 // tests of other kinds from the start where a variable holds one, else
 // from the element operation that meets one.
 [[gnu::always_inline]] inline size_t runProgram(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* const* arrays,
-                                               const TLoopProgram::Op* start, bool other)
+                                               HeldValues& h, const TLoopProgram::Op* start, bool other)
 {
-    return other ? runOperations<true>(p, v, t, arrays, start) : runOperations<false>(p, v, t, arrays, start);
+    return other ? runOperations<true>(p, v, t, arrays, h, start) : runOperations<false>(p, v, t, arrays, h, start);
 }
 
 } // namespace
@@ -2089,6 +2194,7 @@ R* H::hForLoop(M& m, R& r)
     uint8_t t[TLoopProgram::MaxRegisters];
     Variant* places[TLoopProgram::MaxRegisters];
     Variant* arrays[TLoopProgram::MaxArrays];
+    HeldValues held;   // (released after the write-back)
     // The counter as the step's own handler takes it; the stop value is
     // not written by the body.
     if (p.waitTurns) [[unlikely]] {
@@ -2107,7 +2213,7 @@ R* H::hForLoop(M& m, R& r)
     if (p.accumulate && t[ops->d] == rtInt64 && t[ops->b] <= rtInt64)
         resume = ops[p.stepOp].code == TLoopProgram::cStepUp ? accumulate<true>(p, v) : accumulate<false>(p, v);
     else
-        resume = runProgram(p, v, t, arrays, ops + p.stepOp, other);
+        resume = runProgram(p, v, t, arrays, held, ops + p.stepOp, other);
     storeRegisters(p, v, t, places);
     if (p.noArray) [[unlikely]]
         r.Compute = p.stepHandler;   // (see hRegion)
@@ -2133,10 +2239,22 @@ R* H::hRegion(M& m, R& r)
     uint8_t t[TLoopProgram::MaxRegisters];
     Variant* places[TLoopProgram::MaxRegisters];
     Variant* arrays[TLoopProgram::MaxArrays];
-    bool other = false;
-    if (!loadRegisters(m, p, v, t, places, arrays, other)) [[unlikely]]
+    // (As a loop's turns, see hForLoop: after the registers did not take
+    // the variables, the next runs of the region go to the head's own
+    // handler, 1, 2, 4 ... 64 of them while they still do not.)
+    if (p.waitTurns) [[unlikely]] {
+        --p.waitTurns;
         return p.stepHandler(m, r);
-    const size_t resume = runProgram(p, v, t, arrays, p.ops.data(), other);
+    }
+    HeldValues held;   // (released after the write-back)
+    bool other = false;
+    if (!loadRegisters(m, p, v, t, places, arrays, other)) [[unlikely]] {
+        p.waitNext = p.waitNext ? uint8_t(std::min(2 * p.waitNext, 64)) : 1;
+        p.waitTurns = p.waitNext;
+        return p.stepHandler(m, r);
+    }
+    p.waitNext = 0;
+    const size_t resume = runProgram(p, v, t, arrays, held, p.ops.data(), other);
     storeRegisters(p, v, t, places);
     // A variable of its element operations held no array (a text): the
     // plain records run the head from now on, as they run the rest.
@@ -3284,6 +3402,53 @@ std::unique_ptr<TLoopProgram> registerProgram(const std::vector<R*>& table, size
     }
     }
     p.mayStartEmpty = ~readFirst;
+    // The variable registers only moves and element stores (their values)
+    // read, and the element reads whose value a move or an element store
+    // takes next: texts there are held as they stand (see rtHeld).
+    uint64_t onlyMoved = nv >= 64 ? ~uint64_t(0) : (uint64_t(1) << nv) - 1;
+    if (step)
+        onlyMoved &= ~uint64_t(3);   // (the counter and the stop value)
+    auto movedOnly = [](const P::Op& o, uint8_t r) {
+        return (o.code == P::cMove && o.a == r) || (o.code == P::cElementStore && o.b == r && o.a != r);
+    };
+    for (const P::Op& o : p.ops) {
+        switch (o.code) {
+        case P::cMove: case P::cHostConst: case P::cJump: case P::cLeave: case P::cLoopBack: case P::cStepUp:
+        case P::cStepDown:
+            break;
+        case P::cElement: case P::cElementStore: case P::cDivConst: case P::cModConst: case P::cNot:
+        case P::cJumpIfFalse: case P::cJumpIfTrue: case P::cTestIfFalse: case P::cTestIfTrue:
+            if (o.a < nv)
+                onlyMoved &= ~(uint64_t(1) << o.a);
+            break;
+        default:
+            for (const uint8_t r : {o.a, o.b})
+                if (r < nv)
+                    onlyMoved &= ~(uint64_t(1) << r);
+            break;
+        }
+    }
+    p.heldVars = onlyMoved;
+    for (size_t i = 0; i < p.ops.size(); ++i) {
+        P::Op& o = p.ops[i];
+        if (o.code != P::cElement || o.target != P::kReadByAny)
+            continue;
+        bool hold = o.d < nv && (onlyMoved >> o.d & 1);
+        // (A value on the stack: the next operation that names its
+        // register, with no jump before it.)
+        for (size_t j = i + 1; o.d >= nv && j < p.ops.size(); ++j) {
+            const P::Op& x = p.ops[j];
+            if (movedOnly(x, o.d)) {
+                hold = true;
+                break;
+            }
+            if ((x.code >= P::cJumpIfFalse && x.code <= P::cStepDown) || x.code == P::cLoopBack || x.d == o.d
+                || x.a == o.d || x.b == o.d)
+                break;
+        }
+        if (hold)
+            o.target = P::kReadByMove;
+    }
     for (size_t i = 0; i < nv; ++i) {
         p.mayAlias |= p.vars[i].local != p.vars[0].local;
         if (p.vars[i].written)
@@ -3748,34 +3913,47 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
         }
     };
     constexpr size_t MinRegionRecords = 8, MaxRegionLength = 256, MaxRegionVariables = 8, MaxRegionConstants = 12;
-    // The heads of loops (records a later one jumps back to): a region
-    // ends before one, so that each turn of the loop can run as a region
-    // of its own (inside a region it would run record by record).
+    // The heads of loops (records a later one jumps back to), and the last
+    // record that jumps back to each: a region takes a loop whose head is
+    // not its own first record only whole (its jumps back inside it), and
+    // otherwise ends before its head, so that each turn of the loop can run
+    // as a region of its own (inside a region it would run record by
+    // record).
     std::vector<bool> loopHead(n, false);
+    std::vector<size_t> lastBack(n, 0);
     for (size_t k = 0; k < n; ++k) {
         const R& r = *table[k];
         const bool jumps = r.OpCode == inJump || r.OpCode == inJumpIfFalse || r.OpCode == inJumpIfTrue;
-        if (jumps && r.vPointer && size_t(static_cast<const R*>(r.vPointer)->vIndex) <= k)
-            loopHead[size_t(static_cast<const R*>(r.vPointer)->vIndex)] = true;
+        if (jumps && r.vPointer && size_t(static_cast<const R*>(r.vPointer)->vIndex) <= k) {
+            const size_t to = size_t(static_cast<const R*>(r.vPointer)->vIndex);
+            loopHead[to] = true;
+            lastBack[to] = std::max(lastBack[to], k);
+        }
     }
-    for (size_t i = 0; i < n;) {
+    // The region from record i on, if one pays (see hRegion); gives where
+    // the search goes on. wholeLoops: it may hold loops whose heads are not
+    // its first record, whole.
+    auto regionAt = [&](size_t i, bool wholeLoops) -> size_t {
         // (After a jump at its head, a region's records would be reached
         // only by jumps into its middle, which run them one by one.)
-        if (taken[i] || depthChange(*table[i]) == 2 || table[i]->OpCode == inJump) {
-            ++i;
-            continue;
-        }
+        if (taken[i] || depthChange(*table[i]) == 2 || table[i]->OpCode == inJump)
+            return i + 1;
         // The ends of its statements (the stack back where it began), the
-        // longest first.
+        // longest first; none inside a loop it holds whole.
         std::vector<size_t> ends;
         int depth = 0;
-        for (size_t j = i; j < n && j < i + MaxRegionLength && !taken[j] && (j == i || (!tryEdge[j] && !loopHead[j]));
-             ++j) {
+        size_t whole = 0;   // the least end past the loops it holds
+        for (size_t j = i; j < n && j < i + MaxRegionLength && !taken[j] && (j == i || !tryEdge[j]); ++j) {
+            if (j != i && loopHead[j]) {
+                if (!wholeLoops)
+                    break;
+                whole = std::max(whole, lastBack[j] + 1);
+            }
             const int d = depthChange(*table[j]);
             if (d == 2 || depth + d < 0)
                 break;
             depth += d;
-            if (depth == 0)
+            if (depth == 0 && j + 1 >= whole)
                 ends.push_back(j + 1);
         }
         // The longest, one in the middle and the shortest worth a region
@@ -3806,8 +3984,7 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
         });
         if (region && !loops
             && (region->vars.size() > MaxRegionVariables || region->constants.size() > MaxRegionConstants)) {
-            i = end;
-            continue;
+            return end;
         }
         // The records run from the head on the path that falls through each
         // conditional jump, up to where it leaves the region.
@@ -3839,13 +4016,10 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
         if (region && !loops
             && (path < MinRegionRecords
                 || path < 3 * (region->vars.size() + region->written.size()) + region->constants.size() / 2)) {
-            i = end;
-            continue;
+            return end;
         }
-        if (!region) {
-            i = ends.empty() ? i + 1 : ends[0];
-            continue;
-        }
+        if (!region)
+            return ends.empty() ? i + 1 : ends[0];
         R* head = table[i];
         F* f = runAt(i);
         if (!f) {
@@ -3859,6 +4033,19 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
         f->cover(int32_t(i + 1), int32_t(end - i - 1));
         binding.loops.push_back(std::move(region));
         head->Compute = &H::hRegion;
-        i = end;
+        return end;
+    };
+    // Regions that hold whole loops first, then the loops inside them as
+    // regions of their own: where a turn leaves the outer region, the
+    // plain records go on into the loop's own region.
+    std::vector<std::pair<size_t, size_t>> outer;
+    for (size_t i = 0; i < n;) {
+        const size_t next = regionAt(i, true);
+        if (table[i]->Compute == &H::hRegion)
+            outer.emplace_back(i, next);
+        i = next;
     }
+    for (const auto& [head, end] : outer)
+        for (size_t i = head + 1; i < end;)
+            i = loopHead[i] && table[i]->Compute != &H::hRegion ? regionAt(i, false) : i + 1;
 }
