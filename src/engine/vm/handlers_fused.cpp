@@ -936,6 +936,9 @@ struct TLoopProgram : TLoopHandlers {
         // Written by a plain store, which replaces a reference in its slot
         // (a store through a reference writes what it refers to).
         bool storedPlain = false;
+        // Read by comparisons alone and never written: a text it holds is
+        // taken as a reference to it (rtTextRef).
+        bool comparedOnly = false;
     };
     // A variable whose array the program reads or writes elements of (one
     // index each): never one of the registers.
@@ -962,7 +965,8 @@ struct TLoopProgram : TLoopHandlers {
     // variable that holds a text, say), the next turns run the step's own
     // handler: the registers are tried again after 1 turn, then after 2,
     // 4 ... 64 while they still fail, so a loop whose variable keeps such a
-    // value pays the try on few of its turns (see hForLoop).
+    // value pays the try on few of its turns (see hForLoop); the same for
+    // the runs of a region (see hRegion).
     mutable uint8_t waitTurns = 0;
     mutable uint8_t waitNext = 0;
     // What reads the value of an element operation (its target): only + - *
@@ -1024,6 +1028,14 @@ constexpr uint8_t rtTextNumber = uint8_t(rtOther) | uint8_t(varOleStr);
 // (t & 0x8F) == 0x88, a known text (t & 0xCF) == 0xC8.)
 constexpr uint8_t rtTextOleStr = 0xC8, rtTextString = 0xD8, rtTextUString = 0xE8;
 [[gnu::always_inline]] inline bool isTextRegister(unsigned t) { return (t & 0x8F) == 0x88; }
+// A text of any units, as a pointer to the variant that holds its written
+// string (never one held as a number): a variable the program only
+// compares and never writes, or an element read by a comparison alone.
+// Two such texts compare as texts; beside anything else it counts as the
+// number it reads as (textNumberOf), as rtTextNumber does. Only the
+// comparisons read it. (Neither a text register nor a known text, nor a
+// variant type after rtOther is taken off.)
+constexpr uint8_t rtTextRef = 0xFE;
 [[gnu::always_inline]] inline bool isKnownText(unsigned t) { return (t & 0xCF) == 0xC8; }
 // The register of a text of kind vt held as a whole number (payload bits),
 // false for a kind of text it does not take.
@@ -1377,13 +1389,43 @@ template<TInstruction Op>
     return true;
 }
 
+template<TInstruction Op>
+inline bool loopCompare(int64_t x, unsigned tx, int64_t y, unsigned ty, int64_t& v);
+
+// A comparison with a text taken as a reference (rtTextRef): two such texts
+// by their units as the plain records compare texts; one beside another
+// register as the number it reads as (false where it reads as none: the
+// plain records then raise or compare it as they do).
+template<TInstruction Op>
+[[gnu::noinline]] bool loopTextRefCompare(int64_t x, unsigned tx, int64_t y, unsigned ty, int64_t& v)
+{
+    if (tx == rtTextRef && ty == rtTextRef) {
+        const QString *a, *b;
+        if (!Variant::rawStringOf(reinterpret_cast<const Variant*>(x)->rawUInt64(), a)
+            || !Variant::rawStringOf(reinterpret_cast<const Variant*>(y)->rawUInt64(), b)) [[unlikely]]
+            return false;
+        v = compareStrings<Op>(*a, *b);
+        return true;
+    }
+    int64_t& r = tx == rtTextRef ? x : y;
+    unsigned& rt = tx == rtTextRef ? tx : ty;
+    double d;
+    if (!textNumberOf(*reinterpret_cast<const Variant*>(r), d))
+        return false;
+    r = std::bit_cast<int64_t>(d);
+    rt = rtTextNumber;
+    return loopCompare<Op>(x, tx, y, ty, v);
+}
+
 // A comparison with a number of another kind among numbers: two
 // currencies, Doubles, Singles, dates and texts' numbers (not two texts)
 // as Doubles, whole numbers of any width at once; the others through
-// loopOtherCompare.
+// loopOtherCompare. (A text taken as a reference through loopTextRefCompare.)
 template<TInstruction Op>
 [[gnu::always_inline]] inline bool loopCompare(int64_t x, unsigned tx, int64_t y, unsigned ty, int64_t& v)
 {
+    if ((tx == rtTextRef) | (ty == rtTextRef)) [[unlikely]]
+        return loopTextRefCompare<Op>(x, tx, y, ty, v);
     if (isKnownText(tx & ty)) {   // (two texts whose texts are known)
         v = compareTextRegisters<Op>(x, y);
         return true;
@@ -1566,6 +1608,9 @@ namespace {
         v = int64_t(bits);
         t = type;
     } else if (s->textHeldAsWhole() ? textRegister(vt, bits, v, t) : writtenTextRegister(*s, v, t)) {
+    } else if (var.comparedOnly && s->isString() && !s->textPending()) {
+        v = int64_t(reinterpret_cast<uintptr_t>(s));
+        t = rtTextRef;
     } else {
         return nullptr;
     }
@@ -1887,6 +1932,13 @@ element: {
         }
         bool read = o->target != TLoopProgram::kReadByAny && e->isString();
         if (read && !e->knownTextNumber(d)) [[unlikely]] {
+            // A text read by a comparison: the element itself, its number
+            // read only beside a number (see loopTextRefCompare).
+            if (o->target == TLoopProgram::kReadByCompare) {
+                v[o->d] = int64_t(reinterpret_cast<uintptr_t>(e));
+                t[o->d] = rtTextRef;
+                LOOP_ON;
+            }
             double parsed = 0;   // (d's own address is not taken: it stays in a register)
             read = textNumberOf(*e, parsed);
             d = parsed;
@@ -2114,9 +2166,19 @@ R* H::hRegion(M& m, R& r)
     uint8_t t[TLoopProgram::MaxRegisters];
     Variant* places[TLoopProgram::MaxRegisters];
     Variant* arrays[TLoopProgram::MaxArrays];
-    bool other = false;
-    if (!loadRegisters(m, p, v, t, places, arrays, other)) [[unlikely]]
+    // After a run whose variables the registers did not take, the next
+    // ones run the head's own handler, as a loop's turns do (see hForLoop).
+    if (p.waitTurns) [[unlikely]] {
+        --p.waitTurns;
         return p.stepHandler(m, r);
+    }
+    bool other = false;
+    if (!loadRegisters(m, p, v, t, places, arrays, other)) [[unlikely]] {
+        p.waitNext = p.waitNext ? uint8_t(std::min(2 * p.waitNext, 64)) : 1;
+        p.waitTurns = p.waitNext;
+        return p.stepHandler(m, r);
+    }
+    p.waitNext = 0;
     const size_t resume = runProgram(p, v, t, arrays, p.ops.data(), other);
     storeRegisters(p, v, t, places);
     // A variable of its element operations held no array (a text): the
@@ -3265,6 +3327,30 @@ std::unique_ptr<TLoopProgram> registerProgram(const std::vector<R*>& table, size
     }
     }
     p.mayStartEmpty = ~readFirst;
+    // The variables only the comparisons read (never the counter or the
+    // stop value, and none the program writes).
+    uint64_t readOtherwise = step ? 3 : 0;
+    for (const P::Op& o : p.ops) {
+        auto read = [&](uint8_t x) {
+            if (x < nv)
+                readOtherwise |= uint64_t(1) << x;
+        };
+        switch (o.code) {
+        case P::cEqual: case P::cNE: case P::cLess: case P::cLE: case P::cGreater: case P::cGE:
+        case P::cJump: case P::cLeave: case P::cStepUp: case P::cStepDown: case P::cLoopBack: case P::cHostConst:
+            break;
+        case P::cDivConst: case P::cModConst: case P::cNot: case P::cMove: case P::cElement:
+        case P::cJumpIfFalse: case P::cJumpIfTrue: case P::cTestIfFalse: case P::cTestIfTrue:
+            read(o.a);
+            break;
+        default:   // (the other operators, an element store's index and value)
+            read(o.a);
+            read(o.b);
+            break;
+        }
+    }
+    for (size_t i = 0; i < nv; ++i)
+        p.vars[i].comparedOnly = !p.vars[i].written && !(readOtherwise >> i & 1);
     for (size_t i = 0; i < nv; ++i) {
         p.mayAlias |= p.vars[i].local != p.vars[0].local;
         if (p.vars[i].written)
