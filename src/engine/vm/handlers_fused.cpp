@@ -973,7 +973,11 @@ struct TLoopProgram : TLoopHandlers {
     // (the element then counts as the number it stands for there, see
     // widenedNumber), a comparison (the same, not for a Boolean), or
     // anything else.
-    enum ElementReader : uint16_t { kReadByAny, kReadByArith, kReadByCompare, kReadByInteger };
+    // kReadByStore: only an element store, as the value it stores (see
+    // rtElementRef); else as kReadByAny.
+    enum ElementReader : uint16_t { kReadByAny, kReadByArith, kReadByCompare, kReadByInteger, kReadByStore };
+    // Read by an operator: + - *, a comparison or an integer operator.
+    static constexpr bool readByOperator(uint16_t reader) { return reader - 1u < 3u; }
     size_t stepOp = 0;                     // where the program starts: the step
     std::vector<R*> resumeAt;              // [0]: the step (its own handler), [1]: the loop's end
     std::vector<Var> vars;                 // the first registers; the counter and the stop value first
@@ -1036,6 +1040,11 @@ constexpr uint8_t rtTextOleStr = 0xC8, rtTextString = 0xD8, rtTextUString = 0xE8
 // comparisons read it. (Neither a text register nor a known text, nor a
 // variant type after rtOther is taken off.)
 constexpr uint8_t rtTextRef = 0xFE;
+// An element of a Variant or text array that an element store alone reads
+// (the value it stores), as a pointer to it, for a value the registers hold
+// no other way (a text, an Empty, a Null): the store copies it as the plain
+// records copy it (only the element store reads it).
+constexpr uint8_t rtElementRef = 0xFD;
 [[gnu::always_inline]] inline bool isKnownText(unsigned t) { return (t & 0xCF) == 0xC8; }
 // The register of a text of kind vt held as a whole number (payload bits),
 // false for a kind of text it does not take.
@@ -1722,6 +1731,24 @@ namespace {
 // they hold none (their variables held none) and an element operation that
 // meets one hands the run over to runOperations<true> at that operation,
 // so the integer operations test no more than their own types.
+// An element's value (rtElementRef) into the element at index x of the
+// array (an Integer or Int64 index, see elementStore): a copy of it stored
+// as the plain records store the copy they push (storeIntoElementAt);
+// false, nothing done, where those take another path (an array shared, out
+// of bounds, a conversion of the general store).
+[[gnu::noinline]] bool storeElementCopy(VarArray* data, int64_t x, const Variant& src)
+{
+    size_t i;
+    if (data->refs != 1 || data->bounds.size() != 1 || !indexIn(varInt64, uint64_t(x), data->bounds[0], i))
+        return false;
+    const ElementAt at = elementOf(data, i);
+    if (!at.width && at.variant() == &src)
+        return true;   // (the element into itself)
+    Variant value;
+    fastvalue::copy(value, src);
+    return storeIntoElementAt(at, value);
+}
+
 template<bool Other>
 size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* const* arrays, const TLoopProgram::Op* o)
 {
@@ -1907,6 +1934,11 @@ element: {
         v[o->d] = int64_t(bits & 0xFF);
         t[o->d] = rtBoolean;
     } else if (e && e->managed()) {   // (before the numbers: texts, in arrays of texts)
+        if (o->target == TLoopProgram::kReadByStore) {
+            v[o->d] = int64_t(reinterpret_cast<uintptr_t>(e));
+            t[o->d] = rtElementRef;
+            LOOP_ON;
+        }
         // A text of digits read by + - * or a comparison alone: its number
         // (rtTextNumber; first a text held as its number, then the number
         // known with the text). Any other value that owns something leaves;
@@ -1957,7 +1989,7 @@ element: {
         v[o->d] = int64_t(bits);
         t[o->d] = uint8_t(rtOther | kind);
     } else if (kind == varSingle) {   // (a Double to + - * and comparisons)
-        if (o->target != TLoopProgram::kReadByAny) {
+        if (TLoopProgram::readByOperator(o->target)) {
             v[o->d] = std::bit_cast<int64_t>(double(std::bit_cast<float>(uint32_t(bits))));
             t[o->d] = rtDouble;
         } else {
@@ -1973,12 +2005,15 @@ element: {
         uint16_t vt = kind;
         uint64_t wide = bits;
         uint8_t type;
-        if (o->target != TLoopProgram::kReadByAny && widenedNumber(vt, wide)) {
+        if (TLoopProgram::readByOperator(o->target) && widenedNumber(vt, wide)) {
             v[o->d] = vt == varInteger ? int64_t(int32_t(uint32_t(wide))) : int64_t(wide);
             t[o->d] = vt == varInteger ? uint8_t(rtInteger) : vt == varInt64 ? uint8_t(rtInt64) : rtDouble;
         } else if (type = registerTypeOf(kind); (type & rtOther) && type != 0xFF) {
             v[o->d] = int64_t(bits);
             t[o->d] = type;
+        } else if (e && o->target == TLoopProgram::kReadByStore) {
+            v[o->d] = int64_t(reinterpret_cast<uintptr_t>(e));
+            t[o->d] = rtElementRef;
         } else {
             if (data->elemType != varVariant)   // (every element of a typed array is of its kind)
                 p.noArray = true;
@@ -2003,6 +2038,11 @@ elementStore: {
         goto leave;
     VarArray* data = a.arrayData();
     const uint8_t vt = t[o->b];
+    if (vt == rtElementRef) [[unlikely]] {
+        if (!storeElementCopy(data, v[o->a], *reinterpret_cast<const Variant*>(v[o->b])))
+            goto leave;
+        LOOP_ON;
+    }
     const uint16_t type = vt == rtInteger ? varInteger
                           : vt == rtInt64 ? varInt64
                           : vt == rtBoolean ? varBoolean
@@ -3054,6 +3094,13 @@ std::unique_ptr<TLoopProgram> registerProgram(const std::vector<R*>& table, size
             op.a = stack.back();
             op.b = stack.front();
             stack.clear();
+            // An element read whose value only this store reads.
+            for (size_t j = ops.size(); op.b >= kTemp && j-- > 0;)
+                if (ops[j].d == op.b) {
+                    if (ops[j].code == P::cElement)
+                        ops[j].reader = P::kReadByStore;
+                    break;
+                }
             ops.push_back(op);
             break;
         case inCallProc: {
