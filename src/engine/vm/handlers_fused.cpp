@@ -965,8 +965,7 @@ struct TLoopProgram : TLoopHandlers {
     // variable that holds a text, say), the next turns run the step's own
     // handler: the registers are tried again after 1 turn, then after 2,
     // 4 ... 64 while they still fail, so a loop whose variable keeps such a
-    // value pays the try on few of its turns (see hForLoop); the same for
-    // the runs of a region (see hRegion).
+    // value pays the try on few of its turns (see hForLoop).
     mutable uint8_t waitTurns = 0;
     mutable uint8_t waitNext = 0;
     // What reads the value of an element operation (its target): only + - *
@@ -2206,19 +2205,9 @@ R* H::hRegion(M& m, R& r)
     uint8_t t[TLoopProgram::MaxRegisters];
     Variant* places[TLoopProgram::MaxRegisters];
     Variant* arrays[TLoopProgram::MaxArrays];
-    // After a run whose variables the registers did not take, the next
-    // ones run the head's own handler, as a loop's turns do (see hForLoop).
-    if (p.waitTurns) [[unlikely]] {
-        --p.waitTurns;
-        return p.stepHandler(m, r);
-    }
     bool other = false;
-    if (!loadRegisters(m, p, v, t, places, arrays, other)) [[unlikely]] {
-        p.waitNext = p.waitNext ? uint8_t(std::min(2 * p.waitNext, 64)) : 1;
-        p.waitTurns = p.waitNext;
+    if (!loadRegisters(m, p, v, t, places, arrays, other)) [[unlikely]]
         return p.stepHandler(m, r);
-    }
-    p.waitNext = 0;
     const size_t resume = runProgram(p, v, t, arrays, p.ops.data(), other);
     storeRegisters(p, v, t, places);
     // A variable of its element operations held no array (a text): the
