@@ -19,6 +19,10 @@ decimal and read again, and variables given texts of digits from elements
 and kept across the loop (compared with elements, used in arithmetic),
 elements swapped through a variable (texts of digits and names moved as
 they stand);
+arrays of words (texts of any units beside numbers, texts of digits and,
+in Variant arrays, Empty and Null) compared with each other and with a key
+variable, and elements moved into elements (shifts up and down within one
+array, copies between arrays of any kinds, after a search of the key);
 each case in a try ... except that prints the error, and every variable
 and element printed at its end with its kind.
 
@@ -81,6 +85,7 @@ class Case:
         self.arrays = []              # (name, dims, size)
         self.scalars = []
         self.texts = False            # an array of texts of digits
+        self.words = False            # an array of words (texts of any units) and a key w
 
 
 # Values most loops run on without an error, by the kind of the array they
@@ -183,6 +188,13 @@ class Generator:
 
     def condition(self, c, loopvars):
         r = self.rng.random()
+        if c.words and r < 0.25:
+            # an element against the key or another element (texts as texts)
+            e = self.element(c, loopvars, self.rng.choice(c.wordarrays) if self.rng.random() < 0.8 else None)
+            other = "w" if self.rng.random() < 0.6 else self.element(c, loopvars)
+            if self.rng.random() < 0.5:
+                e, other = other, e
+            return "%s %s %s" % (e, self.rng.choice(COMPARE), other)
         if r < 0.7:
             return "%s %s %s" % (self.expr(c, loopvars, 1), self.rng.choice(COMPARE), self.expr(c, loopvars, 1))
         if r < 0.85 and loopvars:
@@ -246,12 +258,70 @@ class Generator:
                                                     self.rng.choice(ARITH + COMPARE), self.operand(c, loopvars)))
         return lines
 
+    def move(self, c, loopvars, pad):
+        """An element into an element: of one array (a shift up or down,
+        overlapping) or of another, of any kinds."""
+        a = self.rng.choice(c.wordarrays if c.words and self.rng.random() < 0.6 else c.arrays)
+        b = a if self.rng.random() < 0.5 else self.rng.choice(c.arrays)
+        if self.rng.random() < 0.5:
+            a, b = b, a
+        if a[1] == 2 or b[1] == 2:
+            return [pad + "%s := %s;" % (self.element(c, loopvars, a), self.element(c, loopvars, b))]
+        def at(arr):
+            if loopvars and self.rng.random() < 0.85:
+                v = self.rng.choice(loopvars)
+                return self.rng.choice([v, v, "%s + 1" % v, "%s - 1" % v])
+            return str(self.rng.randrange(arr[2] + 1))
+        return [pad + "%s[%s] := %s[%s];" % (a[0], at(a), b[0], at(b))]
+
+    def shift(self, c):
+        """A loop of element moves alone: a shift up or down within one
+        array (overlapping), or a copy into another array, forwards or
+        backwards, with a search of the key before it where there is one."""
+        ones = [a for a in c.arrays if a[1] == 1]
+        if not ones:
+            return self.loop(c, [], 0, 2)
+        a = self.rng.choice(c.wordarrays if c.words and self.rng.random() < 0.7 else ones)
+        b = self.rng.choice(ones)
+        n = min(a[2], b[2])
+        lines = []
+        low = "1"
+        if c.words and self.rng.random() < 0.5:
+            # the first element at or past the key, then the ones after it moved up
+            lines += ["    j := 0;",
+                      "    while (j < %d) and (%s[j] %s w) do" % (n, a[0], self.rng.choice(["<", "<=", "<>"])),
+                      "      j := j + 1;"]
+            low = "j + 1"
+        r = self.rng.random()
+        if r < 0.35:
+            lines += ["    for i := %d downto %s do" % (n, low), "    begin",
+                      "      %s[i] := %s[i - 1];" % (a[0], a[0])]
+        elif r < 0.6:
+            lines += ["    for i := %s to %d do" % (low, n), "    begin",
+                      "      %s[i - 1] := %s[i];" % (a[0], a[0])]
+        elif r < 0.8:
+            lines += ["    for i := 0 to %d do" % n, "    begin",
+                      "      %s[i] := %s[%d - i];" % (b[0], a[0], n)]
+        else:
+            lines += ["    i := %d;" % n, "    while i >= 1 do", "    begin",
+                      "      %s[i] := %s[i - 1];" % (a[0], b[0]), "      i := i - 1;"]
+        if self.rng.random() < 0.4:
+            # a second array moved alongside (as keys and their counts)
+            lines.append(lines[-1].replace("%s[" % a[0], "%s[" % b[0]))
+        lines.append("    end;")
+        return lines
+
     def statement(self, c, loopvars, depth, indent):
         pad = "  " * indent
         if c.arrays and self.rng.random() < (0.2 if self.words else 0.06):
             return self.swap(c, loopvars, pad)
         if c.arrays and self.rng.random() < (0.2 if c.texts else 0.05):
             return self.kept_text(c, loopvars, pad)
+        if c.arrays and self.rng.random() < (0.25 if c.words else 0.08):
+            return self.move(c, loopvars, pad)
+        if c.words and self.rng.random() < 0.15:
+            t = self.rng.choice(c.scalars)
+            return [pad + "if %s then %s := %s + 1;" % (self.condition(c, loopvars), t, t)]
         r = self.rng.random()
         if r < 0.35:
             if self.rng.random() < 0.08:
@@ -366,8 +436,24 @@ class Generator:
             bounds = "0, %d" % size if dims == 1 else "0, %d, 0, %d" % (size, size)
             c.setup.append("%s := VarArrayCreate([%s], %d);" % (aname, bounds, kind or 12))
         c.scalars = ["x", "y", "z"]
+        c.wordarrays = []
         for (aname, dims, size) in c.arrays:
-            if dims == 1 and c.kinds[aname] in (8, 256, 258) and self.rng.random() < 0.6:
+            if dims == 1 and c.kinds[aname] in (0, 8, 12, 256, 258) and self.rng.random() < 0.3:
+                # words: texts of any units ('w10' before 'w9', '' first),
+                # beside numbers, texts of digits and, in Variant arrays,
+                # Empty and Null
+                c.words = True
+                c.wordarrays.append((aname, dims, size))
+                variant = c.kinds[aname] in (0, 12)
+                odd = self.rng.choice(["Null", "Null", "Unassigned"] if variant else ["'12'", "7"])
+                c.setup.append("for i := 0 to %d do" % size)
+                c.setup.append("  case (i * %d) mod 5 of 0: %s[i] := 'w' + IntToStr((i * 7) mod 11); "
+                               "1: %s[i] := 'W' + IntToStr(i); 2: %s[i] := %s; 3: %s[i] := %s; "
+                               "else %s[i] := 'w1' + IntToStr(i mod 3); end;"
+                               % (self.rng.choice([1, 2, 3]), aname, aname, aname,
+                                  self.rng.choice(["''", "'w'", "'w10'"]), aname,
+                                  odd if self.rng.random() < 0.7 else self.value(c.kinds[aname]), aname))
+            elif dims == 1 and c.kinds[aname] in (8, 256, 258) and self.rng.random() < 0.6:
                 c.texts = True
                 # whole numbers of one to four digits, either sign, stored
                 # into texts (texts of digits)
@@ -384,11 +470,17 @@ class Generator:
                                % (aname, idx, pick[0], aname, idx, pick[1], aname, idx, pick[2], aname, idx, pick[3]))
         for v in c.scalars:
             c.setup.append("%s := %s;" % (v, self.value()))
+        if c.words:
+            c.setup.append("w := %s;" % self.rng.choice(["'w5'", "'w10'", "'w1'", "''", "'W3'", "'x'", "'12'",
+                                                         "'7.5'", "3", "'w12'"]))
         if len(c.arrays) >= 2 and self.rng.random() < 0.4:
             a, b = self.rng.sample(c.arrays, 2)
             if a[1:] == b[1:]:
                 c.setup.append("%s := %s;   // shared before the loops" % (a[0], b[0]))
         for _ in range(self.rng.randint(2, 4)):
+            if self.rng.random() < (0.4 if c.words else 0.15):
+                c.body.append(self.shift(c))
+                continue
             c.body.append(self.loop(c, [], 0, 2))
             if self.rng.random() < 0.3:
                 c.body.append(self.statement(c, [], 1, 2))
@@ -400,7 +492,7 @@ def render_case(c, body_blocks):
     main block's lines), or its routines (None, lines)."""
     names = [a[0] for a in c.arrays]
     declared = ["%s: array[%d]" % (a[0], a[2]) for a in c.arrays if a[0] in c.declared]
-    others = [n for n in names if n not in c.declared] + c.scalars + ["i", "j", "k"]
+    others = [n for n in names if n not in c.declared] + c.scalars + ["i", "j", "k"] + (["w"] if c.words else [])
     decl = "; ".join(declared + [", ".join(others)])
     body = ["  WriteLn('case %s');" % c.name, "  try"]
     body += ["    " + line for line in c.setup]
@@ -409,7 +501,7 @@ def render_case(c, body_blocks):
     for n, block in enumerate(body_blocks):
         body += ["  try"] + ["  " + line for line in block]
         body += ["  except", "    WriteLn('error %d: ' + LastExceptionMessage);" % (n + 1), "  end;"]
-    body += ["  Show('%s', %s);" % (v, v) for v in c.scalars]
+    body += ["  Show('%s', %s);" % (v, v) for v in c.scalars + (["w"] if c.words else [])]
     body += ["  ShowArray('%s', %s, %d);" % (n, n, dims) for (n, dims, size) in c.arrays]
     if c.where == "top":
         return decl, body
@@ -417,7 +509,7 @@ def render_case(c, body_blocks):
     if c.where == "varparam":
         # The arrays are made here and worked on through var parameters.
         lines.append("procedure %sWork(%s);" % (c.name, "; ".join("var %s" % n for n in names)))
-        lines.append("var %s, i, j, k;" % ", ".join(c.scalars))
+        lines.append("var %s, i, j, k;" % ", ".join(c.scalars + (["w"] if c.words else [])))
         lines += ["begin"] + body + ["end;", ""]
         lines.append("procedure %s;" % c.name)
         lines.append("var %s;" % ", ".join(names))
@@ -437,6 +529,8 @@ begin
   if VarIsOrdinal(v) then kind := kind + 'O';
   if VarIsNumeric(v) then kind := kind + 'N';
   if VarIsStr(v) then kind := kind + 'S';
+  if VarIsNull(v) then kind := kind + 'L';
+  if VarIsEmpty(v) then kind := kind + 'E';
   if VarIsArray(v) then
     WriteLn(name + ' array')
   else

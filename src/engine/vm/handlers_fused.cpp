@@ -936,6 +936,9 @@ struct TLoopProgram : TLoopHandlers {
         // Written by a plain store, which replaces a reference in its slot
         // (a store through a reference writes what it refers to).
         bool storedPlain = false;
+        // Read by comparisons alone and never written: a text it holds is
+        // taken as a reference to it (rtTextRef).
+        bool comparedOnly = false;
     };
     // A variable whose array the program reads or writes elements of (one
     // index each): never one of the registers.
@@ -1039,6 +1042,14 @@ constexpr uint8_t rtTextOleStr = 0xC8, rtTextString = 0xD8, rtTextUString = 0xE8
 // and the write-back take it; every other operation leaves on it (its bits
 // are rtOther's with an Empty's kind, which no operation takes).
 constexpr uint8_t rtHeld = uint8_t(rtOther);
+// A text of any units, as a pointer to the variant that holds its written
+// string (never one held as a number): a variable the program only
+// compares and never writes, or an element read by a comparison alone.
+// Two such texts compare as texts; beside anything else it counts as the
+// number it reads as (textNumberOf), as rtTextNumber does. Only the
+// comparisons read it. (Neither a text register nor a known text, nor a
+// variant type after rtOther is taken off.)
+constexpr uint8_t rtTextRef = 0xFE;
 [[gnu::always_inline]] inline bool isKnownText(unsigned t) { return (t & 0xCF) == 0xC8; }
 // A Double or a text's number: a register that holds a Double's bits.
 [[gnu::always_inline]] inline bool holdsDouble(unsigned t) { return t == rtDouble || isTextRegister(t); }
@@ -1401,13 +1412,43 @@ template<TInstruction Op>
     return true;
 }
 
+template<TInstruction Op>
+inline bool loopCompare(int64_t x, unsigned tx, int64_t y, unsigned ty, int64_t& v);
+
+// A comparison with a text taken as a reference (rtTextRef): two such texts
+// by their units as the plain records compare texts; one beside another
+// register as the number it reads as (false where it reads as none: the
+// plain records then raise or compare it as they do).
+template<TInstruction Op>
+[[gnu::noinline]] bool loopTextRefCompare(int64_t x, unsigned tx, int64_t y, unsigned ty, int64_t& v)
+{
+    if (tx == rtTextRef && ty == rtTextRef) {
+        const QString *a, *b;
+        if (!Variant::rawStringOf(reinterpret_cast<const Variant*>(x)->rawUInt64(), a)
+            || !Variant::rawStringOf(reinterpret_cast<const Variant*>(y)->rawUInt64(), b)) [[unlikely]]
+            return false;
+        v = compareStrings<Op>(*a, *b);
+        return true;
+    }
+    int64_t& r = tx == rtTextRef ? x : y;
+    unsigned& rt = tx == rtTextRef ? tx : ty;
+    double d;
+    if (!textNumberOf(*reinterpret_cast<const Variant*>(r), d))
+        return false;
+    r = std::bit_cast<int64_t>(d);
+    rt = rtTextNumber;
+    return loopCompare<Op>(x, tx, y, ty, v);
+}
+
 // A comparison with a number of another kind among numbers: two
 // currencies, Doubles, Singles, dates and texts' numbers (not two texts)
 // as Doubles, whole numbers of any width at once; the others through
-// loopOtherCompare.
+// loopOtherCompare. (A text taken as a reference through loopTextRefCompare.)
 template<TInstruction Op>
 [[gnu::always_inline]] inline bool loopCompare(int64_t x, unsigned tx, int64_t y, unsigned ty, int64_t& v)
 {
+    if ((tx == rtTextRef) | (ty == rtTextRef)) [[unlikely]]
+        return loopTextRefCompare<Op>(x, tx, y, ty, v);
     if (isKnownText(tx & ty)) {   // (two texts whose texts are known)
         v = compareTextRegisters<Op>(x, y);
         return true;
@@ -1638,6 +1679,9 @@ private:
         v = int64_t(reinterpret_cast<intptr_t>(s));
         t = rtHeld;
     } else if (knownTextRegister(*s, vt, v, t)) {
+    } else if (var.comparedOnly && s->isString() && !s->textPending()) {
+        v = int64_t(reinterpret_cast<uintptr_t>(s));
+        t = rtTextRef;
     } else {
         return nullptr;
     }
@@ -1989,6 +2033,13 @@ element: {
         }
         bool read = !TLoopProgram::readByAny(o->target) && e->isString();
         if (read && !e->knownTextNumber(d)) [[unlikely]] {
+            // A text read by a comparison: the element itself, its number
+            // read only beside a number (see loopTextRefCompare).
+            if (o->target == TLoopProgram::kReadByCompare) {
+                v[o->d] = int64_t(reinterpret_cast<uintptr_t>(e));
+                t[o->d] = rtTextRef;
+                LOOP_ON;
+            }
             double parsed = 0;   // (d's own address is not taken: it stays in a register)
             read = textNumberOf(*e, parsed);
             d = parsed;
@@ -3449,6 +3500,30 @@ std::unique_ptr<TLoopProgram> registerProgram(const std::vector<R*>& table, size
         if (hold)
             o.target = P::kReadByMove;
     }
+    // The variables only the comparisons read (never the counter or the
+    // stop value, and none the program writes).
+    uint64_t readOtherwise = step ? 3 : 0;
+    for (const P::Op& o : p.ops) {
+        auto read = [&](uint8_t x) {
+            if (x < nv)
+                readOtherwise |= uint64_t(1) << x;
+        };
+        switch (o.code) {
+        case P::cEqual: case P::cNE: case P::cLess: case P::cLE: case P::cGreater: case P::cGE:
+        case P::cJump: case P::cLeave: case P::cStepUp: case P::cStepDown: case P::cLoopBack: case P::cHostConst:
+            break;
+        case P::cDivConst: case P::cModConst: case P::cNot: case P::cMove: case P::cElement:
+        case P::cJumpIfFalse: case P::cJumpIfTrue: case P::cTestIfFalse: case P::cTestIfTrue:
+            read(o.a);
+            break;
+        default:   // (the other operators, an element store's index and value)
+            read(o.a);
+            read(o.b);
+            break;
+        }
+    }
+    for (size_t i = 0; i < nv; ++i)
+        p.vars[i].comparedOnly = !p.vars[i].written && !(readOtherwise >> i & 1);
     for (size_t i = 0; i < nv; ++i) {
         p.mayAlias |= p.vars[i].local != p.vars[0].local;
         if (p.vars[i].written)
