@@ -1423,6 +1423,17 @@ template<TInstruction Op>
 template<TInstruction Op>
 inline bool loopCompare(int64_t x, unsigned tx, int64_t y, unsigned ty, int64_t& v);
 
+// A comparison out of line, its result through a value of its own (the
+// caller's result then stays in a register).
+[[gnu::always_inline]] inline bool outOfLine(bool (*compare)(int64_t, unsigned, int64_t, unsigned, int64_t&), int64_t x,
+                                             unsigned tx, int64_t y, unsigned ty, int64_t& v)
+{
+    int64_t w;
+    const bool done = compare(x, tx, y, ty, w);
+    v = w;
+    return done;
+}
+
 // A comparison with a text taken as a reference (rtTextRef): two such texts
 // by their units as the plain records compare texts; one beside another
 // register as the number it reads as (false where it reads as none: the
@@ -1462,7 +1473,7 @@ template<TInstruction Op>
         return true;
     }
     if ((tx == rtTextRef) | (ty == rtTextRef)) [[unlikely]]
-        return loopTextRefCompare<Op>(x, tx, y, ty, v);
+        return outOfLine(loopTextRefCompare<Op>, x, tx, y, ty, v);
     double a, b;
     if (loopReal(x, tx, a) && loopReal(y, ty, b) && (!isTextRegister(tx) || !isTextRegister(ty))) {
         v = compareValues<Op>(a, b);
@@ -1482,7 +1493,7 @@ template<TInstruction Op>
         v = compareValues<Op>(wa, wb);
         return true;
     }
-    return loopOtherCompare<Op>(x, tx, y, ty, v);
+    return outOfLine(loopOtherCompare<Op>, x, tx, y, ty, v);
 }
 
 // The number an integer operator takes of a register (True is -1).
