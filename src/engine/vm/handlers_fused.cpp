@@ -2046,8 +2046,8 @@ element: {
         // A text whose number is known (held as it, or noted with its
         // string), read by anything but a move: by + - * or an integer
         // operator its number (rtTextNumber), by anything else the text
-        // itself where it is exactly that number's digits. (What the tests
-        // below give it, in fewer steps.)
+        // itself (rtTextOleStr ...) where it is exactly that number's
+        // digits.
         if (o->target != TLoopProgram::kReadByMove) {
             const bool byNumber = o->target == TLoopProgram::kReadByArith || o->target == TLoopProgram::kReadByInteger;
             const uint8_t text = knownTextType(kind);
@@ -2071,12 +2071,6 @@ element: {
         // known with the text). Any other value that owns something leaves;
         // an array of texts read otherwise gives way for good.
         double d = 0;
-        // A text known as the digits of a whole number, read by a move or a
-        // comparison: the text itself (rtTextOleStr ...).
-        if ((TLoopProgram::readByAny(o->target) || o->target == TLoopProgram::kReadByCompare)
-            && knownTextRegister(*e, kind, v[o->d], t[o->d])) {
-            LOOP_ON;
-        }
         if (e->textPending() && !TLoopProgram::readByAny(o->target)) {
             if (e->textHeldAsWhole())
                 v[o->d] = int64_t(bits & ~uint64_t(3));
