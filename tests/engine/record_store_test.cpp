@@ -151,3 +151,99 @@ TEST(RecordStore, SwapAndRemoveKeepEachRecordsOwnColdData)
 }
 
 } // namespace
+
+namespace {
+
+// Records with the same names share them: renaming one record (either
+// name, to an empty one, to names another record has) changes that record
+// alone, also across a copy into another store and a removal; a name read
+// from a record stays as it was while many other names are made.
+TEST(RecordStore, RecordsWithTheSameNamesAreRenamedEachAlone)
+{
+    TRecordStore store;
+    using Names = std::pair<QString, QString>;
+    std::vector<TSimplifiedCode*> records;
+    std::vector<Names> expected;
+    const QString common[] = {QStringLiteral("X"), QStringLiteral("I"), QStringLiteral("x"), QString(),
+                              QStringLiteral("Count")};
+    for (int i = 0; i < 3000; ++i) {
+        const Names n{common[i % 5], i % 3 == 0 ? QStringLiteral("TLIST") : QString()};
+        TSimplifiedCode* r = store.Add();
+        r->SetString(n.first);
+        r->SetString2(n.second);
+        records.push_back(r);
+        expected.push_back(n);
+    }
+    const QString& held = records[0]->String();
+    auto expectAll = [&](const char* step) {
+        for (size_t i = 0; i < records.size(); ++i) {
+            ASSERT_EQ(records[i]->String(), expected[i].first) << step << ", record " << i;
+            ASSERT_EQ(records[i]->String2(), expected[i].second) << step << ", record " << i;
+        }
+    };
+    expectAll("made");
+
+    struct Rename {
+        size_t record;
+        bool second;
+        QString value;
+    };
+    const Rename renames[] = {
+        {0, false, QStringLiteral("Q")},         // first name of a shared pair
+        {5, true, QStringLiteral("TOTHER")},     // second name where there was none
+        {3, true, QStringLiteral("TLIST")},      // to names other records have
+        {6, false, QString()},                   // to an empty first name, the second kept
+        {6, true, QString()},                    // both names empty
+        {6, false, QStringLiteral("x")},         // named again
+        {10, false, QStringLiteral("X")},        // the names it has already
+        {1, false, QStringLiteral("i")},         // names that differ in case only
+    };
+    for (const Rename& r : renames) {
+        if (r.second) {
+            records[r.record]->SetString2(r.value);
+            expected[r.record].second = r.value;
+        } else {
+            records[r.record]->SetString(r.value);
+            expected[r.record].first = r.value;
+        }
+        expectAll(qPrintable(QStringLiteral("renamed %1").arg(r.record)));
+    }
+
+    // Many names of their own: the names read before stay.
+    for (int i = 0; i < 100000; ++i) {
+        TSimplifiedCode* r = store.Add();
+        r->SetString(QStringLiteral("N%1").arg(i));
+        r->SetString2(QStringLiteral("C%1").arg(i % 7));
+        if (i % 20000 == 0) {
+            records.push_back(r);
+            expected.emplace_back(QStringLiteral("N%1").arg(i), QStringLiteral("C%1").arg(i % 7));
+        }
+    }
+    EXPECT_EQ(held, QStringLiteral("X"));
+    expectAll("after many names");
+
+    // A copy in another store, renamed there and assigned back over a record
+    // whose names others share.
+    {
+        TRecordStore copies;
+        TSimplifiedCode& copy = *copies.Add();
+        copy = *records[9];
+        EXPECT_EQ(copy.String(), expected[9].first);
+        EXPECT_EQ(copy.String2(), expected[9].second);
+        copy.SetString(QStringLiteral("Copied"));
+        expectAll("the copy renamed");
+        *records[4] = copy;
+        expected[4] = {QStringLiteral("Copied"), expected[9].second};
+        expectAll("assigned back");
+    }
+    // A record of shared names removed; the record made in its slot has none.
+    store.Remove(records[2]);
+    TSimplifiedCode* again = store.Add();
+    ASSERT_EQ(again, records[2]);
+    EXPECT_TRUE(again->String().isEmpty() && again->String2().isEmpty());
+    again->SetString(QStringLiteral("Again"));
+    expected[2] = {QStringLiteral("Again"), QString()};
+    expectAll("after the removal");
+}
+
+} // namespace

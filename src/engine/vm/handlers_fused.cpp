@@ -39,6 +39,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -3600,6 +3601,15 @@ std::unique_ptr<TLoopProgram> registerProgram(const std::vector<R*>& table, size
     const P::Op& only = p.ops[0];
     p.accumulate = step && p.stepOp == 1 && (only.code == P::cAdd || only.code == P::cSub || only.code == P::cMul)
                    && only.d == only.a && only.d >= 2 && only.d < nv && only.b != only.d;
+    // Programs stay for the code's life: their lists take no more than they hold.
+    p.ops.shrink_to_fit();
+    p.arrays.shrink_to_fit();
+    p.hostConsts.shrink_to_fit();
+    p.resumeAt.shrink_to_fit();
+    p.vars.shrink_to_fit();
+    p.constants.shrink_to_fit();
+    p.constantTypes.shrink_to_fit();
+    p.written.shrink_to_fit();
     return program;
 }
 
@@ -4045,14 +4055,16 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
     // as a region of its own (inside a region it would run record by
     // record).
     std::vector<bool> loopHead(n, false);
-    std::vector<size_t> lastBack(n, 0);
+    // (Kept for the heads only: most records head no loop.)
+    std::unordered_map<size_t, size_t> lastBack;
     for (size_t k = 0; k < n; ++k) {
         const R& r = *table[k];
         const bool jumps = r.OpCode == inJump || r.OpCode == inJumpIfFalse || r.OpCode == inJumpIfTrue;
         if (jumps && r.vPointer && size_t(static_cast<const R*>(r.vPointer)->vIndex) <= k) {
             const size_t to = size_t(static_cast<const R*>(r.vPointer)->vIndex);
             loopHead[to] = true;
-            lastBack[to] = std::max(lastBack[to], k);
+            size_t& last = lastBack[to];
+            last = std::max(last, k);
         }
     }
     // The region from record i on, if one pays (see hRegion); gives where
@@ -4072,7 +4084,7 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
             if (j != i && loopHead[j]) {
                 if (!wholeLoops)
                     break;
-                whole = std::max(whole, lastBack[j] + 1);
+                whole = std::max(whole, lastBack.at(j) + 1);
             }
             const int d = depthChange(*table[j]);
             if (d == 2 || depth + d < 0)

@@ -171,7 +171,6 @@ private:
         const uintptr_t base = reinterpret_cast<uintptr_t>(this) & ~uintptr_t(record_block::kBytes - 1);
         return *reinterpret_cast<TRecordStore**>(base + record_block::kStoreAt);
     }
-    QString& namesFor(bool second);
 };
 
 static_assert(sizeof(TSimplifiedCode) == 64, "a record is one cache line");

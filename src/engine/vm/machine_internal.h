@@ -50,40 +50,18 @@ struct TFusedExpr {
     enum Tail : uint8_t { tPush, tStore, tJumpIfFalse, tJumpIfTrue, tPushJump, tForStep, tElement, tElementStore };
     enum Source : uint8_t { sLocal, sGlobal, sConst, sStack };
     // A local or global slot, a constant, or a value on the stack (offset
-    // from the stack top: -2, -1).
-    struct Operand {
+    // from the stack top: -2, -1). (Packed: runs are many, and their small
+    // fields fill the end of a run with no gap.)
+    struct [[gnu::packed]] Operand {
         Source source = sStack;
         int32_t offset = 0;
     };
-    Operand left;               // for-loop step: the counter
-    Operand right;              // for-loop step: the stop value
-    int32_t onStack = 0;        // operands taken from the stack
-    int32_t tailSlot = 0;       // store: the local or global slot
     TGenericProc headHandler = nullptr;
     // A for-loop step whose body is integer work the step runs in
     // registers (see hForLoop): its program, owned with the binding data.
     const TLoopHandlers* loop = nullptr;
     // A constant right operand (a left one is the head's own).
     Variant rightConst;
-    TInstruction op = inOperAdd;
-    Tail tail = tPush;
-    bool tailLocal = false;
-    bool jumpWhen = false;      // conditional jump: the truth that jumps (the head's vPointer)
-    bool loopTest = false;      // the comparison of a for loop's test (kForTest)
-    bool lent = false;          // tElement: an element only compared is pushed as a reference to it
-    bool lentArith = false;     // lent, and read by an arithmetic operator (+ - * /), not a comparison
-    // An element read between a lent read and the operator that reads the
-    // lent value (a guard: the read's own binding data, no run): the slots
-    // below the stack top that hold lent values then (bit j: top - 1 - j),
-    // made copies before the read runs anything of the host's or the
-    // script's (a default property's accessor), which could change the
-    // arrays they refer to.
-    uint32_t lentBelow = 0;
-    // The head runs a statement (a TStatementRun).
-    bool statementRun = false;
-    // Binding: the run may go on at once with the record it falls into.
-    bool chains = false;
-
     // The records other than the head that the run stands for (for a
     // statement run, those of all its runs), by their index in the list:
     // at most two ranges (a run's records and a store or loop test apart
@@ -131,6 +109,29 @@ struct TFusedExpr {
         intptr_t vSave2 = 0;
     } original;
 
+    int32_t onStack = 0;        // operands taken from the stack
+    int32_t tailSlot = 0;       // store: the local or global slot
+    // An element read between a lent read and the operator that reads the
+    // lent value (a guard: the read's own binding data, no run): the slots
+    // below the stack top that hold lent values then (bit j: top - 1 - j),
+    // made copies before the read runs anything of the host's or the
+    // script's (a default property's accessor), which could change the
+    // arrays they refer to.
+    uint32_t lentBelow = 0;
+    Operand left;               // for-loop step: the counter
+    Operand right;              // for-loop step: the stop value
+    TInstruction op = inOperAdd;
+    Tail tail = tPush;
+    bool tailLocal = false;
+    bool jumpWhen = false;      // conditional jump: the truth that jumps (the head's vPointer)
+    bool loopTest = false;      // the comparison of a for loop's test (kForTest)
+    bool lent = false;          // tElement: an element only compared is pushed as a reference to it
+    bool lentArith = false;     // lent, and read by an arithmetic operator (+ - * /), not a comparison
+    // The head runs a statement (a TStatementRun).
+    bool statementRun = false;
+    // Binding: the run may go on at once with the record it falls into.
+    bool chains = false;
+
     // A statement x := (a op b) op (c op d) or x := (a op b) op c: the runs
     // of its operations, which follow each other, computed as one in
     // registers (see hFusedStatement). Its operands are locals, globals or
@@ -155,6 +156,8 @@ struct TFusedExpr {
         TGenericProc fallback = nullptr;
     };
 };
+
+static_assert(sizeof(TFusedExpr) == 96, "a run's fields are laid out without gaps");
 
 // The first run of a statement run, with the statement, in one piece: the
 // statement handler reads it from the head's binding data as a run's.

@@ -1,6 +1,9 @@
 #include "engine/vm/record_store.h"
 #include "engine/block_store.h"
 
+#include <QHash>
+
+#include <algorithm>
 #include <utility>
 
 static_assert(record_block::kBytes == block_store_detail::kPoolBlock, "record blocks are pool blocks");
@@ -38,11 +41,8 @@ TSimplifiedCode* TRecordStore::Add()
 
 void TRecordStore::Remove(TSimplifiedCode* record)
 {
-    if (const uint32_t number = record->namesNumber()) {
-        names(number) = Names();
-        m_freeNames.push_back(number);
-        record->namesNumber() = 0;
-    }
+    // (Its names' entry stays: other records may share it.)
+    record->namesNumber() = 0;
     m_free.push_back(record);
 }
 
@@ -52,18 +52,47 @@ void TRecordStore::Clear()
     m_count = 0;
     m_free.clear();
     m_names.Clear();
-    m_freeNames.clear();
+    std::fill(m_index.begin(), m_index.end(), IndexSlot{0, 0});
 }
 
-uint32_t TRecordStore::newNames()
+uint32_t TRecordStore::numberOf(const QString& string, const QString& string2)
 {
-    if (!m_freeNames.empty()) {
-        const uint32_t number = m_freeNames.back();
-        m_freeNames.pop_back();
-        return number;
+    if (string.isEmpty() && string2.isEmpty())
+        return 0;
+    const uint32_t hash = uint32_t(qHash(string2, qHash(string, 0)));
+    if (2 * (m_names.Count() + 1) > m_index.size())
+        growIndex();
+    const size_t mask = m_index.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        IndexSlot& slot = m_index[i];
+        if (!slot.number) {
+            Names* made = m_names.Add();
+            made->string = string;
+            made->string2 = string2;
+            slot = {hash, uint32_t(m_names.Count())};
+            return slot.number;
+        }
+        if (slot.hash == hash) {
+            const Names& n = names(slot.number);
+            if (n.string == string && n.string2 == string2)
+                return slot.number;
+        }
     }
-    m_names.Add();
-    return uint32_t(m_names.Count());
+}
+
+void TRecordStore::growIndex()
+{
+    std::vector<IndexSlot> index(std::max<size_t>(64, 2 * m_index.size()), IndexSlot{0, 0});
+    const size_t mask = index.size() - 1;
+    for (const IndexSlot& slot : m_index) {
+        if (!slot.number)
+            continue;
+        size_t i = slot.hash & mask;
+        while (index[i].number)
+            i = (i + 1) & mask;
+        index[i] = slot;
+    }
+    m_index.swap(index);
 }
 
 // ---------------------------------------------------------------------------
@@ -89,27 +118,29 @@ const QString& TSimplifiedCode::String2() const
     return number ? store()->names(number).string2 : noName();
 }
 
-QString& TSimplifiedCode::namesFor(bool second)
-{
-    uint32_t& number = namesNumber();
-    if (!number)
-        number = store()->newNames();
-    TRecordStore::Names& n = store()->names(number);
-    return second ? n.string2 : n.string;
-}
-
 void TSimplifiedCode::SetString(const QString& value)
 {
-    if (value.isEmpty() && !namesNumber())
+    const uint32_t number = namesNumber();
+    if (!number) {
+        namesNumber() = value.isEmpty() ? 0 : store()->numberOf(value, QString());
         return;
-    namesFor(false) = value;
+    }
+    // (The entry may be another record's too: it is left as it is.)
+    const TRecordStore::Names& n = store()->names(number);
+    if (n.string != value)
+        namesNumber() = store()->numberOf(value, n.string2);
 }
 
 void TSimplifiedCode::SetString2(const QString& value)
 {
-    if (value.isEmpty() && !namesNumber())
+    const uint32_t number = namesNumber();
+    if (!number) {
+        namesNumber() = value.isEmpty() ? 0 : store()->numberOf(QString(), value);
         return;
-    namesFor(true) = value;
+    }
+    const TRecordStore::Names& n = store()->names(number);
+    if (n.string2 != value)
+        namesNumber() = store()->numberOf(n.string, value);
 }
 
 TSimplifiedCode& TSimplifiedCode::operator=(const TSimplifiedCode& other)
@@ -120,8 +151,7 @@ TSimplifiedCode& TSimplifiedCode::operator=(const TSimplifiedCode& other)
     std::memcpy(static_cast<void*>(this), static_cast<const void*>(&other), sizeof(TSimplifiedCode));
     SetDebugInfo(other.DebugInfo());
     SetBinding(other.Binding());
-    SetString(other.String());
-    SetString2(other.String2());
+    namesNumber() = store() == other.store() ? other.namesNumber() : store()->numberOf(other.String(), other.String2());
     return *this;
 }
 
@@ -140,9 +170,7 @@ void swap(TSimplifiedCode& a, TSimplifiedCode& b)
     } else {
         const QString string = a.String();
         const QString string2 = a.String2();
-        a.SetString(b.String());
-        a.SetString2(b.String2());
-        b.SetString(string);
-        b.SetString2(string2);
+        a.namesNumber() = a.store()->numberOf(b.String(), b.String2());
+        b.namesNumber() = b.store()->numberOf(string, string2);
     }
 }

@@ -3,7 +3,8 @@
 // block holds its records and, beside them, their cold data (binding data,
 // source positions, the numbers of their names) and the store it belongs
 // to (see record_block in instructions.h). The names themselves are kept
-// by the store, only for the records that have any.
+// by the store, each pair of them once: records with the same names share
+// their entry.
 #include "engine/block_store.h"
 #include "engine/vm/instructions.h"
 
@@ -29,13 +30,18 @@ public:
 
 private:
     friend struct TSimplifiedCode;
+    friend void swap(TSimplifiedCode& a, TSimplifiedCode& b);
     struct Names {
         QString string;
         QString string2;
     };
-    // The names of a record by their number (1-based); a new number.
-    Names& names(uint32_t number) { return m_names.At(number - 1); }
-    uint32_t newNames();
+    // The names of a record by their number (1-based). An entry never
+    // changes once made: a record given other names takes another entry.
+    const Names& names(uint32_t number) const { return m_names.At(number - 1); }
+    // The number of the entry of these names, made if there is none yet;
+    // 0 for two empty names.
+    uint32_t numberOf(const QString& string, const QString& string2);
+    void growIndex();
 
     std::vector<char*> m_blocks;
     // Slots used so far (including those removed since).
@@ -45,5 +51,11 @@ private:
     // stays while another gets names, and the names take the blocks the
     // parse tree gives back.
     TBlockStore<Names> m_names;
-    std::vector<uint32_t> m_freeNames;
+    // The entries by the hash of their names (open addressing, at most half
+    // full; number 0: a free slot).
+    struct IndexSlot {
+        uint32_t hash;
+        uint32_t number;
+    };
+    std::vector<IndexSlot> m_index;
 };
