@@ -37,6 +37,9 @@
 
 #include <algorithm>
 #include <array>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <bit>
 #include <cmath>
 #include <utility>
@@ -1053,6 +1056,9 @@ constexpr uint8_t rtTextRef = 0xFE;
 [[gnu::always_inline]] inline bool isKnownText(unsigned t) { return (t & 0xCF) == 0xC8; }
 // A Double or a text's number: a register that holds a Double's bits.
 [[gnu::always_inline]] inline bool holdsDouble(unsigned t) { return t == rtDouble || isTextRegister(t); }
+// The same or an Integer or Int64 (which + - * beside a Double take as a
+// Double).
+[[gnu::always_inline]] inline bool holdsDoubleOrInteger(unsigned t) { return t <= rtInt64 || holdsDouble(t); }
 [[gnu::always_inline]] inline uint16_t textRegisterKind(unsigned t)
 {
     return t == rtTextOleStr ? varOleStr : t == rtTextString ? varString : varUString;
@@ -1296,8 +1302,13 @@ template<TInstruction Op>
     }
     int64_t r;
     if constexpr (Op == inOperMul) {
-        if (!fastvalue::roundedNumber(double(k) / 10000.0 * double(w) * 10000.0, r))
+        // (A whole Currency times a whole number: each step of the Doubles'
+        // product is exact while the scaled product stays under 2^53.)
+        constexpr int64_t exact = int64_t(1) << 53;
+        if (k % 10000 == 0 && !__builtin_mul_overflow(k, w, &r) && r < exact && r > -exact) {
+        } else if (!fastvalue::roundedNumber(double(k) / 10000.0 * double(w) * 10000.0, r)) {
             return false;
+        }
     } else {
         int64_t scaled;
         if (__builtin_mul_overflow(w, int64_t(10000), &scaled))
@@ -1309,6 +1320,23 @@ template<TInstruction Op>
     v = r;
     t = rtCurrency;
     return true;
+}
+
+// + - * with a Currency: beside a Currency or a whole number at once, the
+// others through loopOtherArith.
+template<TInstruction Op>
+[[gnu::noinline]] bool loopCurrencyArith(int64_t x, unsigned tx, int64_t y, unsigned ty, int64_t& v, uint8_t& t)
+{
+    uint16_t vt;
+    uint64_t bits;
+    if (tx == ty && datesAndCurrencies(Op, varCurrency, uint64_t(x), varCurrency, uint64_t(y), vt, bits)) {
+        v = int64_t(bits);
+        t = rtCurrency;
+        return true;
+    }
+    if (loopDateOrCurrencyBesideWhole<Op>(x, tx, y, ty, v, t))
+        return true;
+    return loopOtherArith<Op>(x, tx, y, ty, v, t);
 }
 
 // + - * on two registers: the narrowest type of two Integers, else an Int64,
@@ -1324,6 +1352,10 @@ template<TInstruction Op, bool Other>
     } else if (!Other && ((tx | ty) & rtBoolean)) [[unlikely]] {
         return false;
     } else if (Other && ((tx | ty) & (rtBoolean | rtOther))) [[unlikely]] {
+        // A Currency beside a Currency or a whole number at once, the
+        // others beside it through loopOtherArith.
+        if ((tx == rtCurrency) | (ty == rtCurrency))
+            return loopCurrencyArith<Op>(x, tx, y, ty, v, t);
         // Doubles, texts' numbers (not two texts added: joined) and whole
         // numbers beside them at once.
         double a, b;
@@ -1335,8 +1367,8 @@ template<TInstruction Op, bool Other>
             t = rtDouble;
             return true;
         }
-        // Currencies, and dates among Doubles, at once.
-        if ((tx == rtCurrency && ty == rtCurrency) || tx == rtDate || ty == rtDate) {
+        // Dates among Doubles, at once.
+        if (tx == rtDate || ty == rtDate) {
             uint16_t vt;
             uint64_t bits;
             if (datesAndCurrencies(Op, uint16_t(tx & ~rtOther), uint64_t(x), uint16_t(ty & ~rtOther), uint64_t(y), vt,
@@ -1349,8 +1381,6 @@ template<TInstruction Op, bool Other>
                 return true;
             return loopOtherArith<Op>(x, tx, y, ty, v, t);
         }
-        if ((tx == rtCurrency || ty == rtCurrency) && loopDateOrCurrencyBesideWhole<Op>(x, tx, y, ty, v, t))
-            return true;
         // Narrower whole numbers as the Integers (or Int64s) they count as.
         int64_t wa, wb;
         bool na, nb;
@@ -1475,6 +1505,39 @@ template<TInstruction Op>
     return loopOtherCompare<Op>(x, tx, y, ty, v);
 }
 
+// A Double rounded as fastvalue::roundedNumber rounds it, a whole one (the
+// common case: a number of digits kept in a Double) at once.
+[[gnu::always_inline]] inline bool loopRounded(double d, int64_t& n)
+{
+#if defined(__x86_64__)
+    // (The truncation of a number beyond 64 bits or not a number is
+    // INT64_MIN, which is d only where d is -2^63, itself whole.)
+    const int64_t w = _mm_cvttsd_si64(_mm_set_sd(d));
+    if (double(w) == d) [[likely]] {
+        n = w;
+        return true;
+    }
+#endif
+    return fastvalue::roundedNumber(d, n);
+}
+
+// A Currency (its scaled number c) rounded to the nearest whole number,
+// halves to even, in integers: for |c| under 2^43 the same number as the
+// plain records' rounding of the Double c / 10000 (that quotient is then
+// within 2^-23 of the exact one, and an exact one that is no half is at
+// least 1/10000 from the nearest half).
+constexpr int64_t currencyExactBound = int64_t(1) << 43;
+[[gnu::always_inline]] inline int64_t wholeCurrency(int64_t c)
+{
+    int64_t q = c / 10000;
+    const int64_t rest = c % 10000;
+    if (rest > 5000 || (rest == 5000 && (q & 1)))
+        ++q;
+    else if (rest < -5000 || (rest == -5000 && (q & 1)))
+        --q;
+    return q;
+}
+
 // The number an integer operator takes of a register (True is -1).
 [[gnu::always_inline]] inline int64_t loopNumber(int64_t x, unsigned t) { return t == rtBoolean ? -int64_t(x != 0) : x; }
 
@@ -1534,7 +1597,11 @@ template<bool Other>
         return true;
     }
     if (t == rtDouble)
-        return fastvalue::roundedNumber(std::bit_cast<double>(x), n);
+        return loopRounded(std::bit_cast<double>(x), n);
+    if (t == rtCurrency && x < currencyExactBound && x > -currencyExactBound) {
+        n = wholeCurrency(x);
+        return true;
+    }
     return loopOtherInteger(x, t, n);
 }
 
@@ -1827,13 +1894,15 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
     LOOP_NEXT
     LOOP_NEXT;
     // (Doubles and texts' numbers, the registers that hold a Double's bits,
-    // after two Integers: what loopArith gives them, with fewer tests. Two
-    // texts are joined by +: loopArith leaves on them.)
+    // and Integers and Int64s beside them, after two whole numbers: what loopArith gives
+    // them, with fewer tests. Two texts are joined by +: loopArith leaves
+    // on them.)
 #define LOOP_ARITH(L, OP)                                                                                            \
     L:                                                                                                                 \
-        if (Other && (t[o->a] | t[o->b]) != rtInteger && holdsDouble(t[o->a]) && holdsDouble(t[o->b])                \
-            && (OP != inOperAdd || (t[o->a] & t[o->b] & 0x8F) != 0x88)) {                                              \
-            const double x = std::bit_cast<double>(v[o->a]), y = std::bit_cast<double>(v[o->b]);                      \
+        if (Other && (t[o->a] | t[o->b]) > rtInt64 && holdsDoubleOrInteger(t[o->a])                                 \
+            && holdsDoubleOrInteger(t[o->b]) && (OP != inOperAdd || (t[o->a] & t[o->b] & 0x8F) != 0x88)) {             \
+            const double x = t[o->a] <= rtInt64 ? double(v[o->a]) : std::bit_cast<double>(v[o->a]);                   \
+            const double y = t[o->b] <= rtInt64 ? double(v[o->b]) : std::bit_cast<double>(v[o->b]);                   \
             const double r = OP == inOperAdd ? x + y : OP == inOperSub ? x - y : x * y;                                \
             if (!std::isfinite(r)) [[unlikely]]                                                                        \
                 goto leave;                                                                                            \
