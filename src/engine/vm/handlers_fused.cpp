@@ -1023,6 +1023,9 @@ namespace {
 // leave on them.
 enum RegisterType : uint8_t { rtInteger = 0, rtInt64 = 1, rtBoolean = 2, rtEmpty = 3, rtNull = 4, rtOther = 0x80 };
 constexpr uint8_t rtDouble = uint8_t(rtOther) | uint8_t(varDouble);
+constexpr uint8_t rtSingle = uint8_t(rtOther) | uint8_t(varSingle);
+constexpr uint8_t rtCurrency = uint8_t(rtOther) | uint8_t(varCurrency);
+constexpr uint8_t rtDate = uint8_t(rtOther) | uint8_t(varDate);
 // The number a text element stands for, read by + - * or a comparison
 // alone (never a variable's: see TLoopProgram::ElementReader): it counts
 // as that number beside a number, and two such texts leave (they are
@@ -1062,6 +1065,27 @@ constexpr uint8_t rtTextRef = 0xFE;
 [[gnu::always_inline]] inline uint16_t textRegisterKind(unsigned t)
 {
     return t == rtTextOleStr ? varOleStr : t == rtTextString ? varString : varUString;
+}
+
+// A Currency whose units are 0, read from an element, held as its whole
+// number (up to 2^39 in size, not its scaled bits). + - * and comparisons
+// of it and Integers, Int64s or another such Currency run on the numbers
+// where the plain records' scaled sums and products are exact: the same
+// results (see loopWholeArith). The integer operators take the number as it
+// stands (its rounding is itself); any other operation takes the register
+// as the Currency it stands for (wholeToValue). (Not rtOther, and the
+// Boolean bit set: an integer path that does not know it leaves on it.)
+constexpr uint8_t rtWholeCurrency = 0x26;
+[[gnu::always_inline]] inline bool isWhole(unsigned t) { return t == rtWholeCurrency; }
+// Of two registers, one whole and none of rtOther.
+[[gnu::always_inline]] inline bool wholeAmong(unsigned tx, unsigned ty) { return ((tx | ty) & 0xA0) == 0x20; }
+constexpr int64_t wholeCurrencyBound = int64_t(1) << 39;
+[[gnu::always_inline]] inline bool wholeIn(int64_t x, int64_t bound) { return uint64_t(x + bound) <= uint64_t(2 * bound); }
+// A whole register as the register of the Currency it stands for (in place).
+[[gnu::always_inline]] inline void wholeToValue(int64_t& x, uint8_t& t)
+{
+    x *= 10000;
+    t = uint8_t(rtOther) | uint8_t(varCurrency);
 }
 
 // The count of decimal digits of a whole number under 1E15 in size from
@@ -1185,9 +1209,6 @@ template<TInstruction Op>
 // + - * with a number of another kind among numbers: the plain records'
 // result (see otherKindsArith); false where those take another path (a
 // result that is not finite, an overflow) and for a Boolean or an Empty.
-constexpr uint8_t rtSingle = uint8_t(rtOther) | uint8_t(varSingle);
-constexpr uint8_t rtCurrency = uint8_t(rtOther) | uint8_t(varCurrency);
-constexpr uint8_t rtDate = uint8_t(rtOther) | uint8_t(varDate);
 
 // A Double, a text's number, a Single (which counts as a Double), an
 // Integer or an Int64 register as a Double; false for any other.
@@ -1319,6 +1340,41 @@ template<TInstruction Op>
     }
     v = r;
     t = rtCurrency;
+    return true;
+}
+
+// + - * of a whole register (see rtWholeCurrency) and an Integer, an Int64
+// or (not *) another whole register: a whole Currency where every number
+// is within 2^39 in size (the scaled sum, and the product through Doubles,
+// are then exact). False, nothing changed, for the others.
+template<TInstruction Op>
+[[gnu::always_inline]] inline bool loopWholeArith(int64_t x, unsigned tx, int64_t y, unsigned ty, int64_t& v, uint8_t& t)
+{
+    // (A Currency beside a whole number, or beside a Currency but for *.)
+    if (!((tx == rtWholeCurrency && (ty <= rtInt64 || (ty == rtWholeCurrency && Op != inOperMul)))
+          || (ty == rtWholeCurrency && tx <= rtInt64)))
+        return false;
+    int64_t r;
+    if (!wholeIn(x, wholeCurrencyBound) || !wholeIn(y, wholeCurrencyBound) || arithOverflows<Op>(x, y, r)
+        || !wholeIn(r, wholeCurrencyBound))
+        return false;
+    v = r;
+    t = rtWholeCurrency;
+    return true;
+}
+
+// A comparison of a whole register and an Integer, Int64 or another whole
+// register: the plain records compare a Currency and a whole number as
+// Doubles, two Currencies exactly, exact for numbers up to 2^53 in size.
+// False for the others.
+template<TInstruction Op>
+[[gnu::always_inline]] inline bool loopWholeCompare(int64_t x, unsigned tx, int64_t y, unsigned ty, int64_t& v)
+{
+    constexpr int64_t exact = int64_t(1) << 53;
+    if (!(tx <= rtInt64 || tx == rtWholeCurrency) || !(ty <= rtInt64 || ty == rtWholeCurrency) || !wholeIn(x, exact)
+        || !wholeIn(y, exact))
+        return false;
+    v = compareValues<Op>(x, y);
     return true;
 }
 
@@ -1558,6 +1614,10 @@ constexpr int64_t currencyExactBound = int64_t(1) << 43;
 // Empty or a Null.
 [[gnu::always_inline]] inline bool loopQuotientOperand(int64_t x, unsigned t, double& d)
 {
+    if (isWhole(t)) {   // (a Currency as its number)
+        d = double(x);
+        return true;
+    }
     if (t == rtDouble || t == rtTextNumber || t == rtDate) {
         d = std::bit_cast<double>(x);
         return true;
@@ -1844,6 +1904,7 @@ private:
         case rtBoolean: places[i]->setPlain(varBoolean, uint64_t(v[i])); break;
         case rtNull: places[i]->setPlain(varNull, 0); break;
         case rtEmpty: places[i]->setPlain(varEmpty, 0); break;
+        case rtWholeCurrency: places[i]->setPlain(varCurrency, uint64_t(v[i] * 10000)); break;
         case rtTextOleStr:
         case rtTextString:
         case rtTextUString: places[i]->setTextNumber(textRegisterKind(t[i]), std::bit_cast<double>(v[i])); break;
@@ -1899,6 +1960,15 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
     // on them.)
 #define LOOP_ARITH(L, OP)                                                                                            \
     L:                                                                                                                 \
+        if (Other && wholeAmong(t[o->a], t[o->b])) {                                                                   \
+            if (loopWholeArith<OP>(v[o->a], t[o->a], v[o->b], t[o->b], v[o->d], t[o->d])) {                          \
+                LOOP_ON;                                                                                               \
+            }                                                                                                          \
+            if (isWhole(t[o->a]))                                                                                      \
+                wholeToValue(v[o->a], t[o->a]);                                                                        \
+            if (isWhole(t[o->b]))                                                                                      \
+                wholeToValue(v[o->b], t[o->b]);                                                                        \
+        }                                                                                                              \
         if (Other && (t[o->a] | t[o->b]) > rtInt64 && holdsDoubleOrInteger(t[o->a])                                 \
             && holdsDoubleOrInteger(t[o->b]) && (OP != inOperAdd || (t[o->a] & t[o->b] & 0x8F) != 0x88)) {             \
             const double x = t[o->a] <= rtInt64 ? double(v[o->a]) : std::bit_cast<double>(v[o->a]);                   \
@@ -1973,6 +2043,16 @@ modConst: {
 #define LOOP_COMPARE(L, OP)                                                                                          \
     L:                                                                                                                 \
         if ((t[o->a] | t[o->b]) & (Other ? rtBoolean | rtOther : rtBoolean)) [[unlikely]] {                            \
+            if (Other && wholeAmong(t[o->a], t[o->b])) {                                                               \
+                if (loopWholeCompare<OP>(v[o->a], t[o->a], v[o->b], t[o->b], v[o->d])) {                              \
+                    t[o->d] = rtBoolean;                                                                               \
+                    LOOP_ON;                                                                                           \
+                }                                                                                                      \
+                if (isWhole(t[o->a]))                                                                                  \
+                    wholeToValue(v[o->a], t[o->a]);                                                                    \
+                if (isWhole(t[o->b]))                                                                                  \
+                    wholeToValue(v[o->b], t[o->b]);                                                                    \
+            }                                                                                                          \
             if (!Other || !loopCompare<OP>(v[o->a], t[o->a], v[o->b], t[o->b], v[o->d]))                               \
                 goto leave;                                                                                            \
         } else {                                                                                                       \
@@ -2003,12 +2083,12 @@ move:
     t[o->d] = t[o->a];
     LOOP_ON;
 jumpIfFalse:
-    if (Other && (t[o->a] & rtOther)) [[unlikely]]
+    if (Other && ((t[o->a] & rtOther) || isWhole(t[o->a]))) [[unlikely]]
         goto leave;
     o = v[o->a] != 0 ? o + 1 : ops + o->target;
     LOOP_NEXT;
 jumpIfTrue:
-    if (Other && (t[o->a] & rtOther)) [[unlikely]]
+    if (Other && ((t[o->a] & rtOther) || isWhole(t[o->a]))) [[unlikely]]
         goto leave;
     o = v[o->a] != 0 ? ops + o->target : o + 1;
     LOOP_NEXT;
@@ -2124,8 +2204,15 @@ element: {
         v[o->d] = int64_t(bits & 0xFF);
         t[o->d] = rtBoolean;
     } else if (kind == varDouble || kind == varCurrency || kind == varDate) {
-        v[o->d] = int64_t(bits);
-        t[o->d] = uint8_t(rtOther | kind);
+        // (a whole Currency as its number, see rtWholeCurrency)
+        if (kind == varCurrency && int64_t(bits) % 10000 == 0 && int64_t(bits) <= wholeCurrencyBound * 10000
+                   && int64_t(bits) >= -wholeCurrencyBound * 10000) {
+            v[o->d] = int64_t(bits) / 10000;
+            t[o->d] = rtWholeCurrency;
+        } else {
+            v[o->d] = int64_t(bits);
+            t[o->d] = uint8_t(rtOther | kind);
+        }
     } else if (kind == varSingle) {   // (a Double to + - * and comparisons)
         if (!TLoopProgram::readByAny(o->target)) {
             v[o->d] = std::bit_cast<int64_t>(double(std::bit_cast<float>(uint32_t(bits))));
@@ -2199,8 +2286,13 @@ elementStore: {
                           : vt & rtOther ? uint16_t(vt & ~rtOther)
                                           : 0;
     if (data->refs != 1 || data->bounds.size() != 1 || !type
-        || !indexIn(varInt64, uint64_t(v[o->a]), data->bounds[0], i)) [[unlikely]]
+        || !indexIn(varInt64, uint64_t(v[o->a]), data->bounds[0], i)) [[unlikely]] {
+        if (Other && isWhole(vt)) {   // (the Currency it stands for, stored as such)
+            wholeToValue(v[o->b], t[o->b]);
+            goto elementStore;
+        }
         goto leave;
+    }
     const uint64_t bits = type == varInteger ? uint64_t(uint32_t(v[o->b])) : uint64_t(v[o->b]);
     if (const unsigned width = data->data.width()) {
         // A packed element: the number as the element's kind holds it.
