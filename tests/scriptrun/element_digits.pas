@@ -3,7 +3,8 @@
   in base 10 and 100, with for and while loops; then the elements' own
   edge cases in such loops: Currencies with units and halves (div and mod
   round halves to even), near the end of the range the loops keep whole
-  and near the end of the Currency range (overflow), Doubles with halves
+  and near the end of the Currency range (overflow, products whose
+  Doubles are not exact), Doubles with halves
   and beside Int64s beyond 2^53, texts that read as no number, and Null and
   Empty elements. Each result with its kind (a Currency rounds a product
   by 0.00001 to its scale), each error with where it was raised. }
@@ -140,7 +141,7 @@ begin
     less := 0;
     for i := lo to hi do
     begin
-      c := c + a[i] * 2 - a[lo];
+      c := c + a[i] * k - a[lo] * 2;
       if a[i] < k then less := less + 1;
       if a[i] = a[hi] then less := less + 100;
     end;
@@ -189,6 +190,9 @@ begin
   // Currencies: halves, units, the bounds of the whole path, the range's end.
   Ops('cur', Fill(6, '2.5;3.5;-2.5;-3.5;0.5;1.0001;7;-8;549755813888;-549755813888;549755813889;12345.6789'), 3);
   Ops('cur big k', Fill(6, '4;-6;0;2.5'), 137438953472);
+  Ops('cur far', Fill(6, '549755813887;-549755813887;7'), 1001);
+  Ops('cur over', Fill(6, '3;549755813888;5'), 2000000);
+  Ops('cur units far', Fill(6, '4756691734.7243;-1594070737.2173;1.0001'), 69);
   Ops('cur range', Fill(6, '10;922337203685477;5'), 2);
   Ops('cur range -', Fill(6, '10;-922337203685477;5'), -2);
   one := Fill(6, '3');
