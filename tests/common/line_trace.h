@@ -80,7 +80,7 @@ inline void run(TatScripter& s, const QString& routine)
 // one, and does not run, is not in it).
 
 struct Ran {
-    const TSimplifiedCode* record;
+    const TSimplifiedCode* record;   // nil: the record before ended its routine's records (no next one)
     int level;
 };
 
@@ -105,8 +105,11 @@ inline TSimplifiedCode* traced(TatVirtualMachine& m, TSimplifiedCode& r)
         m.Halt();
         return nullptr;
     }
-    rec.ran.push_back({&r, m.DebugStackLevel()});
+    const int level = m.DebugStackLevel();
+    rec.ran.push_back({&r, level});
     TSimplifiedCode* next = rec.handlers.at(&r)(m, r);
+    if (!next && !m.Halted())
+        rec.ran.push_back({nullptr, level});
     if (r.Compute != &traced) {   // the handler bound itself anew
         rec.handlers[&r] = r.Compute;
         r.Compute = &traced;
@@ -114,16 +117,24 @@ inline TSimplifiedCode* traced(TatVirtualMachine& m, TSimplifiedCode& r)
     return next;
 }
 
-// Where the run enters a line. A step: where F7 stops (the line differs
-// from the line of the record run before, or a routine starts). An entry:
-// where a breakpoint on the line stops (the routine's own last line
-// differs, or it starts: not where a call made on the line returns).
+// Where the run enters a line. A step: the line differs from the line of
+// the record run before, or a routine starts. An entry: where a breakpoint
+// on the line stops (the routine's own last line differs, or it starts:
+// not where a call made on the line returns). After: the first record with
+// a line after a routine's records ended (its last record has no next
+// one): a line step in progress at that routine's level or deeper stops
+// there, whatever its line (a step over a routine's last line stops in the
+// caller, also where the caller's line has the same number); the level of
+// the routine that ended, 0 for none. A resume: the first record with a
+// line after the run came back to a caller (by a return or by an error).
 struct Element {
     int line = 0;
     int level = 0;
     bool step = false;
     bool entry = false;
     bool start = false;
+    int after = 0;
+    bool resume = false;
     bool operator==(const Element& o) const { return line == o.line && level == o.level; }
 };
 
@@ -164,9 +175,19 @@ inline Trace traceRun(const Subject& s, size_t cap, const std::function<void(Hos
     std::vector<int> levelLine;
     int last = 0;
     bool afterPrepare = false;
+    int ended = 0;       // the level of the routine whose records ended last
+    bool back = false;   // the run came back to a caller
+    int level = 0;
     for (const Ran& r : rec.ran) {
         if (r.level <= 0)
             continue;
+        if (!r.record) {
+            ended = r.level;   // a later end (before a line) is a caller's: lower
+            continue;
+        }
+        if (r.level < level)
+            back = true;
+        level = r.level;
         if (size_t(r.level) >= levelLine.size())
             levelLine.resize(size_t(r.level) + 1, kRoutineStart);
         if (r.record->OpCode == inPrepare) {
@@ -180,8 +201,10 @@ inline Trace traceRun(const Subject& s, size_t cap, const std::function<void(Hos
         if (line == 0)
             continue;
         int& at = levelLine[size_t(r.level)];
-        Element e{line, r.level, line != last || start, at != line, start};
-        if (e.step || e.entry)
+        Element e{line, r.level, line != last || start, at != line, start, ended, back};
+        ended = 0;
+        back = false;
+        if (e.step || e.entry || e.after || e.resume)
             t.elements.push_back(e);
         at = line;
         last = line;
@@ -258,6 +281,19 @@ inline std::vector<int> breakableLines(const Subject& s)
     return lines;
 }
 
+// Whether a line step started at element i stops at element j (j > i, no
+// stop between): F7 (into) at the next step at any depth, F8 (over) at the
+// next record of the routine or a caller on another line or a routine's
+// start; both after the end of a routine at the step's level or deeper
+// (F7: any).
+inline bool stepStops(const std::vector<Element>& e, size_t i, size_t j, bool over)
+{
+    if (!over)
+        return e[j].step || e[j].after;
+    return e[j].level <= e[i].level
+           && (e[j].line != e[i].line || e[j].start || (e[j].after && e[j].after <= e[i].level));
+}
+
 // The index of the next stop after element i: F7 (into) or F8 (over), or
 // the next entry of a line with a breakpoint, whichever comes first; the
 // element count when none is left.
@@ -266,9 +302,7 @@ inline size_t nextStop(const std::vector<Element>& e, size_t i, bool over, const
     for (size_t j = i + 1; j < e.size(); ++j) {
         if (e[j].entry && breaks.count(e[j].line))
             return j;
-        if (!e[j].step)
-            continue;
-        if (!over || (e[j].level <= e[i].level && (e[j].line != e[i].line || e[j].start)))
+        if (i == size_t(-1) ? e[j].step : stepStops(e, i, j, over))
             return j;
     }
     return e.size();
@@ -300,6 +334,45 @@ void expectSame(const std::vector<T>& actual, const std::vector<T>& expected, co
 
 constexpr size_t kTraceCap = 6000;
 
+// Line steps from the first line that runs, with breakpoints on the given
+// lines (lines that take one): each stop is answered by F8 where over (given
+// the stop's number) says so, else by F7. A bounded run has every record
+// run on its own and halts past a bound of records; else it runs as it
+// would in the IDE (fused runs and all, as the fast paths are set).
+inline void checkLineSteps(const Subject& s, const Trace& t, const std::vector<int>& breakLines,
+                           const std::function<bool(size_t)>& over, size_t cap, bool bounded)
+{
+    const std::vector<Element>& e = t.elements;
+    DebugRun run(s, int64_t(cap) * 20);
+    if (bounded)
+        run.boundRecords();
+    std::set<int> breaks;
+    for (int line : breakLines)
+        if (run.breakOn(line))
+            breaks.insert(line);
+    std::vector<Element> expected;
+    size_t at = nextStop(e, size_t(-1), false, {});   // the first line that runs
+    run.atStop = [&] {
+        if (at >= e.size()) {
+            run.halt();
+            return;
+        }
+        expected.push_back(e[at]);
+        const bool stepOver = over(run.stops.size() - 1);
+        at = nextStop(e, at, stepOver, breaks);
+        if (stepOver)
+            run.scripter.DebugStepOverLine();
+        else
+            run.scripter.DebugTraceIntoLine();
+    };
+    run.start(true);
+    if (at < e.size())
+        expected.push_back(e[at]);   // the stop the run did not make
+    else if (!t.complete && run.stops.size() > expected.size())
+        run.stops.resize(expected.size());   // past the trace's bound
+    expectSame(run.stops, expected, {});
+}
+
 // Line steps from the first line: F7 at each stop with a breakpoint on
 // every line (a breakpoint's pass counts at exactly the trace's entries of
 // its line), then mixed F7 and F8 with breakpoints on some lines.
@@ -317,7 +390,7 @@ inline void checkSteps(const Subject& s, const Trace& t, const std::vector<int>&
         std::vector<Element> expected;
         std::vector<int> hitLines;   // per stop: the line whose breakpoint counted, 0 for none
         for (const Element& x : e)
-            if (x.step || (x.entry && breaks.count(x.line))) {
+            if (x.step || x.after || (x.entry && breaks.count(x.line))) {
                 expected.push_back(x);
                 hitLines.push_back(x.entry && breaks.count(x.line) ? x.line : 0);
             }
@@ -351,33 +424,11 @@ inline void checkSteps(const Subject& s, const Trace& t, const std::vector<int>&
     for (uint32_t seed : {1u, 2u}) {
         SCOPED_TRACE(testing::Message() << "F7 and F8 mixed, seed " << seed);
         std::mt19937 rng(seed);
-        DebugRun run(s, int64_t(cap) * 20);
-        run.boundRecords();
-        std::set<int> breaks;
+        std::vector<int> breaks;
         for (int line : lines)
-            if (rng() % 6 == 0 && run.breakOn(line))
-                breaks.insert(line);
-        std::vector<Element> expected;
-        size_t at = nextStop(e, size_t(-1), false, {});   // the first line that runs
-        run.atStop = [&] {
-            if (at >= e.size()) {
-                run.halt();
-                return;
-            }
-            expected.push_back(e[at]);
-            const bool over = rng() % 2 == 0;
-            at = nextStop(e, at, over, breaks);
-            if (over)
-                run.scripter.DebugStepOverLine();
-            else
-                run.scripter.DebugTraceIntoLine();
-        };
-        run.start(true);
-        if (at < e.size())
-            expected.push_back(e[at]);   // the stop the run did not make
-        else if (!t.complete && run.stops.size() > expected.size())
-            run.stops.resize(expected.size());   // past the trace's bound
-        expectSame(run.stops, expected, {});
+            if (rng() % 6 == 0)
+                breaks.push_back(line);
+        checkLineSteps(s, t, breaks, [&](size_t) { return rng() % 2 == 0; }, cap, true);
     }
 }
 

@@ -1437,6 +1437,17 @@ const char* const kBodiesWithoutEnd =
     "WriteLn(Twice(3));\n"                     // 6
     "WriteLn(Twice(0));\n";                    // 7
 
+// A recursion whose calls return into the line of the routine's own end.
+const char* const kRecursion =
+    "procedure Down(n: Integer);\n"   // 1
+    "begin\n"                         // 2
+    "  if n > 0 then Down(n - 1);\n"  // 3
+    "end;\n"                          // 4
+    "begin\n"                         // 5
+    "  Down(2);\n"                    // 6
+    "  Down(0);\n"                    // 7
+    "end.";                           // 8
+
 } // namespace
 
 TEST(Debugger, StepsStopOnlyOnLinesThatRun)
@@ -1453,6 +1464,15 @@ TEST(Debugger, StepsStopOnlyOnLinesThatRun)
         {"a step with no run in progress and no main block stops nowhere", slPascal, kNoMainBlock, 0, "", {}},
         {"trace into a routine without an end line: from its last line back to the caller", slPascal,
          kBodiesWithoutEnd, 0, "iiiiiii", {6, 2, 3, 6, 7, 2, 5, 7}},
+        // A step from a routine's last line leaves that routine only: it
+        // stops in the caller, on its end line of the same number, at each
+        // depth; a step over the call stops on the caller's next line.
+        {"steps from the end line of a recursion stop in each caller", slPascal, kRecursion, 6, "iiiioooo",
+         {6, 3, 3, 3, 4, 4, 4, 7, 8}},
+        {"trace into from the end line of a recursion stops in each caller", slPascal, kRecursion, 6, "iiiiiiiiii",
+         {6, 3, 3, 3, 4, 4, 4, 7, 3, 4, 8}},
+        {"step over a recursive call stops on the next line of the same routine", slPascal, kRecursion, 6,
+         "ioooo", {6, 3, 4, 7, 8}},
     };
     for (const LineStopsCase& c : cases)
         expectLineStops(c);

@@ -93,3 +93,37 @@ TEST_F(MainWindowTest, TheDebugKeysPauseOnlyOnLinesThatRun)
     EXPECT_FALSE(scripter().Running());
     EXPECT_EQ(memo().ActiveLine(), -1);
 }
+
+// A recursion whose calls return into the line of the routine's own end:
+// F7 into each depth, then F8 from the innermost end line pauses on that
+// end line once in each caller, then on the next line of Calculate; F7 into
+// a call that does not recurse, F8 from its end back in Calculate.
+TEST_F(MainWindowTest, StepsFromTheEndOfARecursionPauseInEachCaller)
+{
+    setScript(QStringLiteral("procedure Down(n: Integer);\n"     // 0
+                             "begin\n"                           // 1
+                             "  if n > 0 then Down(n - 1);\n"    // 2
+                             "end;\n"                            // 3
+                             "procedure Calculate;\n"            // 4
+                             "begin\n"                           // 5
+                             "  Down(2);\n"                      // 6
+                             "  Down(0);\n"                      // 7
+                             "  vorn.LogString('done');\n"       // 8
+                             "end;\n"));                         // 9
+    memo().SetCursor(0, 6);
+    key(Qt::Key_F5);
+    ASSERT_TRUE(memo().BreakPoint(6));
+    const std::vector<int> keys = {Qt::Key_F7, Qt::Key_F7, Qt::Key_F7, Qt::Key_F7, Qt::Key_F8, Qt::Key_F8,
+                                   Qt::Key_F8, Qt::Key_F7, Qt::Key_F8, Qt::Key_F8, Qt::Key_F8, Qt::Key_F8};
+    std::vector<int> pauses;
+    for (int k : keys)
+        steps.push_back([this, &pauses, k] {
+            pauses.push_back(memo().ActiveLine());
+            key(k);
+        });
+    runRecordingPauses(pauses);
+    EXPECT_EQ(pauses, (std::vector<int>{6, 2, 2, 2, 3, 3, 3, 7, 2, 3, 8, 9}));
+    EXPECT_FALSE(scripter().Running());
+    EXPECT_EQ(memo().ActiveLine(), -1);
+    EXPECT_TRUE(logLines(*win).contains(QStringLiteral("done"))) << logLines(*win).join(u'|').toStdString();
+}

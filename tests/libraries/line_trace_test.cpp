@@ -12,6 +12,7 @@
 #include "engine/debug/headless_ui.h"
 #include "engine/host/registry.h"
 #include "engine/values.h"
+#include "engine/vm/fast_paths.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -520,13 +521,6 @@ TEST(LineTrace, ProjectScriptsStopOnlyWhereTheirLinesRun)
             continue;   // its objects run copies of it, in machines the trace does not follow
         if (!compile(s.make()->Scripter(), s.text))
             continue;   // a script of another host (its own routines)
-        // Known open fault: a step over the last line of a routine that
-        // returns into the same line of its caller (a recursive sort's
-        // "end;" after its second call) stops in the caller's line, where
-        // the line rule says it goes on (F7 and F8 mixed). It is left out
-        // until that is mended.
-        if (s.name == QLatin1String("tests/scriptrun/held_texts.pas"))
-            continue;
         ++traced;
         checkSubject(s);
     }
@@ -575,5 +569,114 @@ TEST(LineTrace, EveryStatementKindStopsOnlyWhereItsLinesRun)
         for (const char* kind : basic ? std::vector<const char*>(std::begin(basic_), std::end(basic_))
                                       : std::vector<const char*>(std::begin(pascal), std::end(pascal)))
             EXPECT_TRUE(all.contains(QLatin1String(kind))) << (basic ? "Basic: " : "Pascal: ") << kind;
+    }
+}
+
+// Recursion that returns into the line of its own end at several depths: a
+// line step over (or into) a routine's last line stops in its caller, also
+// where the caller's next line has the same number, and a step over a call
+// stops on the caller's next line, also where the callee ended on a line of
+// that number. F7 and F8 in patterns and mixed, breakpoints on some lines,
+// with the fast paths on and off and the records run as in the IDE.
+TEST(LineTrace, RecursionReturningIntoItsOwnLineStopsInEachCaller)
+{
+    const Subject subjects[] = {
+        subject(QStringLiteral("recursion"),
+                QStringLiteral("var a: array[8];\n"                                     // 1
+                               "procedure Down(n: Integer);\n"                          // 2
+                               "begin\n"                                                // 3
+                               "  if n > 0 then Down(n - 1);\n"                         // 4
+                               "end;\n"                                                 // 5
+                               "procedure Sort(lo, hi: Integer);\n"                     // 6
+                               "var i, j, p, t: Integer;\n"                             // 7
+                               "begin\n"                                                // 8
+                               "  i := lo; j := hi; p := a[(lo + hi) div 2];\n"         // 9
+                               "  repeat\n"                                             // 10
+                               "    while a[i] < p do i := i + 1;\n"                    // 11
+                               "    while a[j] > p do j := j - 1;\n"                    // 12
+                               "    if i <= j then\n"                                   // 13
+                               "    begin\n"                                            // 14
+                               "      t := a[i]; a[i] := a[j]; a[j] := t;\n"            // 15
+                               "      i := i + 1; j := j - 1;\n"                        // 16
+                               "    end;\n"                                             // 17
+                               "  until i > j;\n"                                       // 18
+                               "  if lo < j then Sort(lo, j);\n"                        // 19
+                               "  if i < hi then Sort(i, hi);\n"                        // 20
+                               "end;\n"                                                 // 21
+                               "function Fib(n: Integer): Integer;\n"                   // 22
+                               "begin\n"                                                // 23
+                               "  if n < 2 then Result := n\n"                          // 24
+                               "  else Result := Fib(n - 1) + Fib(n - 2);\n"            // 25
+                               "end;\n"                                                 // 26
+                               "procedure Flat(n: Integer); begin if n > 0 then Flat(n - 1); end;\n"   // 27
+                               "procedure Guarded(n: Integer);\n"                       // 28
+                               "begin\n"                                                // 29
+                               "  if n = 0 then Exit;\n"                                // 30
+                               "  try\n"                                                // 31
+                               "    Guarded(n - 1);\n"                                  // 32
+                               "  finally\n"                                            // 33
+                               "    WriteLn(n); end;\n"                                 // 34
+                               "end;\n"                                                 // 35
+                               "var k: Integer;\n"                                      // 36
+                               "begin\n"                                                // 37
+                               "  Down(3);\n"                                           // 38
+                               "  for k := 0 to 7 do a[k] := (k * 5) mod 8;\n"          // 39
+                               "  Sort(0, 7);\n"                                        // 40
+                               "  WriteLn(Fib(4));\n"                                   // 41
+                               "  Flat(2);\n"                                           // 42
+                               "  Guarded(2);\n"                                        // 43
+                               "end.\n"),
+                false),
+        subject(QStringLiteral("Basic recursion"),
+                QStringLiteral("SUB Down(n)\n"                                          // 1
+                               "  IF n > 0 THEN Down(n - 1)\n"                          // 2
+                               "END SUB\n"                                              // 3
+                               "FUNCTION Twice(n)\n"                                    // 4
+                               "  IF n > 0 THEN\n"                                      // 5
+                               "    Twice = Twice(n - 1) + 2\n"                         // 6
+                               "  ELSE\n"                                               // 7
+                               "    Twice = 0\n"                                        // 8
+                               "  END IF\n"                                             // 9
+                               "END FUNCTION\n"                                         // 10
+                               "Down(3)\n"                                             // 11
+                               "WriteLn(Twice(3))\n"),                                  // 12
+                true),
+    };
+    struct Pattern {
+        const char* name;
+        std::function<bool(size_t)> over;   // per stop: F8, else F7
+    };
+    std::mt19937 rng;
+    const Pattern patterns[] = {
+        {"F7 at each stop", [](size_t) { return false; }},
+        {"F8 at each stop", [](size_t) { return true; }},
+        {"F7 then F8", [](size_t n) { return n % 2 == 1; }},
+        {"two F7 then F8", [](size_t n) { return n % 3 == 2; }},
+        {"mixed", [&rng](size_t) { return rng() % 2 == 0; }},
+    };
+    struct Restore {
+        const bool saved = FastPaths();
+        ~Restore() { SetFastPaths(saved); }
+    } restore;
+    for (bool fast : {true, false}) {
+        SetFastPaths(fast);
+        for (const Subject& s : subjects) {
+            SCOPED_TRACE(testing::Message() << s.name.toStdString() << (fast ? ", fast paths on" : ", fast paths off"));
+            const Trace t = traceRun(s, kTraceCap);
+            ASSERT_TRUE(t.complete);
+            const std::vector<int> lines = breakableLines(s);
+            for (const Pattern& p : patterns)
+                for (uint32_t seed : {0u, 1u, 2u}) {
+                    SCOPED_TRACE(testing::Message() << p.name << ", breakpoints " << seed);
+                    rng.seed(seed + 7);
+                    // Steps alone; then breakpoints on a few lines.
+                    std::vector<int> breaks;
+                    for (int line : lines)
+                        if (seed > 0 && rng() % 4 == 0)
+                            breaks.push_back(line);
+                    checkLineSteps(s, t, breaks, p.over, kTraceCap, false);
+                }
+            checkSubject(s);
+        }
     }
 }

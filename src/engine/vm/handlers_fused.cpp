@@ -1062,6 +1062,7 @@ constexpr uint8_t rtTextRef = 0xFE;
 // The same or an Integer or Int64 (which + - * beside a Double take as a
 // Double).
 [[gnu::always_inline]] inline bool holdsDoubleOrInteger(unsigned t) { return t <= rtInt64 || holdsDouble(t); }
+static_assert((rtTextRef & 7) && !((rtTextOleStr | rtTextString | rtTextUString) & 7));
 [[gnu::always_inline]] inline uint16_t textRegisterKind(unsigned t)
 {
     return t == rtTextOleStr ? varOleStr : t == rtTextString ? varString : varUString;
@@ -1122,6 +1123,13 @@ constexpr auto digitsByExponent = [] {
     return least + int(absBits >= powersOfTenBits[size_t(least)]);
 }
 
+// The known text register type of a text of variant type vt, 0 for any
+// other type.
+[[gnu::always_inline]] inline uint8_t knownTextType(uint16_t vt)
+{
+    return vt == varOleStr ? rtTextOleStr : vt == varString ? rtTextString : vt == varUString ? rtTextUString : 0;
+}
+
 // The register of a value of variant type vt that is a text known exactly
 // as the digits of a whole number (see rtTextOleStr); false for any other
 // value (a string whose units are not known, or are other than those
@@ -1131,7 +1139,7 @@ constexpr auto digitsByExponent = [] {
     // (the register and its type untouched otherwise: they may be the
     // destination's, which the plain records then take back)
     double d;
-    const uint8_t type = vt == varOleStr ? rtTextOleStr : vt == varString ? rtTextString : vt == varUString ? rtTextUString : 0;
+    const uint8_t type = knownTextType(vt);
     if (!type || !s.exactTextNumber(d))
         return false;
     v = std::bit_cast<int64_t>(d);
@@ -1501,6 +1509,17 @@ template<TInstruction Op>
 template<TInstruction Op>
 inline bool loopCompare(int64_t x, unsigned tx, int64_t y, unsigned ty, int64_t& v);
 
+// A comparison out of line, its result through a value of its own (the
+// caller's result then stays in a register).
+[[gnu::always_inline]] inline bool outOfLine(bool (*compare)(int64_t, unsigned, int64_t, unsigned, int64_t&), int64_t x,
+                                             unsigned tx, int64_t y, unsigned ty, int64_t& v)
+{
+    int64_t w;
+    const bool done = compare(x, tx, y, ty, w);
+    v = w;
+    return done;
+}
+
 // A comparison with a text taken as a reference (rtTextRef): two such texts
 // by their units as the plain records compare texts; one beside another
 // register as the number it reads as (false where it reads as none: the
@@ -1533,12 +1552,14 @@ template<TInstruction Op>
 template<TInstruction Op>
 [[gnu::always_inline]] inline bool loopCompare(int64_t x, unsigned tx, int64_t y, unsigned ty, int64_t& v)
 {
-    if ((tx == rtTextRef) | (ty == rtTextRef)) [[unlikely]]
-        return loopTextRefCompare<Op>(x, tx, y, ty, v);
-    if (isKnownText(tx & ty)) {   // (two texts whose texts are known)
+    // (Two texts whose texts are known first: a text taken as a reference
+    // has bits of 7 that neither has.)
+    if (isKnownText(tx & ty) && !((tx | ty) & 7)) {
         v = compareTextRegisters<Op>(x, y);
         return true;
     }
+    if ((tx == rtTextRef) | (ty == rtTextRef)) [[unlikely]]
+        return outOfLine(loopTextRefCompare<Op>, x, tx, y, ty, v);
     double a, b;
     if (loopReal(x, tx, a) && loopReal(y, ty, b) && (!isTextRegister(tx) || !isTextRegister(ty))) {
         v = compareValues<Op>(a, b);
@@ -1558,7 +1579,7 @@ template<TInstruction Op>
         v = compareValues<Op>(wa, wb);
         return true;
     }
-    return loopOtherCompare<Op>(x, tx, y, ty, v);
+    return outOfLine(loopOtherCompare<Op>, x, tx, y, ty, v);
 }
 
 // A Double rounded as fastvalue::roundedNumber rounds it, a whole one (the
@@ -1767,6 +1788,21 @@ private:
     alignas(Variant) unsigned char storage[TLoopProgram::MaxRegisters * sizeof(Variant)];
 };
 
+// The number of a text held as a decimal (Variant::textHeldAsDecimal) as a
+// Double's bits, the decimal separator read when first needed (nothing
+// the operations call changes it). (Out of line: the element read keeps
+// nothing across the call.)
+[[gnu::noinline]] bool textHeldAsDecimal(const Variant& e, char16_t& separator, int64_t& bits)
+{
+    if (!separator)
+        separator = rtl::formatSettings().decimalSeparator.unicode();
+    double d;
+    if (!e.textHeldAsDecimal(separator, d))
+        return false;
+    bits = std::bit_cast<int64_t>(d);
+    return true;
+}
+
 [[gnu::always_inline]] inline const Variant& heldValue(int64_t x) { return *reinterpret_cast<const Variant*>(intptr_t(x)); }
 
 // A variable's value that is no Integer or Int64 into its register: a
@@ -1942,7 +1978,7 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
     // over (nothing can set a debug flag while they run: they call nothing).
     uint32_t turns = 1u << 30;
     // The decimal separator, read when a text held as a decimal is first
-    // met (nothing the operations call changes it).
+    // met (see textHeldAsDecimal).
     char16_t separator = 0;
     // An operation whose conversion raises (an element store of a Date out
     // of range into a text, say) leaves before it changes anything: the
@@ -2041,10 +2077,12 @@ modConst: {
     LOOP_BITS(shr, uint32_t(uint64_t(x) >> unsigned(y & 63)))
 #undef LOOP_BITS
 #define LOOP_COMPARE(L, OP)                                                                                          \
-    L:                                                                                                                 \
+    L: {                                                                                                               \
+        int64_t r;                                                                                                     \
         if ((t[o->a] | t[o->b]) & (Other ? rtBoolean | rtOther : rtBoolean)) [[unlikely]] {                            \
             if (Other && wholeAmong(t[o->a], t[o->b])) {                                                               \
-                if (loopWholeCompare<OP>(v[o->a], t[o->a], v[o->b], t[o->b], v[o->d])) {                              \
+                if (loopWholeCompare<OP>(v[o->a], t[o->a], v[o->b], t[o->b], r)) {                                     \
+                    v[o->d] = r;                                                                                       \
                     t[o->d] = rtBoolean;                                                                               \
                     LOOP_ON;                                                                                           \
                 }                                                                                                      \
@@ -2053,13 +2091,15 @@ modConst: {
                 if (isWhole(t[o->b]))                                                                                  \
                     wholeToValue(v[o->b], t[o->b]);                                                                    \
             }                                                                                                          \
-            if (!Other || !loopCompare<OP>(v[o->a], t[o->a], v[o->b], t[o->b], v[o->d]))                               \
+            if (!Other || !loopCompare<OP>(v[o->a], t[o->a], v[o->b], t[o->b], r))                                      \
                 goto leave;                                                                                            \
         } else {                                                                                                       \
-            v[o->d] = compareValues<OP>(v[o->a], v[o->b]);                                                             \
+            r = compareValues<OP>(v[o->a], v[o->b]);                                                                   \
         }                                                                                                              \
+        v[o->d] = r;                                                                                                   \
         t[o->d] = rtBoolean;                                                                                           \
-        LOOP_ON;
+        LOOP_ON;                                                                                                       \
+    }
     LOOP_COMPARE(equal, inOperEqual)
     LOOP_COMPARE(ne, inOperNE)
     LOOP_COMPARE(less, inOperLess)
@@ -2153,6 +2193,23 @@ element: {
         v[o->d] = int64_t(bits & 0xFF);
         t[o->d] = rtBoolean;
     } else if (e && e->managed()) {   // (before the numbers: texts, in arrays of texts)
+        // A text whose number is known (held as it, or noted with its
+        // string), read by anything but a move: by + - * or an integer
+        // operator its number (rtTextNumber), by anything else the text
+        // itself (rtTextOleStr ...) where it is exactly that number's
+        // digits.
+        if (o->target != TLoopProgram::kReadByMove) {
+            const bool byNumber = o->target == TLoopProgram::kReadByArith || o->target == TLoopProgram::kReadByInteger;
+            const uint8_t text = knownTextType(kind);
+            const uint8_t type = byNumber ? rtTextNumber : text;
+            // (a text held as a whole number is exactly its digits)
+            const uint64_t known = e->textHeldAsWhole() ? bits | 3 : text ? e->textNumberBits() : 0;
+            if ((byNumber ? (known & 1) != 0 : (known & 3) == 3) && type) [[likely]] {
+                v[o->d] = int64_t(known & ~uint64_t(3));
+                t[o->d] = type;
+                LOOP_ON;
+            }
+        }
         // A text only moved or stored into an element: held as it stands.
         if (o->target == TLoopProgram::kReadByMove && e->isString()) {
             v[o->d] = h.hold(o->d, *e);
@@ -2164,17 +2221,11 @@ element: {
         // known with the text). Any other value that owns something leaves;
         // an array of texts read otherwise gives way for good.
         double d = 0;
-        // A text known as the digits of a whole number, read by a move or a
-        // comparison: the text itself (rtTextOleStr ...).
-        if ((TLoopProgram::readByAny(o->target) || o->target == TLoopProgram::kReadByCompare)
-            && knownTextRegister(*e, kind, v[o->d], t[o->d])) {
-            LOOP_ON;
-        }
         if (e->textPending() && !TLoopProgram::readByAny(o->target)) {
             if (e->textHeldAsWhole())
                 v[o->d] = int64_t(bits & ~uint64_t(3));
-            else if ((separator ? separator : (separator = rtl::formatSettings().decimalSeparator.unicode()), e->textHeldAsDecimal(separator, d)))
-                v[o->d] = std::bit_cast<int64_t>(d);
+            else if (int64_t decimal; textHeldAsDecimal(*e, separator, decimal))
+                v[o->d] = decimal;
             else
                 goto leave;
             t[o->d] = rtTextNumber;

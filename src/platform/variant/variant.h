@@ -228,9 +228,16 @@ public:
     // noteTextNumber), without reading the text.
     bool knownTextNumber(double& d) const
     {
-        const uint64_t known = m_managed == HeldAsNumber ? m_u.u64 : m_managed == Owns ? m_u.str->number : 0;
+        const uint64_t known = textNumberBits();
         d = std::bit_cast<double>(known & ~uint64_t(3));
         return known & 1;
+    }
+    // What knownTextNumber and exactTextNumber read, of a string value: 0
+    // where nothing is known, else the number's Double bits | 1, | 3 where
+    // the text is exactly its digits.
+    uint64_t textNumberBits() const
+    {
+        return m_managed == HeldAsNumber ? m_u.u64 : m_managed == Owns ? m_u.str->number : 0;
     }
     // The same where the text is exactly d's digits (a '-' before those of
     // a negative number; no '+', no leading 0): a text held as a whole
@@ -238,7 +245,7 @@ public:
     // known without reading it.
     bool exactTextNumber(double& d) const
     {
-        const uint64_t known = m_managed == HeldAsNumber ? m_u.u64 : m_managed == Owns ? m_u.str->number : 0;
+        const uint64_t known = textNumberBits();
         d = std::bit_cast<double>(known & ~uint64_t(3));
         return (known & 3) == 3;
     }
