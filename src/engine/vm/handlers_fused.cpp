@@ -37,6 +37,9 @@
 
 #include <algorithm>
 #include <array>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <bit>
 #include <cmath>
 #include <unordered_map>
@@ -1021,6 +1024,9 @@ namespace {
 // leave on them.
 enum RegisterType : uint8_t { rtInteger = 0, rtInt64 = 1, rtBoolean = 2, rtEmpty = 3, rtNull = 4, rtOther = 0x80 };
 constexpr uint8_t rtDouble = uint8_t(rtOther) | uint8_t(varDouble);
+constexpr uint8_t rtSingle = uint8_t(rtOther) | uint8_t(varSingle);
+constexpr uint8_t rtCurrency = uint8_t(rtOther) | uint8_t(varCurrency);
+constexpr uint8_t rtDate = uint8_t(rtOther) | uint8_t(varDate);
 // The number a text element stands for, read by + - * or a comparison
 // alone (never a variable's: see TLoopProgram::ElementReader): it counts
 // as that number beside a number, and two such texts leave (they are
@@ -1054,10 +1060,34 @@ constexpr uint8_t rtTextRef = 0xFE;
 [[gnu::always_inline]] inline bool isKnownText(unsigned t) { return (t & 0xCF) == 0xC8; }
 // A Double or a text's number: a register that holds a Double's bits.
 [[gnu::always_inline]] inline bool holdsDouble(unsigned t) { return t == rtDouble || isTextRegister(t); }
+// The same or an Integer or Int64 (which + - * beside a Double take as a
+// Double).
+[[gnu::always_inline]] inline bool holdsDoubleOrInteger(unsigned t) { return t <= rtInt64 || holdsDouble(t); }
 static_assert((rtTextRef & 7) && !((rtTextOleStr | rtTextString | rtTextUString) & 7));
 [[gnu::always_inline]] inline uint16_t textRegisterKind(unsigned t)
 {
     return t == rtTextOleStr ? varOleStr : t == rtTextString ? varString : varUString;
+}
+
+// A Currency whose units are 0, read from an element, held as its whole
+// number (up to 2^39 in size, not its scaled bits). + - * and comparisons
+// of it and Integers, Int64s or another such Currency run on the numbers
+// where the plain records' scaled sums and products are exact: the same
+// results (see loopWholeArith). The integer operators take the number as it
+// stands (its rounding is itself); any other operation takes the register
+// as the Currency it stands for (wholeToValue). (Not rtOther, and the
+// Boolean bit set: an integer path that does not know it leaves on it.)
+constexpr uint8_t rtWholeCurrency = 0x26;
+[[gnu::always_inline]] inline bool isWhole(unsigned t) { return t == rtWholeCurrency; }
+// Of two registers, one whole and none of rtOther.
+[[gnu::always_inline]] inline bool wholeAmong(unsigned tx, unsigned ty) { return ((tx | ty) & 0xA0) == 0x20; }
+constexpr int64_t wholeCurrencyBound = int64_t(1) << 39;
+[[gnu::always_inline]] inline bool wholeIn(int64_t x, int64_t bound) { return uint64_t(x + bound) <= uint64_t(2 * bound); }
+// A whole register as the register of the Currency it stands for (in place).
+[[gnu::always_inline]] inline void wholeToValue(int64_t& x, uint8_t& t)
+{
+    x *= 10000;
+    t = uint8_t(rtOther) | uint8_t(varCurrency);
 }
 
 // The count of decimal digits of a whole number under 1E15 in size from
@@ -1188,9 +1218,6 @@ template<TInstruction Op>
 // + - * with a number of another kind among numbers: the plain records'
 // result (see otherKindsArith); false where those take another path (a
 // result that is not finite, an overflow) and for a Boolean or an Empty.
-constexpr uint8_t rtSingle = uint8_t(rtOther) | uint8_t(varSingle);
-constexpr uint8_t rtCurrency = uint8_t(rtOther) | uint8_t(varCurrency);
-constexpr uint8_t rtDate = uint8_t(rtOther) | uint8_t(varDate);
 
 // A Double, a text's number, a Single (which counts as a Double), an
 // Integer or an Int64 register as a Double; false for any other.
@@ -1305,8 +1332,13 @@ template<TInstruction Op>
     }
     int64_t r;
     if constexpr (Op == inOperMul) {
-        if (!fastvalue::roundedNumber(double(k) / 10000.0 * double(w) * 10000.0, r))
+        // (A whole Currency times a whole number: each step of the Doubles'
+        // product is exact while the scaled product stays under 2^53.)
+        constexpr int64_t exact = int64_t(1) << 53;
+        if (k % 10000 == 0 && !__builtin_mul_overflow(k, w, &r) && r < exact && r > -exact) {
+        } else if (!fastvalue::roundedNumber(double(k) / 10000.0 * double(w) * 10000.0, r)) {
             return false;
+        }
     } else {
         int64_t scaled;
         if (__builtin_mul_overflow(w, int64_t(10000), &scaled))
@@ -1318,6 +1350,58 @@ template<TInstruction Op>
     v = r;
     t = rtCurrency;
     return true;
+}
+
+// + - * of a whole register (see rtWholeCurrency) and an Integer, an Int64
+// or (not *) another whole register: a whole Currency where every number
+// is within 2^39 in size (the scaled sum, and the product through Doubles,
+// are then exact). False, nothing changed, for the others.
+template<TInstruction Op>
+[[gnu::always_inline]] inline bool loopWholeArith(int64_t x, unsigned tx, int64_t y, unsigned ty, int64_t& v, uint8_t& t)
+{
+    // (A Currency beside a whole number, or beside a Currency but for *.)
+    if (!((tx == rtWholeCurrency && (ty <= rtInt64 || (ty == rtWholeCurrency && Op != inOperMul)))
+          || (ty == rtWholeCurrency && tx <= rtInt64)))
+        return false;
+    int64_t r;
+    if (!wholeIn(x, wholeCurrencyBound) || !wholeIn(y, wholeCurrencyBound) || arithOverflows<Op>(x, y, r)
+        || !wholeIn(r, wholeCurrencyBound))
+        return false;
+    v = r;
+    t = rtWholeCurrency;
+    return true;
+}
+
+// A comparison of a whole register and an Integer, Int64 or another whole
+// register: the plain records compare a Currency and a whole number as
+// Doubles, two Currencies exactly, exact for numbers up to 2^53 in size.
+// False for the others.
+template<TInstruction Op>
+[[gnu::always_inline]] inline bool loopWholeCompare(int64_t x, unsigned tx, int64_t y, unsigned ty, int64_t& v)
+{
+    constexpr int64_t exact = int64_t(1) << 53;
+    if (!(tx <= rtInt64 || tx == rtWholeCurrency) || !(ty <= rtInt64 || ty == rtWholeCurrency) || !wholeIn(x, exact)
+        || !wholeIn(y, exact))
+        return false;
+    v = compareValues<Op>(x, y);
+    return true;
+}
+
+// + - * with a Currency: beside a Currency or a whole number at once, the
+// others through loopOtherArith.
+template<TInstruction Op>
+[[gnu::noinline]] bool loopCurrencyArith(int64_t x, unsigned tx, int64_t y, unsigned ty, int64_t& v, uint8_t& t)
+{
+    uint16_t vt;
+    uint64_t bits;
+    if (tx == ty && datesAndCurrencies(Op, varCurrency, uint64_t(x), varCurrency, uint64_t(y), vt, bits)) {
+        v = int64_t(bits);
+        t = rtCurrency;
+        return true;
+    }
+    if (loopDateOrCurrencyBesideWhole<Op>(x, tx, y, ty, v, t))
+        return true;
+    return loopOtherArith<Op>(x, tx, y, ty, v, t);
 }
 
 // + - * on two registers: the narrowest type of two Integers, else an Int64,
@@ -1333,6 +1417,10 @@ template<TInstruction Op, bool Other>
     } else if (!Other && ((tx | ty) & rtBoolean)) [[unlikely]] {
         return false;
     } else if (Other && ((tx | ty) & (rtBoolean | rtOther))) [[unlikely]] {
+        // A Currency beside a Currency or a whole number at once, the
+        // others beside it through loopOtherArith.
+        if ((tx == rtCurrency) | (ty == rtCurrency))
+            return loopCurrencyArith<Op>(x, tx, y, ty, v, t);
         // Doubles, texts' numbers (not two texts added: joined) and whole
         // numbers beside them at once.
         double a, b;
@@ -1344,8 +1432,8 @@ template<TInstruction Op, bool Other>
             t = rtDouble;
             return true;
         }
-        // Currencies, and dates among Doubles, at once.
-        if ((tx == rtCurrency && ty == rtCurrency) || tx == rtDate || ty == rtDate) {
+        // Dates among Doubles, at once.
+        if (tx == rtDate || ty == rtDate) {
             uint16_t vt;
             uint64_t bits;
             if (datesAndCurrencies(Op, uint16_t(tx & ~rtOther), uint64_t(x), uint16_t(ty & ~rtOther), uint64_t(y), vt,
@@ -1358,8 +1446,6 @@ template<TInstruction Op, bool Other>
                 return true;
             return loopOtherArith<Op>(x, tx, y, ty, v, t);
         }
-        if ((tx == rtCurrency || ty == rtCurrency) && loopDateOrCurrencyBesideWhole<Op>(x, tx, y, ty, v, t))
-            return true;
         // Narrower whole numbers as the Integers (or Int64s) they count as.
         int64_t wa, wb;
         bool na, nb;
@@ -1497,6 +1583,39 @@ template<TInstruction Op>
     return outOfLine(loopOtherCompare<Op>, x, tx, y, ty, v);
 }
 
+// A Double rounded as fastvalue::roundedNumber rounds it, a whole one (the
+// common case: a number of digits kept in a Double) at once.
+[[gnu::always_inline]] inline bool loopRounded(double d, int64_t& n)
+{
+#if defined(__x86_64__)
+    // (The truncation of a number beyond 64 bits or not a number is
+    // INT64_MIN, which is d only where d is -2^63, itself whole.)
+    const int64_t w = _mm_cvttsd_si64(_mm_set_sd(d));
+    if (double(w) == d) [[likely]] {
+        n = w;
+        return true;
+    }
+#endif
+    return fastvalue::roundedNumber(d, n);
+}
+
+// A Currency (its scaled number c) rounded to the nearest whole number,
+// halves to even, in integers: for |c| under 2^43 the same number as the
+// plain records' rounding of the Double c / 10000 (that quotient is then
+// within 2^-23 of the exact one, and an exact one that is no half is at
+// least 1/10000 from the nearest half).
+constexpr int64_t currencyExactBound = int64_t(1) << 43;
+[[gnu::always_inline]] inline int64_t wholeCurrency(int64_t c)
+{
+    int64_t q = c / 10000;
+    const int64_t rest = c % 10000;
+    if (rest > 5000 || (rest == 5000 && (q & 1)))
+        ++q;
+    else if (rest < -5000 || (rest == -5000 && (q & 1)))
+        --q;
+    return q;
+}
+
 // The number an integer operator takes of a register (True is -1).
 [[gnu::always_inline]] inline int64_t loopNumber(int64_t x, unsigned t) { return t == rtBoolean ? -int64_t(x != 0) : x; }
 
@@ -1517,6 +1636,10 @@ template<TInstruction Op>
 // Empty or a Null.
 [[gnu::always_inline]] inline bool loopQuotientOperand(int64_t x, unsigned t, double& d)
 {
+    if (isWhole(t)) {   // (a Currency as its number)
+        d = double(x);
+        return true;
+    }
     if (t == rtDouble || t == rtTextNumber || t == rtDate) {
         d = std::bit_cast<double>(x);
         return true;
@@ -1556,7 +1679,11 @@ template<bool Other>
         return true;
     }
     if (t == rtDouble)
-        return fastvalue::roundedNumber(std::bit_cast<double>(x), n);
+        return loopRounded(std::bit_cast<double>(x), n);
+    if (t == rtCurrency && x < currencyExactBound && x > -currencyExactBound) {
+        n = wholeCurrency(x);
+        return true;
+    }
     return loopOtherInteger(x, t, n);
 }
 
@@ -1814,6 +1941,7 @@ private:
         case rtBoolean: places[i]->setPlain(varBoolean, uint64_t(v[i])); break;
         case rtNull: places[i]->setPlain(varNull, 0); break;
         case rtEmpty: places[i]->setPlain(varEmpty, 0); break;
+        case rtWholeCurrency: places[i]->setPlain(varCurrency, uint64_t(v[i] * 10000)); break;
         case rtTextOleStr:
         case rtTextString:
         case rtTextUString: places[i]->setTextNumber(textRegisterKind(t[i]), std::bit_cast<double>(v[i])); break;
@@ -1864,13 +1992,24 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
     LOOP_NEXT
     LOOP_NEXT;
     // (Doubles and texts' numbers, the registers that hold a Double's bits,
-    // after two Integers: what loopArith gives them, with fewer tests. Two
-    // texts are joined by +: loopArith leaves on them.)
+    // and Integers and Int64s beside them, after two whole numbers: what loopArith gives
+    // them, with fewer tests. Two texts are joined by +: loopArith leaves
+    // on them.)
 #define LOOP_ARITH(L, OP)                                                                                            \
     L:                                                                                                                 \
-        if (Other && (t[o->a] | t[o->b]) != rtInteger && holdsDouble(t[o->a]) && holdsDouble(t[o->b])                \
-            && (OP != inOperAdd || (t[o->a] & t[o->b] & 0x8F) != 0x88)) {                                              \
-            const double x = std::bit_cast<double>(v[o->a]), y = std::bit_cast<double>(v[o->b]);                      \
+        if (Other && wholeAmong(t[o->a], t[o->b])) {                                                                   \
+            if (loopWholeArith<OP>(v[o->a], t[o->a], v[o->b], t[o->b], v[o->d], t[o->d])) {                          \
+                LOOP_ON;                                                                                               \
+            }                                                                                                          \
+            if (isWhole(t[o->a]))                                                                                      \
+                wholeToValue(v[o->a], t[o->a]);                                                                        \
+            if (isWhole(t[o->b]))                                                                                      \
+                wholeToValue(v[o->b], t[o->b]);                                                                        \
+        }                                                                                                              \
+        if (Other && (t[o->a] | t[o->b]) > rtInt64 && holdsDoubleOrInteger(t[o->a])                                 \
+            && holdsDoubleOrInteger(t[o->b]) && (OP != inOperAdd || (t[o->a] & t[o->b] & 0x8F) != 0x88)) {             \
+            const double x = t[o->a] <= rtInt64 ? double(v[o->a]) : std::bit_cast<double>(v[o->a]);                   \
+            const double y = t[o->b] <= rtInt64 ? double(v[o->b]) : std::bit_cast<double>(v[o->b]);                   \
             const double r = OP == inOperAdd ? x + y : OP == inOperSub ? x - y : x * y;                                \
             if (!std::isfinite(r)) [[unlikely]]                                                                        \
                 goto leave;                                                                                            \
@@ -1942,6 +2081,17 @@ modConst: {
     L: {                                                                                                               \
         int64_t r;                                                                                                     \
         if ((t[o->a] | t[o->b]) & (Other ? rtBoolean | rtOther : rtBoolean)) [[unlikely]] {                            \
+            if (Other && wholeAmong(t[o->a], t[o->b])) {                                                               \
+                if (loopWholeCompare<OP>(v[o->a], t[o->a], v[o->b], t[o->b], r)) {                                     \
+                    v[o->d] = r;                                                                                       \
+                    t[o->d] = rtBoolean;                                                                               \
+                    LOOP_ON;                                                                                           \
+                }                                                                                                      \
+                if (isWhole(t[o->a]))                                                                                  \
+                    wholeToValue(v[o->a], t[o->a]);                                                                    \
+                if (isWhole(t[o->b]))                                                                                  \
+                    wholeToValue(v[o->b], t[o->b]);                                                                    \
+            }                                                                                                          \
             if (!Other || !loopCompare<OP>(v[o->a], t[o->a], v[o->b], t[o->b], r))                                      \
                 goto leave;                                                                                            \
         } else {                                                                                                       \
@@ -1974,12 +2124,12 @@ move:
     t[o->d] = t[o->a];
     LOOP_ON;
 jumpIfFalse:
-    if (Other && (t[o->a] & rtOther)) [[unlikely]]
+    if (Other && ((t[o->a] & rtOther) || isWhole(t[o->a]))) [[unlikely]]
         goto leave;
     o = v[o->a] != 0 ? o + 1 : ops + o->target;
     LOOP_NEXT;
 jumpIfTrue:
-    if (Other && (t[o->a] & rtOther)) [[unlikely]]
+    if (Other && ((t[o->a] & rtOther) || isWhole(t[o->a]))) [[unlikely]]
         goto leave;
     o = v[o->a] != 0 ? ops + o->target : o + 1;
     LOOP_NEXT;
@@ -2106,8 +2256,15 @@ element: {
         v[o->d] = int64_t(bits & 0xFF);
         t[o->d] = rtBoolean;
     } else if (kind == varDouble || kind == varCurrency || kind == varDate) {
-        v[o->d] = int64_t(bits);
-        t[o->d] = uint8_t(rtOther | kind);
+        // (a whole Currency as its number, see rtWholeCurrency)
+        if (kind == varCurrency && int64_t(bits) % 10000 == 0 && int64_t(bits) <= wholeCurrencyBound * 10000
+                   && int64_t(bits) >= -wholeCurrencyBound * 10000) {
+            v[o->d] = int64_t(bits) / 10000;
+            t[o->d] = rtWholeCurrency;
+        } else {
+            v[o->d] = int64_t(bits);
+            t[o->d] = uint8_t(rtOther | kind);
+        }
     } else if (kind == varSingle) {   // (a Double to + - * and comparisons)
         if (!TLoopProgram::readByAny(o->target)) {
             v[o->d] = std::bit_cast<int64_t>(double(std::bit_cast<float>(uint32_t(bits))));
@@ -2181,8 +2338,13 @@ elementStore: {
                           : vt & rtOther ? uint16_t(vt & ~rtOther)
                                           : 0;
     if (data->refs != 1 || data->bounds.size() != 1 || !type
-        || !indexIn(varInt64, uint64_t(v[o->a]), data->bounds[0], i)) [[unlikely]]
+        || !indexIn(varInt64, uint64_t(v[o->a]), data->bounds[0], i)) [[unlikely]] {
+        if (Other && isWhole(vt)) {   // (the Currency it stands for, stored as such)
+            wholeToValue(v[o->b], t[o->b]);
+            goto elementStore;
+        }
         goto leave;
+    }
     const uint64_t bits = type == varInteger ? uint64_t(uint32_t(v[o->b])) : uint64_t(v[o->b]);
     if (const unsigned width = data->data.width()) {
         // A packed element: the number as the element's kind holds it.
