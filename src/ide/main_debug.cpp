@@ -127,6 +127,12 @@ void TFormMain::ToggleBreakpointAtLine(int index)
 
 bool TFormMain::ConfirmRecompile()
 {
+    // Every run and step starts here. A completion list or parameter hint
+    // the author left open belongs to the text before the run: kept open,
+    // the list is refilled while the run pauses, and its Return then puts
+    // an entry into the script under the run.
+    ScrMemo1->CancelCompletion();
+    ScrMemo1->HideHint();
     // A file the code was made from besides the editor's text (a form file,
     // a unit's file) that changed since makes the next run compile again,
     // as an edit does; a run in progress goes on with what it has.

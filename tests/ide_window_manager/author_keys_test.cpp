@@ -23,7 +23,7 @@ using namespace idetest;
 namespace {
 
 // Keys from the keyboard (X key symbols).
-const wm::Key F4{0xffc1}, F9{0xffc6}, Return{0xff0d}, Escape{0xff1b}, CtrlSpace{0x20, true},
+const wm::Key F4{0xffc1}, F5{0xffc2}, F9{0xffc6}, CtrlF2{0xffbf, true}, Return{0xff0d}, Escape{0xff1b}, CtrlSpace{0x20, true},
     CtrlHome{0xff50, true}, Down{0xff54}, End{0xff57}, Left{0xff51}, Right{0xff53};
 
 // Letters as typed (lower case: their key symbols are their codes).
@@ -220,6 +220,64 @@ TEST_F(AuthorKeys, TypingOnAfterADotOrABracketLeavesNoCompletionPendingAndReturn
         EXPECT_EQ(memo().Line(3), text) << row.text;
         EXPECT_EQ(memo().CurY(), 4) << row.text;
         EXPECT_FALSE(editor().Popup()->isVisible()) << row.text;
+    }
+}
+
+// A completion list left open when a run starts closes with the run's
+// key: F9 to a breakpoint, F4. Kept open, it was refilled at the
+// pause and its Return put another routine into the script under the run.
+TEST_F(AuthorKeys, RunKeysCloseTheCompletionListLeftOpen)
+{
+    const QString script = QStringLiteral(
+        "procedure Count;\n"              // 0
+        "begin\n"                         // 1
+        "end;\n"                          // 2
+        "procedure Calculate;\n"          // 3
+        "begin\n"                         // 4
+        "  vorn.LogString('a');\n"        // 5
+        "  Count;\n"                      // 6
+        "end;\n");                        // 7
+    editor::CompletionPopup* popup = editor().Popup();
+    const struct {
+        wm::Key key;
+        const char* name;
+    } rows[] = {{F9, "F9"}, {F4, "F4"}};
+    for (const auto& row : rows) {
+        setScript(script);
+        // A breakpoint on line 5 (F9 pauses there).
+        wm::typeAsUser(toLineEnd(5));
+        ASSERT_TRUE(waitFor([&] { return memo().CurY() == 5; })) << row.name;
+        wm::typeAsUser({F5});
+        ASSERT_TRUE(waitFor([&] { return memo().BreakPoint(5); })) << row.name;
+        // The list of the names after "Co" of line 6.
+        wm::typeAsUser(toLineEnd(6));
+        wm::typeAsUser({Left, Left, Left, Left});
+        ASSERT_TRUE(waitFor([&] { return memo().CurY() == 6 && memo().CurX() == 4; })) << row.name;
+        wm::typeAsUser({CtrlSpace});
+        ASSERT_TRUE(waitFor([&] { return popup->isVisible(); })) << row.name << ": no list";
+        // At the pause (seen from a timer: the pause runs an event loop of
+        // its own) the list is checked and Ctrl+F2 ends the run.
+        bool sawPause = false, listAtPause = true;
+        QString lineAtPause;
+        auto* timer = new QTimer(qApp);
+        QObject::connect(timer, &QTimer::timeout, timer, [&] {
+            if (paused() && !sawPause) {
+                sawPause = true;
+                listAtPause = popup->isVisible();
+                lineAtPause = memo().Line(6);
+                QTimer::singleShot(0, qApp, [&] { wm::typeAsUser({CtrlF2}); });
+            }
+        });
+        timer->start(5);
+        wm::typeAsUser({row.key});
+        EXPECT_TRUE(waitFor([&] { return sawPause && !scripter().Running(); }, 20000)) << row.name;
+        timer->stop();
+        delete timer;
+        EXPECT_TRUE(sawPause) << row.name << ": no pause";
+        EXPECT_FALSE(listAtPause) << row.name;
+        EXPECT_EQ(lineAtPause, QStringLiteral("  Count;")) << row.name;
+        EXPECT_FALSE(popup->isVisible()) << row.name;
+        EXPECT_EQ(memo().Line(6), QStringLiteral("  Count;")) << row.name;
     }
 }
 
