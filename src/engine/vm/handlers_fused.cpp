@@ -1583,6 +1583,13 @@ template<TInstruction Op>
     return outOfLine(loopOtherCompare<Op>, x, tx, y, ty, v);
 }
 
+// + - * of two Doubles.
+template<TInstruction Op>
+[[gnu::always_inline]] inline double loopDoubleArith(double x, double y)
+{
+    return Op == inOperAdd ? x + y : Op == inOperSub ? x - y : x * y;
+}
+
 // A Double rounded as fastvalue::roundedNumber rounds it, a whole one (the
 // common case: a number of digits kept in a Double) at once.
 [[gnu::always_inline]] inline bool loopRounded(double d, int64_t& n)
@@ -1997,6 +2004,26 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
     // on them.)
 #define LOOP_ARITH(L, OP)                                                                                            \
     L:                                                                                                                 \
+        if (Other && (t[o->a] | t[o->b]) != rtInteger && holdsDouble(t[o->a]) && holdsDouble(t[o->b])                \
+            && (OP != inOperAdd || (t[o->a] & t[o->b] & 0x8F) != 0x88)) {                                              \
+            const double r = loopDoubleArith<OP>(std::bit_cast<double>(v[o->a]), std::bit_cast<double>(v[o->b]));     \
+            if (!std::isfinite(r)) [[unlikely]]                                                                        \
+                goto leave;                                                                                            \
+            v[o->d] = std::bit_cast<int64_t>(r);                                                                       \
+            t[o->d] = rtDouble;                                                                                        \
+            LOOP_ON;                                                                                                   \
+        }                                                                                                              \
+        if (Other && (t[o->a] | t[o->b]) > rtInt64 && holdsDoubleOrInteger(t[o->a])                                 \
+            && holdsDoubleOrInteger(t[o->b]) && (OP != inOperAdd || (t[o->a] & t[o->b] & 0x8F) != 0x88)) {             \
+            const double x = t[o->a] <= rtInt64 ? double(v[o->a]) : std::bit_cast<double>(v[o->a]);                   \
+            const double y = t[o->b] <= rtInt64 ? double(v[o->b]) : std::bit_cast<double>(v[o->b]);                   \
+            const double r = loopDoubleArith<OP>(x, y);                                                                \
+            if (!std::isfinite(r)) [[unlikely]]                                                                        \
+                goto leave;                                                                                            \
+            v[o->d] = std::bit_cast<int64_t>(r);                                                                       \
+            t[o->d] = rtDouble;                                                                                        \
+            LOOP_ON;                                                                                                   \
+        }                                                                                                              \
         if (Other && wholeAmong(t[o->a], t[o->b])) {                                                                   \
             if (loopWholeArith<OP>(v[o->a], t[o->a], v[o->b], t[o->b], v[o->d], t[o->d])) {                          \
                 LOOP_ON;                                                                                               \
@@ -2005,17 +2032,6 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
                 wholeToValue(v[o->a], t[o->a]);                                                                        \
             if (isWhole(t[o->b]))                                                                                      \
                 wholeToValue(v[o->b], t[o->b]);                                                                        \
-        }                                                                                                              \
-        if (Other && (t[o->a] | t[o->b]) > rtInt64 && holdsDoubleOrInteger(t[o->a])                                 \
-            && holdsDoubleOrInteger(t[o->b]) && (OP != inOperAdd || (t[o->a] & t[o->b] & 0x8F) != 0x88)) {             \
-            const double x = t[o->a] <= rtInt64 ? double(v[o->a]) : std::bit_cast<double>(v[o->a]);                   \
-            const double y = t[o->b] <= rtInt64 ? double(v[o->b]) : std::bit_cast<double>(v[o->b]);                   \
-            const double r = OP == inOperAdd ? x + y : OP == inOperSub ? x - y : x * y;                                \
-            if (!std::isfinite(r)) [[unlikely]]                                                                        \
-                goto leave;                                                                                            \
-            v[o->d] = std::bit_cast<int64_t>(r);                                                                       \
-            t[o->d] = rtDouble;                                                                                        \
-            LOOP_ON;                                                                                                   \
         }                                                                                                              \
         if (!loopArith<OP, Other>(v[o->a], t[o->a], v[o->b], t[o->b], v[o->d], t[o->d])) [[unlikely]]                        \
             goto leave;                                                                                                \
