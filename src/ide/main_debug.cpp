@@ -180,6 +180,9 @@ void TFormMain::startRun(const std::function<void()>& start)
     // A running script lets the window handle its events every 100 ms, so
     // Pause and Script reset reach a script that never stops by itself.
     atScripter1->SetProcessEventsInterval(100);
+    // The first stop of the run shows the watches' values, as each stop a
+    // later step or run leads to does.
+    FUpdateWatches = true;
     ActionControl();
     try {
         start();

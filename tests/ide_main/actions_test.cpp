@@ -717,6 +717,50 @@ TEST_F(MainWindowTest, WatchRowsShowArraysOfNumberKinds)
                                    QStringLiteral("0.100000001490116"), QStringLiteral("-7")}));
 }
 
+// The first stop of a run started with no run in progress shows the
+// watches' values, in the window's first run as in any later one.
+TEST_F(MainWindowTest, TheFirstStopOfARunShowsTheWatchValues)
+{
+    TVORNWatchListView* list = win->watchList();
+    for (const char* expression : {"n", "n * 2", "n +"})
+        list->AddWatch()->SetExpression(QString::fromLatin1(expression));
+    auto values = [list] {
+        QStringList v;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            v << list->topLevelItem(i)->text(1);
+        return v;
+    };
+    setScript(QStringLiteral("function Calculate;\nvar n;\nbegin\n  n := 7;\n  vorn.LogString(n);\n  n := 8;\nend;"));
+    const QStringList expected{QStringLiteral("7"), QStringLiteral("14"), QStringLiteral("(compile error on expression)")};
+    const struct {
+        const char* name;
+        bool breakpoint;  // else the caret's line is the stop of Run to cursor
+        Qt::Key key;
+    } starts[] = {
+        {"F9 to a breakpoint", true, Qt::Key_F9},
+        {"F9 again", true, Qt::Key_F9},
+        {"F4 to the caret", false, Qt::Key_F4},
+    };
+    memo().SetCursor(0, 4);
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.name);
+        if (start.breakpoint != memo().BreakPoint(4))
+            key(Qt::Key_F5);
+        QStringList atStop;
+        int line = -1;
+        steps.push_back([&] {
+            atStop = values();
+            line = memo().ActiveLine();
+            key(Qt::Key_F2, Qt::ControlModifier);
+        });
+        runWithSteps(start.key);
+        steps.clear();
+        ASSERT_FALSE(scripter().Running());
+        EXPECT_EQ(line, 4);
+        EXPECT_EQ(atStop, expected);
+    }
+}
+
 // Once a run has ended, however it ended, the rows read what they read
 // with no run: the values of the stop are gone.
 TEST_F(MainWindowTest, WatchRowsReadAsWithoutARunOnceTheRunEnds)
