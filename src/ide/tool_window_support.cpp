@@ -6,14 +6,17 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/numbers.h"
 #include "project/project.h"
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QCollator>
+#include <QComboBox>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QHash>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QMainWindow>
 #include <QMenu>
@@ -378,11 +381,64 @@ void KeepAboveMainWindow(QWidget* window)
     owned->add(window);
 }
 
+namespace {
+
+// Return, Enter and Escape typed into an editable combo box go to its dialog
+// (the default button, Cancel), as they do from a line edit: the combo box
+// would keep them or add the typed text to its list first (Return), or its
+// edit's completion would keep them. While the combo box's list is open the
+// list has the keys.
+class DialogKeysFromComboEdits : public QObject {
+public:
+    explicit DialogKeysFromComboEdits(QDialog* dialog) : QObject(dialog), m_dialog(dialog)
+    {
+        setObjectName(QStringLiteral("ide_dialog_keys_from_combo_edits"));
+    }
+
+    // The combo box has the focus and hands the keys to its edit.
+    void watch(QComboBox* combo) { combo->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool dialogKey = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter
+                               || key->key() == Qt::Key_Escape;
+        if (!dialogKey || (key->modifiers() & ~Qt::KeypadModifier))
+            return false;
+        auto* combo = qobject_cast<QComboBox*>(watched);
+        if (!combo || !combo->isEditable() || combo->view()->isVisible())
+            return false;
+        QKeyEvent forwarded(QEvent::KeyPress, key->key(), key->modifiers(), key->text());
+        QCoreApplication::sendEvent(m_dialog, &forwarded);
+        return true;
+    }
+
+private:
+    QDialog* m_dialog;
+};
+
+} // namespace
+
+void PassDialogKeysFromComboEdits(QDialog* dialog)
+{
+    auto* keys = dialog->findChild<DialogKeysFromComboEdits*>(QStringLiteral("ide_dialog_keys_from_combo_edits"),
+                                                              Qt::FindDirectChildrenOnly);
+    if (!keys)
+        keys = new DialogKeysFromComboEdits(dialog);
+    for (QComboBox* combo : dialog->findChildren<QComboBox*>()) {
+        combo->removeEventFilter(keys);
+        keys->watch(combo);
+    }
+}
+
 int ExecOverMainWindow(QDialog* dialog)
 {
     QWidget* owner = FormMain ? FormMain->widget() : nullptr;
     if (owner && dialog->parentWidget() != owner)
         dialog->setParent(owner, dialog->windowFlags());
+    PassDialogKeysFromComboEdits(dialog);
     return dialog->exec();
 }
 

@@ -79,8 +79,13 @@ void PlaceFirstTime(QWidget* window);
 void PlaceScriptForm(QWidget* window);
 
 // Shows a dialog modally over the main window, centred on it (the dialog
-// becomes a window of the main window's); returns the modal result.
+// becomes a window of the main window's); returns the modal result. The
+// dialog's keys reach it from its editable combo boxes too.
 int ExecOverMainWindow(QDialog* dialog);
+
+// Return, Enter and Escape in the edit of any of the dialog's editable combo
+// boxes press the dialog's default button or cancel it, as from a line edit.
+void PassDialogKeysFromComboEdits(QDialog* dialog);
 
 // Makes a tool window behave as a window the main window owns: it stays
 // above the main window whenever that comes up (activated, or raised by a

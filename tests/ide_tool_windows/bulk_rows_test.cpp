@@ -259,3 +259,73 @@ TEST(BulkRows, TabFollowsTheLayoutFromTopToBottom)
     }
     EXPECT_EQ(message.Memo1->toPlainText(), note);
 }
+
+// Return and Escape are the dialog's from every control it has: Return
+// takes the row (the colour box's text, as it stands or typed, is the
+// row's, and the box's list stays as it was), Escape cancels it.
+TEST(BulkRows, ReturnAndEscapeAreTheDialogsFromEveryControl)
+{
+    TDlgNewBulkValidationRow validation;
+    TDlgNewBulkVornMessageRow message;
+    struct Stop {
+        TBulkRowDialogBase* dialog;
+        QWidget* control;
+        const char* name;
+        const char* typed;  // typed over the colour box's text; nullptr: none
+        const char* colour; // the row's colour then
+    };
+    const Stop stops[] = {
+        {&validation, validation.cbOperation, "operation", nullptr, nullptr},
+        {&validation, validation.cbColorTrue, "true colour as it stands", nullptr, "valDefault"},
+        {&validation, validation.cbColorTrue, "true colour typed", "#00FF00", "#00FF00"},
+        {&validation, validation.cbColorTrue, "true colour completed", "CorvaneL", "CorvaneLightGreen"},
+        {&validation, validation.cbVisibilityTrue, "true visibility", nullptr, nullptr},
+        {&validation, validation.cbColorFalse, "false colour typed", "#123456", "#123456"},
+        {&validation, validation.edtValue, "compare value", nullptr, nullptr},
+        {&message, message.cbOperation, "operation", nullptr, nullptr},
+        {&message, message.edtMessageTrue, "message", nullptr, nullptr},
+        {&message, message.edtValue, "compare value", nullptr, nullptr},
+    };
+    for (const Stop& stop : stops) {
+        for (const Qt::Key k : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+            SCOPED_TRACE(stop.dialog->windowTitle().toStdString() + ", " + stop.name + ", key "
+                         + std::to_string(int(k)));
+            const QString before = stop.dialog->line;
+            stop.dialog->propertyName = QStringLiteral("Area.Size");
+            auto* combo = qobject_cast<QComboBox*>(stop.control);
+            const int items = combo ? combo->count() : 0;
+            if (combo && combo->isEditable())
+                combo->setCurrentIndex(0);
+            QTimer::singleShot(0, stop.dialog, [&, k] {
+                stop.dialog->activateWindow();
+                QApplication::setActiveWindow(stop.dialog);
+                stop.control->setFocus(Qt::TabFocusReason);
+                QWidget* focus = QApplication::focusWidget();
+                EXPECT_TRUE(focus && (focus == stop.control || stop.control->isAncestorOf(focus)));
+                if (!focus)
+                    focus = stop.control;
+                if (stop.typed) {
+                    combo->lineEdit()->selectAll();
+                    QTest::keyClicks(focus, QString::fromLatin1(stop.typed));
+                }
+                QTest::keyClick(focus, k, k == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+                // The dialog closes as it takes the key; one that kept it is
+                // closed here, and the test fails.
+                if (stop.dialog->isVisible()) {
+                    ADD_FAILURE() << "the dialog did not take the key";
+                    stop.dialog->done(-1);
+                }
+            });
+            const int result = stop.dialog->ShowModal();
+            EXPECT_EQ(result, k == Qt::Key_Escape ? QDialog::Rejected : QDialog::Accepted);
+            if (k == Qt::Key_Escape) {
+                EXPECT_EQ(stop.dialog->line, before);
+            } else if (stop.colour) {
+                EXPECT_TRUE(stop.dialog->line.contains(QStringLiteral(", %1, ").arg(QString::fromLatin1(stop.colour))))
+                    << stop.dialog->line.toStdString();
+            }
+            if (combo)
+                EXPECT_EQ(combo->count(), items);
+        }
+    }
+}
