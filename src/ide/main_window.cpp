@@ -1012,10 +1012,10 @@ void TFormMain::guarded(const std::function<void()>& handler)
     } catch (const EAbort&) {
     } catch (const Exception& e) {
         if (!CaptureExceptionInPause(std::current_exception()))
-            QMessageBox::critical(this, QApplication::applicationName(), e.message());
+            ide::ShowErrorBox(this, QApplication::applicationName(), e.message());
     } catch (const std::exception& e) {
         if (!CaptureExceptionInPause(std::current_exception()))
-            QMessageBox::critical(this, QApplication::applicationName(), QString::fromLocal8Bit(e.what()));
+            ide::ShowErrorBox(this, QApplication::applicationName(), QString::fromLocal8Bit(e.what()));
     }
     // After the action a run that goes on shows no execution line (a paused
     // run's is shown by the hook where it stands), and the actions follow.

@@ -26,6 +26,7 @@
 #include <QScreen>
 #include <QSet>
 #include <QTableWidget>
+#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <optional>
@@ -807,6 +808,33 @@ QMenu* OneCommandMenu(QAbstractItemView* view, const QString& caption, const std
     return menu;
 }
 
+void ShowErrorBox(QWidget* parent, const QString& title, const QString& text)
+{
+    // The control that has the focus and the controls around it, innermost
+    // first.
+    std::vector<QPointer<QWidget>> around;
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->isWindow() ? nullptr : w->parentWidget())
+        around.emplace_back(w);
+    QMessageBox::critical(parent, title, text);
+    if (around.empty())
+        return;
+    // Once the event that led to the box is done: the window gives the focus
+    // back to the control that had it, unless that control was hidden or
+    // freed meanwhile (the editor of a cell whose edit the error refused,
+    // closed as the edit ended); then the window would give it to its first
+    // control, so the nearest control around it that takes the focus gets
+    // it, as when the window is active again.
+    QTimer::singleShot(0, qApp, [around = std::move(around)] {
+        if (around.front() && around.front()->isVisible())
+            return;
+        for (const QPointer<QWidget>& w : around)
+            if (w && w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus) {
+                w->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+    });
+}
+
 void Guarded(QWidget* parent, const std::function<void()>& body)
 {
     try {
@@ -817,10 +845,10 @@ void Guarded(QWidget* parent, const std::function<void()>& body)
             return;
         const QString text = dynamic_cast<const Exception*>(&e) ? static_cast<const Exception&>(e).message()
                                                                 : QString::fromLocal8Bit(e.what());
-        QMessageBox::critical(parent, QGuiApplication::applicationDisplayName(), text);
+        ShowErrorBox(parent, QGuiApplication::applicationDisplayName(), text);
     } catch (...) {
         if (!CaptureExceptionInPause(std::current_exception()))
-            QMessageBox::critical(parent, QGuiApplication::applicationDisplayName(), QStringLiteral("Unknown error"));
+            ShowErrorBox(parent, QGuiApplication::applicationDisplayName(), QStringLiteral("Unknown error"));
     }
 }
 

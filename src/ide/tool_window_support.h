@@ -109,6 +109,12 @@ void FitToScreen(QWidget* window);
 // guarded. The command's action is the menu's only one.
 QMenu* OneCommandMenu(QAbstractItemView* view, const QString& caption, const std::function<void()>& command);
 
+// Shows an error in a box over parent. The focus goes back to the control
+// that had it; when that control was hidden or freed while the box was up
+// (a cell's editor closed as its refused edit ended), to the nearest
+// control around it that takes the focus.
+void ShowErrorBox(QWidget* parent, const QString& title, const QString& text);
+
 // Runs a slot body; an error is shown in a message box over parent with
 // its text, a silent abort ends it quietly. While a run stands paused, the
 // error goes to the paused script instead: its run ends with that error.

@@ -11,10 +11,14 @@
 #include "ide/caret_rest.h"
 
 #include <QDeadlineTimer>
+#include <QAction>
+#include <QApplication>
 #include <QEventLoop>
+#include <QMessageBox>
 #include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QStyleHints>
+#include <QTableWidget>
 
 #include <vector>
 
@@ -24,7 +28,8 @@ namespace {
 
 // Keys from the keyboard (X key symbols).
 const wm::Key F4{0xffc1}, F5{0xffc2}, F9{0xffc6}, CtrlF2{0xffbf, true}, Return{0xff0d}, Escape{0xff1b}, CtrlSpace{0x20, true},
-    CtrlHome{0xff50, true}, Down{0xff54}, End{0xff57}, Left{0xff51}, Right{0xff53};
+    CtrlHome{0xff50, true}, Down{0xff54}, End{0xff57}, Left{0xff51}, Right{0xff53}, Tab{0xff09}, F2{0xffbf},
+    CtrlA{0x61, true};
 
 // Letters as typed (lower case: their key symbols are their codes).
 std::vector<wm::Key> letters(const char* text)
@@ -420,4 +425,58 @@ TEST_F(AuthorKeys, TheIdleProgramWakesForNothingWhereverTheCaretStands)
     wm::typeAsUser({Right});
     EXPECT_TRUE(waitFor([&] { return !win->caretRest().Resting() && caret->isActive(); }));
     EXPECT_EQ(QGuiApplication::styleHints()->cursorFlashTime(), flash);
+}
+
+// A value a grid of the tool box refuses (a text for a number) is told in a
+// box as the edit ends with Tab. Answered with Return, the box gives the
+// focus back to the grid, where the value stands as before: the next Tab
+// goes on from the grid and types nothing into the script.
+TEST_F(AuthorKeys, ABoxOverARefusedGridEditGivesTheFocusBackToTheGrid)
+{
+    QAction* edit = win->action(QStringLiteral("acEditSelectedProperty"));
+    if (!edit->isChecked())
+        edit->trigger();
+    QTableWidget* grid = win->debugProperties();
+    int row = 0;
+    while (row < grid->rowCount() && grid->item(row, 0)->text() != QLatin1String("Cost"))
+        ++row;
+    ASSERT_LT(row, grid->rowCount());
+    const QString value = grid->item(row, 1)->text();
+    const QString script = memo().Text();
+    grid->setCurrentCell(row, 1);
+    grid->setFocus();
+    ASSERT_TRUE(waitFor([&] { return grid->hasFocus(); }));
+    // The box is answered as the user answers it, once it has the keyboard.
+    bool boxShown = false;
+    auto* answer = new QTimer(qApp);
+    QObject::connect(answer, &QTimer::timeout, answer, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box && box->isActiveWindow() && !boxShown) {
+            boxShown = true;
+            wm::typeAsUser({Return});
+        }
+    });
+    answer->start(5);
+    std::vector<wm::Key> keys{F2, CtrlA};
+    for (const wm::Key& k : letters("abc"))
+        keys.push_back(k);
+    keys.push_back(Tab);
+    wm::typeAsUser(keys);
+    EXPECT_TRUE(waitFor([&] {
+        return boxShown && !QApplication::activeModalWidget() && win->isActiveWindow() && QApplication::focusWidget();
+    }, 20000));
+    answer->stop();
+    delete answer;
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus && (focus == grid || grid->isAncestorOf(focus)))
+        << (focus ? focus->metaObject()->className() : "no focus");
+    EXPECT_EQ(grid->item(row, 1)->text(), value);
+    // One more Tab goes on from the grid (to the next control of the tool
+    // box) and leaves the script as it was.
+    wm::typeAsUser({Tab});
+    EXPECT_TRUE(waitFor([&] {
+        QWidget* now = QApplication::focusWidget();
+        return memo().Text() != script || (now && now != grid && !grid->isAncestorOf(now));
+    }, 20000));
+    EXPECT_EQ(memo().Text(), script);
 }
