@@ -83,7 +83,7 @@ void PlaceScriptForm(QWidget* window);
 // dialog's keys reach it from its editable combo boxes too.
 int ExecOverMainWindow(QDialog* dialog);
 
-// Return, Enter and Escape in the edit of any of the dialog's editable combo
+// Return, Enter and Escape typed into any of the dialog's editable combo
 // boxes press the dialog's default button or cancel it, as from a line edit.
 void PassDialogKeysFromComboEdits(QDialog* dialog);
 
