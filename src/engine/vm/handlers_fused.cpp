@@ -981,6 +981,9 @@ struct TLoopProgram : TLoopHandlers {
     // a text element is then held as it stands (rtHeld) instead of leaving.
     enum ElementReader : uint16_t { kReadByAny, kReadByArith, kReadByCompare, kReadByInteger, kReadByMove };
     static constexpr bool readByAny(uint16_t reader) { return reader == kReadByAny || reader == kReadByMove; }
+    // Read as a number: by + - * or an integer operator.
+    static constexpr bool readByNumber(uint16_t reader) { return reader & 1; }
+    static_assert(kReadByArith & kReadByInteger & 1 && !((kReadByAny | kReadByCompare | kReadByMove) & 1));
     // Bit i set for a variable register that only moves and element stores
     // read: a text it holds when the program begins is held as it stands.
     uint64_t heldVars = 0;
@@ -1130,6 +1133,15 @@ constexpr auto digitsByExponent = [] {
 {
     return vt == varOleStr ? rtTextOleStr : vt == varString ? rtTextString : vt == varUString ? rtTextUString : 0;
 }
+
+// knownTextType of a text's variant type (varOleStr, varString or
+// varUString) without the tests.
+[[gnu::always_inline]] constexpr uint8_t heldTextType(uint16_t vt)
+{
+    return uint8_t(rtTextOleStr + 16 * ((vt >> 8) + ((vt >> 1) & 1)));
+}
+static_assert(heldTextType(varOleStr) == rtTextOleStr && heldTextType(varString) == rtTextString
+              && heldTextType(varUString) == rtTextUString);
 
 // The register of a value of variant type vt that is a text known exactly
 // as the digits of a whole number (see rtTextOleStr); false for any other
@@ -2197,6 +2209,15 @@ element: {
         e = &data->data[i];
         kind = e->vt();
         bits = e->rawUInt64();
+        // A text held as a whole number (always exactly its digits), read
+        // by anything but a move: its number by + - * or an integer
+        // operator, else the known text. (First: the tests of the other
+        // values cost it more.)
+        if (Other && e->textHeldAsWhole() && o->target != TLoopProgram::kReadByMove) {
+            v[o->d] = int64_t(bits & ~uint64_t(3));
+            t[o->d] = TLoopProgram::readByNumber(o->target) ? rtTextNumber : heldTextType(kind);
+            LOOP_ON;
+        }
     }
     if (kind == varInteger) {
         v[o->d] = int32_t(uint32_t(bits));
@@ -2210,17 +2231,15 @@ element: {
         v[o->d] = int64_t(bits & 0xFF);
         t[o->d] = rtBoolean;
     } else if (e && e->managed()) {   // (before the numbers: texts, in arrays of texts)
-        // A text whose number is known (held as it, or noted with its
-        // string), read by anything but a move: by + - * or an integer
-        // operator its number (rtTextNumber), by anything else the text
-        // itself (rtTextOleStr ...) where it is exactly that number's
-        // digits.
+        // A text whose number is known with its string, read by anything
+        // but a move: by + - * or an integer operator its number
+        // (rtTextNumber), by anything else the text itself (rtTextOleStr
+        // ...) where it is exactly that number's digits.
         if (o->target != TLoopProgram::kReadByMove) {
-            const bool byNumber = o->target == TLoopProgram::kReadByArith || o->target == TLoopProgram::kReadByInteger;
+            const bool byNumber = TLoopProgram::readByNumber(o->target);
             const uint8_t text = knownTextType(kind);
             const uint8_t type = byNumber ? rtTextNumber : text;
-            // (a text held as a whole number is exactly its digits)
-            const uint64_t known = e->textHeldAsWhole() ? bits | 3 : text ? e->textNumberBits() : 0;
+            const uint64_t known = text ? e->textNumberBits() : 0;
             if ((byNumber ? (known & 1) != 0 : (known & 3) == 3) && type) [[likely]] {
                 v[o->d] = int64_t(known & ~uint64_t(3));
                 t[o->d] = type;
