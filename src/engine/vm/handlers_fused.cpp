@@ -1565,12 +1565,8 @@ template<TInstruction Op>
 template<TInstruction Op>
 [[gnu::always_inline]] inline bool loopCompare(int64_t x, unsigned tx, int64_t y, unsigned ty, int64_t& v)
 {
-    // (Two texts whose texts are known first: a text taken as a reference
-    // has bits of 7 that neither has.)
-    if (isKnownText(tx & ty) && !((tx | ty) & 7)) {
-        v = compareTextRegisters<Op>(x, y);
-        return true;
-    }
+    // (Two texts whose texts are known never come here: the comparison
+    // takes them first.)
     if ((tx == rtTextRef) | (ty == rtTextRef)) [[unlikely]]
         return outOfLine(loopTextRefCompare<Op>, x, tx, y, ty, v);
     double a, b;
@@ -2109,6 +2105,12 @@ modConst: {
     L: {                                                                                                               \
         int64_t r;                                                                                                     \
         if ((t[o->a] | t[o->b]) & (Other ? rtBoolean | rtOther : rtBoolean)) [[unlikely]] {                            \
+            /* (two known texts first: a text taken as a reference has bits of 7 that none has) */                 \
+            if (Other && isKnownText(t[o->a] & t[o->b]) && !((t[o->a] | t[o->b]) & 7)) {                              \
+                v[o->d] = compareTextRegisters<OP>(v[o->a], v[o->b]);                                                  \
+                t[o->d] = rtBoolean;                                                                                   \
+                LOOP_ON;                                                                                               \
+            }                                                                                                          \
             if (Other && wholeAmong(t[o->a], t[o->b])) {                                                               \
                 if (loopWholeCompare<OP>(v[o->a], t[o->a], v[o->b], t[o->b], r)) {                                     \
                     v[o->d] = r;                                                                                       \
