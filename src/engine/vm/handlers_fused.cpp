@@ -1085,6 +1085,11 @@ constexpr uint8_t rtWholeCurrency = 0x26;
 // Of two registers, one whole and none of rtOther.
 [[gnu::always_inline]] inline bool wholeAmong(unsigned tx, unsigned ty) { return ((tx | ty) & 0xA0) == 0x20; }
 constexpr int64_t wholeCurrencyBound = int64_t(1) << 39;
+// A register a conditional jump leaves on: a number of another kind or a
+// whole Currency (the types that have the bits of 0xA0 in common; the
+// others are rtInteger to rtNull).
+[[gnu::always_inline]] inline bool notTruth(unsigned t) { return t & 0xA0; }
+static_assert(!((rtInteger | rtInt64 | rtBoolean | rtEmpty | rtNull) & 0xA0) && (rtWholeCurrency & 0xA0));
 [[gnu::always_inline]] inline bool wholeIn(int64_t x, int64_t bound) { return uint64_t(x + bound) <= uint64_t(2 * bound); }
 // A whole register as the register of the Currency it stands for (in place).
 [[gnu::always_inline]] inline void wholeToValue(int64_t& x, uint8_t& t)
@@ -2154,12 +2159,12 @@ move:
     t[o->d] = t[o->a];
     LOOP_ON;
 jumpIfFalse:
-    if (Other && ((t[o->a] & rtOther) || isWhole(t[o->a]))) [[unlikely]]
+    if (Other && notTruth(t[o->a])) [[unlikely]]
         goto leave;
     o = v[o->a] != 0 ? o + 1 : ops + o->target;
     LOOP_NEXT;
 jumpIfTrue:
-    if (Other && ((t[o->a] & rtOther) || isWhole(t[o->a]))) [[unlikely]]
+    if (Other && notTruth(t[o->a])) [[unlikely]]
         goto leave;
     o = v[o->a] != 0 ? ops + o->target : o + 1;
     LOOP_NEXT;
