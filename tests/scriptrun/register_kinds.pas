@@ -126,6 +126,34 @@ begin
   end;
 end;
 
+{ Elements as the conditions of if, not and while: true where not 0 (a
+  -0 is 0), as the plain statements take them. }
+procedure Truth(kind: Integer);
+var a: Variant; i, n, m, w: Integer;
+begin
+  a := VarArrayCreate([0, 7], kind);
+  for i := 0 to 7 do
+    a[i] := (i * 5) mod 3;
+  if (kind = 4) or (kind = 5) or (kind = 7) then
+  begin
+    a[1] := -0.0;
+    a[2] := 0.25;
+  end;
+  if kind = 6 then
+    a[2] := 0.5;
+  n := 0;
+  m := 0;
+  for i := 0 to 7 do
+  begin
+    if a[i] then n := n + 1;
+    if not a[i] then m := m + 1;
+  end;
+  w := 1;
+  while a[w] do
+    w := w + 1;
+  WriteLn('truth ' + IntToStr(n) + ' ' + IntToStr(m) + ' ' + IntToStr(w));
+end;
+
 var k: Integer;
 begin
   kinds[0] := 2; kinds[1] := 3; kinds[2] := 4; kinds[3] := 5; kinds[4] := 6; kinds[5] := 7;
@@ -136,6 +164,7 @@ begin
     WriteLn('kind ' + IntToStr(kinds[k]));
     try
       Run(kinds[k]);
+      Truth(kinds[k]);
     except
       WriteLn('run raised');
     end;

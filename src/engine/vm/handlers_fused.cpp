@@ -981,6 +981,9 @@ struct TLoopProgram : TLoopHandlers {
     // a text element is then held as it stands (rtHeld) instead of leaving.
     enum ElementReader : uint16_t { kReadByAny, kReadByArith, kReadByCompare, kReadByInteger, kReadByMove };
     static constexpr bool readByAny(uint16_t reader) { return reader == kReadByAny || reader == kReadByMove; }
+    // Read as a number: by + - * or an integer operator.
+    static constexpr bool readByNumber(uint16_t reader) { return reader & 1; }
+    static_assert(kReadByArith & kReadByInteger & 1 && !((kReadByAny | kReadByCompare | kReadByMove) & 1));
     // Bit i set for a variable register that only moves and element stores
     // read: a text it holds when the program begins is held as it stands.
     uint64_t heldVars = 0;
@@ -1082,6 +1085,11 @@ constexpr uint8_t rtWholeCurrency = 0x26;
 // Of two registers, one whole and none of rtOther.
 [[gnu::always_inline]] inline bool wholeAmong(unsigned tx, unsigned ty) { return ((tx | ty) & 0xA0) == 0x20; }
 constexpr int64_t wholeCurrencyBound = int64_t(1) << 39;
+// A register a conditional jump leaves on: a number of another kind or a
+// whole Currency (the types that have the bits of 0xA0 in common; the
+// others are rtInteger to rtNull).
+[[gnu::always_inline]] inline bool notTruth(unsigned t) { return t & 0xA0; }
+static_assert(!((rtInteger | rtInt64 | rtBoolean | rtEmpty | rtNull) & 0xA0) && (rtWholeCurrency & 0xA0));
 [[gnu::always_inline]] inline bool wholeIn(int64_t x, int64_t bound) { return uint64_t(x + bound) <= uint64_t(2 * bound); }
 // A whole register as the register of the Currency it stands for (in place).
 [[gnu::always_inline]] inline void wholeToValue(int64_t& x, uint8_t& t)
@@ -1130,6 +1138,15 @@ constexpr auto digitsByExponent = [] {
 {
     return vt == varOleStr ? rtTextOleStr : vt == varString ? rtTextString : vt == varUString ? rtTextUString : 0;
 }
+
+// knownTextType of a text's variant type (varOleStr, varString or
+// varUString) without the tests.
+[[gnu::always_inline]] constexpr uint8_t heldTextType(uint16_t vt)
+{
+    return uint8_t(rtTextOleStr + 16 * ((vt >> 8) + ((vt >> 1) & 1)));
+}
+static_assert(heldTextType(varOleStr) == rtTextOleStr && heldTextType(varString) == rtTextString
+              && heldTextType(varUString) == rtTextUString);
 
 // The register of a value of variant type vt that is a text known exactly
 // as the digits of a whole number (see rtTextOleStr); false for any other
@@ -1553,12 +1570,8 @@ template<TInstruction Op>
 template<TInstruction Op>
 [[gnu::always_inline]] inline bool loopCompare(int64_t x, unsigned tx, int64_t y, unsigned ty, int64_t& v)
 {
-    // (Two texts whose texts are known first: a text taken as a reference
-    // has bits of 7 that neither has.)
-    if (isKnownText(tx & ty) && !((tx | ty) & 7)) {
-        v = compareTextRegisters<Op>(x, y);
-        return true;
-    }
+    // (Two texts whose texts are known never come here: the comparison
+    // takes them first.)
     if ((tx == rtTextRef) | (ty == rtTextRef)) [[unlikely]]
         return outOfLine(loopTextRefCompare<Op>, x, tx, y, ty, v);
     double a, b;
@@ -2097,6 +2110,12 @@ modConst: {
     L: {                                                                                                               \
         int64_t r;                                                                                                     \
         if ((t[o->a] | t[o->b]) & (Other ? rtBoolean | rtOther : rtBoolean)) [[unlikely]] {                            \
+            /* (two known texts first: a text taken as a reference has bits of 7 that none has) */                 \
+            if (Other && isKnownText(t[o->a] & t[o->b]) && !((t[o->a] | t[o->b]) & 7)) {                              \
+                v[o->d] = compareTextRegisters<OP>(v[o->a], v[o->b]);                                                  \
+                t[o->d] = rtBoolean;                                                                                   \
+                LOOP_ON;                                                                                               \
+            }                                                                                                          \
             if (Other && wholeAmong(t[o->a], t[o->b])) {                                                               \
                 if (loopWholeCompare<OP>(v[o->a], t[o->a], v[o->b], t[o->b], r)) {                                     \
                     v[o->d] = r;                                                                                       \
@@ -2140,12 +2159,12 @@ move:
     t[o->d] = t[o->a];
     LOOP_ON;
 jumpIfFalse:
-    if (Other && ((t[o->a] & rtOther) || isWhole(t[o->a]))) [[unlikely]]
+    if (Other && notTruth(t[o->a])) [[unlikely]]
         goto leave;
     o = v[o->a] != 0 ? o + 1 : ops + o->target;
     LOOP_NEXT;
 jumpIfTrue:
-    if (Other && ((t[o->a] & rtOther) || isWhole(t[o->a]))) [[unlikely]]
+    if (Other && notTruth(t[o->a])) [[unlikely]]
         goto leave;
     o = v[o->a] != 0 ? ops + o->target : o + 1;
     LOOP_NEXT;
@@ -2197,6 +2216,15 @@ element: {
         e = &data->data[i];
         kind = e->vt();
         bits = e->rawUInt64();
+        // A text held as a whole number (always exactly its digits), read
+        // by anything but a move: its number by + - * or an integer
+        // operator, else the known text. (First: the tests of the other
+        // values cost it more.)
+        if (Other && e->textHeldAsWhole() && o->target != TLoopProgram::kReadByMove) {
+            v[o->d] = int64_t(bits & ~uint64_t(3));
+            t[o->d] = TLoopProgram::readByNumber(o->target) ? rtTextNumber : heldTextType(kind);
+            LOOP_ON;
+        }
     }
     if (kind == varInteger) {
         v[o->d] = int32_t(uint32_t(bits));
@@ -2210,17 +2238,15 @@ element: {
         v[o->d] = int64_t(bits & 0xFF);
         t[o->d] = rtBoolean;
     } else if (e && e->managed()) {   // (before the numbers: texts, in arrays of texts)
-        // A text whose number is known (held as it, or noted with its
-        // string), read by anything but a move: by + - * or an integer
-        // operator its number (rtTextNumber), by anything else the text
-        // itself (rtTextOleStr ...) where it is exactly that number's
-        // digits.
+        // A text whose number is known with its string, read by anything
+        // but a move: by + - * or an integer operator its number
+        // (rtTextNumber), by anything else the text itself (rtTextOleStr
+        // ...) where it is exactly that number's digits.
         if (o->target != TLoopProgram::kReadByMove) {
-            const bool byNumber = o->target == TLoopProgram::kReadByArith || o->target == TLoopProgram::kReadByInteger;
+            const bool byNumber = TLoopProgram::readByNumber(o->target);
             const uint8_t text = knownTextType(kind);
             const uint8_t type = byNumber ? rtTextNumber : text;
-            // (a text held as a whole number is exactly its digits)
-            const uint64_t known = e->textHeldAsWhole() ? bits | 3 : text ? e->textNumberBits() : 0;
+            const uint64_t known = text ? e->textNumberBits() : 0;
             if ((byNumber ? (known & 1) != 0 : (known & 3) == 3) && type) [[likely]] {
                 v[o->d] = int64_t(known & ~uint64_t(3));
                 t[o->d] = type;
