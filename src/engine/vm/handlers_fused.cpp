@@ -926,9 +926,24 @@ struct TLoopProgram : TLoopHandlers {
         cLoopBack,                    // a jump back to an earlier statement (a loop inside the records)
         cHostConst,                   // d := the value of host constant a (an index into hostConsts)
         cSlash,                       // d := a / b (a Double)
+        // + - * as the operands' types last met them (written by cAdd,
+        // cSub, cMul where they meet numbers of other kinds): two Doubles'
+        // bits, a Double's bits and a whole number (either side), a whole
+        // Currency (see rtWholeCurrency) beside a whole number. Each tests
+        // its own types alone and goes back to the general operation on
+        // any other.
+        cAddDD, cAddDI, cAddID, cAddW,
+        cSubDD, cSubDI, cSubID, cSubW,
+        cMulDD, cMulDI, cMulID, cMulW,
     };
+    // The general operation of a code (an arithmetic form's + - *).
+    static constexpr Code generalCode(Code c)
+    {
+        return c < cAddDD ? c : c < cSubDD ? cAdd : c < cMulDD ? cSub : cMul;
+    }
     struct Op {
-        Code code;
+        // (mutable: a run writes an arithmetic operation's form here)
+        mutable Code code;
         uint8_t d = 0, a = 0, b = 0;
         uint16_t target = 0;   // a jump's op
         uint16_t resume = 0;   // the record (in resumeAt) the plain records go on from
@@ -1738,7 +1753,7 @@ size_t accumulate(const TLoopProgram& p, int64_t* v)
     const TLoopProgram::Op& o = p.ops[0];
     const int64_t step = p.step, stop = v[1];
     const bool yCounter = o.b == 0;
-    switch (o.code) {
+    switch (TLoopProgram::generalCode(o.code)) {
     case TLoopProgram::cAdd:
         return yCounter ? accumulateTurns<Up, inOperAdd, true>(step, stop, v[0], v[o.d], 0, o.resume)
                         : accumulateTurns<Up, inOperAdd, false>(step, stop, v[0], v[o.d], v[o.b], o.resume);
@@ -1980,8 +1995,9 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
         &&add, &&sub, &&mul, &&div, &&mod, &&divConst, &&modConst, &&and_, &&or_, &&xor_, &&shl, &&shr,
         &&equal, &&ne, &&less, &&le, &&greater, &&ge, &&not_, &&move, &&jumpIfFalse, &&jumpIfTrue, &&testIfFalse,
         &&testIfTrue, &&jump, &&leave, &&stepUp, &&stepDown, &&element, &&elementStore, &&loopBack, &&hostConst,
-        &&slash};
-    static_assert(std::size(at) == TLoopProgram::cSlash + 1);
+        &&slash, &&addDD, &&addDI, &&addID, &&addW, &&subDD, &&subDI, &&subID, &&subW, &&mulDD, &&mulDI, &&mulID,
+        &&mulW};
+    static_assert(std::size(at) == TLoopProgram::cMulW + 1);
     // Turns of loops inside the records before the plain records take them
     // over (nothing can set a debug flag while they run: they call nothing).
     uint32_t turns = 1u << 30;
@@ -2002,10 +2018,11 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
     // and Integers and Int64s beside them, after two whole numbers: what loopArith gives
     // them, with fewer tests. Two texts are joined by +: loopArith leaves
     // on them.)
-#define LOOP_ARITH(L, OP)                                                                                            \
+#define LOOP_ARITH(L, OP, F)                                                                                         \
     L:                                                                                                                 \
         if (Other && (t[o->a] | t[o->b]) != rtInteger && holdsDouble(t[o->a]) && holdsDouble(t[o->b])                \
             && (OP != inOperAdd || (t[o->a] & t[o->b] & 0x8F) != 0x88)) {                                              \
+            o->code = TLoopProgram::F##DD;                                                                             \
             const double r = loopDoubleArith<OP>(std::bit_cast<double>(v[o->a]), std::bit_cast<double>(v[o->b]));     \
             if (!std::isfinite(r)) [[unlikely]]                                                                        \
                 goto leave;                                                                                            \
@@ -2015,6 +2032,7 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
         }                                                                                                              \
         if (Other && (t[o->a] | t[o->b]) > rtInt64 && holdsDoubleOrInteger(t[o->a])                                 \
             && holdsDoubleOrInteger(t[o->b]) && (OP != inOperAdd || (t[o->a] & t[o->b] & 0x8F) != 0x88)) {             \
+            o->code = t[o->a] <= rtInt64 ? TLoopProgram::F##ID : TLoopProgram::F##DI;                                  \
             const double x = t[o->a] <= rtInt64 ? double(v[o->a]) : std::bit_cast<double>(v[o->a]);                   \
             const double y = t[o->b] <= rtInt64 ? double(v[o->b]) : std::bit_cast<double>(v[o->b]);                   \
             const double r = loopDoubleArith<OP>(x, y);                                                                \
@@ -2026,6 +2044,7 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
         }                                                                                                              \
         if (Other && wholeAmong(t[o->a], t[o->b])) {                                                                   \
             if (loopWholeArith<OP>(v[o->a], t[o->a], v[o->b], t[o->b], v[o->d], t[o->d])) {                          \
+                o->code = TLoopProgram::F##W;                                                                          \
                 LOOP_ON;                                                                                               \
             }                                                                                                          \
             if (isWhole(t[o->a]))                                                                                      \
@@ -2036,9 +2055,42 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
         if (!loopArith<OP, Other>(v[o->a], t[o->a], v[o->b], t[o->b], v[o->d], t[o->d])) [[unlikely]]                        \
             goto leave;                                                                                                \
         LOOP_ON;
-    LOOP_ARITH(add, inOperAdd)
-    LOOP_ARITH(sub, inOperSub)
-    LOOP_ARITH(mul, inOperMul)
+    LOOP_ARITH(add, inOperAdd, cAdd)
+    LOOP_ARITH(sub, inOperSub, cSub)
+    LOOP_ARITH(mul, inOperMul, cMul)
+    // The forms (see TLoopProgram::cAddDD): what the general operation
+    // gives those types, with the tests of those types alone.
+#define LOOP_DOUBLES(L, OP, TEST, X, Y, GENERAL)                                                                     \
+    L:                                                                                                                 \
+        if constexpr (Other) {                                                                                         \
+            const unsigned ta = t[o->a], tb = t[o->b];                                                                 \
+            if (TEST) {                                                                                                \
+                const double r = loopDoubleArith<OP>(X, Y);                                                            \
+                if (!std::isfinite(r)) [[unlikely]]                                                                    \
+                    goto leave;                                                                                        \
+                v[o->d] = std::bit_cast<int64_t>(r);                                                                   \
+                t[o->d] = rtDouble;                                                                                    \
+                LOOP_ON;                                                                                               \
+            }                                                                                                          \
+        }                                                                                                              \
+        goto GENERAL;
+#define LOOP_FORMS(OP, F, GENERAL)                                                                                   \
+    LOOP_DOUBLES(F##DD, OP, holdsDouble(ta) && holdsDouble(tb) && (OP != inOperAdd || (ta & tb & 0x8F) != 0x88),     \
+                 std::bit_cast<double>(v[o->a]), std::bit_cast<double>(v[o->b]), GENERAL)                              \
+    LOOP_DOUBLES(F##DI, OP, holdsDouble(ta) && tb <= rtInt64, std::bit_cast<double>(v[o->a]), double(v[o->b]),       \
+                 GENERAL)                                                                                              \
+    LOOP_DOUBLES(F##ID, OP, ta <= rtInt64 && holdsDouble(tb), double(v[o->a]), std::bit_cast<double>(v[o->b]),       \
+                 GENERAL)                                                                                              \
+    F##W:                                                                                                              \
+        if (Other && loopWholeArith<OP>(v[o->a], t[o->a], v[o->b], t[o->b], v[o->d], t[o->d])) {                    \
+            LOOP_ON;                                                                                                   \
+        }                                                                                                              \
+        goto GENERAL;
+    LOOP_FORMS(inOperAdd, add, add)
+    LOOP_FORMS(inOperSub, sub, sub)
+    LOOP_FORMS(inOperMul, mul, mul)
+#undef LOOP_FORMS
+#undef LOOP_DOUBLES
 #undef LOOP_ARITH
 #define LOOP_DIVIDE(L, F)                                                                                            \
     L: {                                                                                                               \
