@@ -1098,6 +1098,19 @@ constexpr uint8_t rtWholeCurrency = 0x26;
 [[gnu::always_inline]] inline bool wholeAmong(unsigned tx, unsigned ty) { return ((tx | ty) & 0xA0) == 0x20; }
 constexpr int64_t wholeCurrencyBound = int64_t(1) << 39;
 [[gnu::always_inline]] inline bool wholeIn(int64_t x, int64_t bound) { return uint64_t(x + bound) <= uint64_t(2 * bound); }
+// The register of a Currency element (its scaled number c): a whole one
+// within the bound as its number, any other as the Currency.
+[[gnu::always_inline]] inline void currencyRegister(int64_t c, int64_t& v, uint8_t& t)
+{
+    const int64_t n = c / 10000;
+    if (n * 10000 == c && wholeIn(n, wholeCurrencyBound)) {
+        v = n;
+        t = rtWholeCurrency;
+    } else {
+        v = c;
+        t = rtCurrency;
+    }
+}
 // A whole register as the register of the Currency it stands for (in place).
 [[gnu::always_inline]] inline void wholeToValue(int64_t& x, uint8_t& t)
 {
@@ -1370,7 +1383,12 @@ template<TInstruction Op>
 // + - * of a whole register (see rtWholeCurrency) and an Integer, an Int64
 // or (not *) another whole register: a whole Currency where every number
 // is within 2^39 in size (the scaled sum, and the product through Doubles,
-// are then exact). False, nothing changed, for the others.
+// are then exact). False, nothing changed, for the others. (Only the result
+// is tested: a whole register is within the bound (read within it, every
+// result kept within it), so a whole number beside it whose sum or
+// difference is within it is within twice the bound, and one whose product
+// is within it is within it, or the whole register is 0 and the product 0
+// either way.)
 template<TInstruction Op>
 [[gnu::always_inline]] inline bool loopWholeArith(int64_t x, unsigned tx, int64_t y, unsigned ty, int64_t& v, uint8_t& t)
 {
@@ -1379,8 +1397,7 @@ template<TInstruction Op>
           || (ty == rtWholeCurrency && tx <= rtInt64)))
         return false;
     int64_t r;
-    if (!wholeIn(x, wholeCurrencyBound) || !wholeIn(y, wholeCurrencyBound) || arithOverflows<Op>(x, y, r)
-        || !wholeIn(r, wholeCurrencyBound))
+    if (arithOverflows<Op>(x, y, r) || !wholeIn(r, wholeCurrencyBound))
         return false;
     v = r;
     t = rtWholeCurrency;
@@ -2244,7 +2261,24 @@ element: {
     uint64_t bits;
     if (const unsigned width = data->data.width()) {
         kind = data->elemType;
-        bits = loadPacked(data->data.bytes() + i * width, width);
+        // (Doubles, Dates and Currencies, the arrays of 8 bytes that are
+        // no whole numbers, at once: what the tests below give them.)
+        if constexpr (!Other) {
+            bits = loadPacked(data->data.bytes() + i * width, width);
+        } else if (width == 8) {
+            std::memcpy(&bits, data->data.bytes() + i * 8, 8);
+            if (kind == varDouble || kind == varDate) {
+                v[o->d] = int64_t(bits);
+                t[o->d] = uint8_t(rtOther | kind);
+                LOOP_ON;
+            }
+            if (kind == varCurrency) {
+                currencyRegister(int64_t(bits), v[o->d], t[o->d]);
+                LOOP_ON;
+            }
+        } else {
+            bits = loadPacked(data->data.bytes() + i * width, width);
+        }
     } else {
         e = &data->data[i];
         kind = e->vt();
@@ -2262,6 +2296,14 @@ element: {
         v[o->d] = int64_t(bits & 0xFF);
         t[o->d] = rtBoolean;
     } else if (e && e->managed()) {   // (before the numbers: texts, in arrays of texts)
+        // (the number of a text held as a whole number, read by + - * or an
+        // integer operator, at once: what the tests below give it)
+        if (e->textHeldAsWhole()
+            && (o->target == TLoopProgram::kReadByArith || o->target == TLoopProgram::kReadByInteger)) {
+            v[o->d] = int64_t(bits & ~uint64_t(3));
+            t[o->d] = rtTextNumber;
+            LOOP_ON;
+        }
         // A text whose number is known (held as it, or noted with its
         // string), read by anything but a move: by + - * or an integer
         // operator its number (rtTextNumber), by anything else the text
@@ -2325,10 +2367,8 @@ element: {
         t[o->d] = rtBoolean;
     } else if (kind == varDouble || kind == varCurrency || kind == varDate) {
         // (a whole Currency as its number, see rtWholeCurrency)
-        if (kind == varCurrency && int64_t(bits) % 10000 == 0 && int64_t(bits) <= wholeCurrencyBound * 10000
-                   && int64_t(bits) >= -wholeCurrencyBound * 10000) {
-            v[o->d] = int64_t(bits) / 10000;
-            t[o->d] = rtWholeCurrency;
+        if (kind == varCurrency) {
+            currencyRegister(int64_t(bits), v[o->d], t[o->d]);
         } else {
             v[o->d] = int64_t(bits);
             t[o->d] = uint8_t(rtOther | kind);
@@ -2424,7 +2464,10 @@ elementStore: {
                 goto leave;
             LOOP_ON;
         }
-        storePacked(data->data.bytes() + i * width, width, kindBits);
+        if (Other && width == 8)   // (a Double, Currency, Date or Int64: no test of the others' widths)
+            std::memcpy(data->data.bytes() + i * 8, &kindBits, 8);
+        else
+            storePacked(data->data.bytes() + i * width, width, kindBits);
         LOOP_ON;
     }
     Variant& e = data->data[i];
