@@ -2283,6 +2283,16 @@ element: {
         e = &data->data[i];
         kind = e->vt();
         bits = e->rawUInt64();
+        // (the number of a text held as a whole number, read by + - * or an
+        // integer operator, at once: what the tests below give it)
+        if constexpr (Other) {
+            if (e->textHeldAsWhole()
+                && (o->target == TLoopProgram::kReadByArith || o->target == TLoopProgram::kReadByInteger)) {
+                v[o->d] = int64_t(bits & ~uint64_t(3));
+                t[o->d] = rtTextNumber;
+                LOOP_ON;
+            }
+        }
     }
     if (kind == varInteger) {
         v[o->d] = int32_t(uint32_t(bits));
@@ -2296,14 +2306,6 @@ element: {
         v[o->d] = int64_t(bits & 0xFF);
         t[o->d] = rtBoolean;
     } else if (e && e->managed()) {   // (before the numbers: texts, in arrays of texts)
-        // (the number of a text held as a whole number, read by + - * or an
-        // integer operator, at once: what the tests below give it)
-        if (e->textHeldAsWhole()
-            && (o->target == TLoopProgram::kReadByArith || o->target == TLoopProgram::kReadByInteger)) {
-            v[o->d] = int64_t(bits & ~uint64_t(3));
-            t[o->d] = rtTextNumber;
-            LOOP_ON;
-        }
         // A text whose number is known (held as it, or noted with its
         // string), read by anything but a move: by + - * or an integer
         // operator its number (rtTextNumber), by anything else the text
