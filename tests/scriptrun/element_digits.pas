@@ -221,9 +221,73 @@ begin
   Ops('empty', e, 3);
   e[2] := Null;
   Ops('null', e, 3);
+  // One operation meeting another kind at each turn: Doubles, whole
+  // numbers, Currencies with and without units, texts, an Int64 beyond
+  // 2^53, beside a whole, a real and a Currency factor.
+  e := VarArrayCreate([0, 11], 12);
+  e[0] := 2.5;
+  e[1] := 7;
+  e[2] := one[0];
+  e[3] := '12';
+  e[4] := 1.5;
+  one := Fill(6, '2.5;-4');
+  e[5] := one[1];
+  e[6] := one[0];
+  e[7] := -3;
+  e[8] := 0.25;
+  e[9] := '40';
+  e[10] := big;
+  e[11] := 1E300;
+  Ops('mixed', e, 3);
+  Ops('mixed real k', e, 1.5);
+  Ops('mixed cur k', e, one[1]);
+  Ops('mixed text k', e, '6');
+end;
+
+{ + - * meeting another pair of kinds at each turn, on either side, in
+  loops the registers run: each result kept in an array, shown after. }
+procedure Pairs;
+var a, b, r, cur: Variant; i, j: Integer; acc, half, line: Variant;
+begin
+  cur := Fill(6, '6;2.5;-4;2');
+  a := VarArrayCreate([0, 11], 12);
+  b := VarArrayCreate([0, 11], 12);
+  a[0] := 2.5; a[1] := 7; a[2] := cur[0]; a[3] := cur[1]; a[4] := '12'; a[5] := 1.5;
+  a[6] := -3; a[7] := 0.25; a[8] := '40'; a[9] := cur[2]; a[10] := 3; a[11] := 2.0;
+  b[0] := 3; b[1] := 1.5; b[2] := 2; b[3] := cur[0]; b[4] := 0.5; b[5] := '7';
+  b[6] := -2.5; b[7] := 4; b[8] := cur[3]; b[9] := 2; b[10] := 1.25; b[11] := -1;
+  r := VarArrayCreate([0, 59], 12);
+  acc := 0;
+  half := 0.5;
+  for i := 0 to 11 do
+  begin
+    j := 11 - i;
+    r[i] := a[i] * b[i];
+    r[12 + i] := a[i] + b[j];
+    r[24 + i] := b[i] - a[j];
+    r[36 + i] := a[j] * b[j] - a[i];
+    acc := acc * half + a[i] * b[i];
+    r[48 + i] := acc;
+  end;
+  line := 'pairs:';
+  for i := 0 to 59 do
+    line := line + ' ' + Show(r[i]);
+  WriteLn(line);
+end;
+
+{ A loop of one x := x - i, run on a Double (its operation then keeps
+  the Double's form) and then on an Int64. }
+function Less(x: Variant; n: Integer): Variant;
+var i: Integer;
+begin
+  for i := 1 to n do
+    x := x - i;
+  Result := x;
 end;
 
 begin
   Digits;
   Edges;
+  Pairs;
+  WriteLn('less: ' + Show(Less(0.5, 10)) + ' ' + Show(Less(10000000000, 10)) + ' ' + Show(Less(0.5, 10)));
 end.

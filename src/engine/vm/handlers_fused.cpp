@@ -926,9 +926,24 @@ struct TLoopProgram : TLoopHandlers {
         cLoopBack,                    // a jump back to an earlier statement (a loop inside the records)
         cHostConst,                   // d := the value of host constant a (an index into hostConsts)
         cSlash,                       // d := a / b (a Double)
+        // + - * as the operands' types last met them (written by cAdd,
+        // cSub, cMul where they meet numbers of other kinds): two Doubles'
+        // bits, a Double's bits and a whole number (either side), a whole
+        // Currency (see rtWholeCurrency) beside a whole number. Each tests
+        // its own types alone and goes back to the general operation on
+        // any other.
+        cAddDD, cAddDI, cAddID, cAddW,
+        cSubDD, cSubDI, cSubID, cSubW,
+        cMulDD, cMulDI, cMulID, cMulW,
     };
+    // The general operation of a code (an arithmetic form's + - *).
+    static constexpr Code generalCode(Code c)
+    {
+        return c < cAddDD ? c : c < cSubDD ? cAdd : c < cMulDD ? cSub : cMul;
+    }
     struct Op {
-        Code code;
+        // (mutable: a run writes an arithmetic operation's form here)
+        mutable Code code;
         uint8_t d = 0, a = 0, b = 0;
         uint16_t target = 0;   // a jump's op
         uint16_t resume = 0;   // the record (in resumeAt) the plain records go on from
@@ -1091,6 +1106,19 @@ constexpr int64_t wholeCurrencyBound = int64_t(1) << 39;
 [[gnu::always_inline]] inline bool notTruth(unsigned t) { return t & 0xA0; }
 static_assert(!((rtInteger | rtInt64 | rtBoolean | rtEmpty | rtNull) & 0xA0) && (rtWholeCurrency & 0xA0));
 [[gnu::always_inline]] inline bool wholeIn(int64_t x, int64_t bound) { return uint64_t(x + bound) <= uint64_t(2 * bound); }
+// The register of a Currency element (its scaled number c): a whole one
+// within the bound as its number, any other as the Currency.
+[[gnu::always_inline]] inline void currencyRegister(int64_t c, int64_t& v, uint8_t& t)
+{
+    const int64_t n = c / 10000;
+    if (n * 10000 == c && wholeIn(n, wholeCurrencyBound)) {
+        v = n;
+        t = rtWholeCurrency;
+    } else {
+        v = c;
+        t = rtCurrency;
+    }
+}
 // A whole register as the register of the Currency it stands for (in place).
 [[gnu::always_inline]] inline void wholeToValue(int64_t& x, uint8_t& t)
 {
@@ -1372,7 +1400,12 @@ template<TInstruction Op>
 // + - * of a whole register (see rtWholeCurrency) and an Integer, an Int64
 // or (not *) another whole register: a whole Currency where every number
 // is within 2^39 in size (the scaled sum, and the product through Doubles,
-// are then exact). False, nothing changed, for the others.
+// are then exact). False, nothing changed, for the others. (Only the result
+// is tested: a whole register is within the bound (read within it, every
+// result kept within it), so a whole number beside it whose sum or
+// difference is within it is within twice the bound, and one whose product
+// is within it is within it, or the whole register is 0 and the product 0
+// either way.)
 template<TInstruction Op>
 [[gnu::always_inline]] inline bool loopWholeArith(int64_t x, unsigned tx, int64_t y, unsigned ty, int64_t& v, uint8_t& t)
 {
@@ -1381,8 +1414,7 @@ template<TInstruction Op>
           || (ty == rtWholeCurrency && tx <= rtInt64)))
         return false;
     int64_t r;
-    if (!wholeIn(x, wholeCurrencyBound) || !wholeIn(y, wholeCurrencyBound) || arithOverflows<Op>(x, y, r)
-        || !wholeIn(r, wholeCurrencyBound))
+    if (arithOverflows<Op>(x, y, r) || !wholeIn(r, wholeCurrencyBound))
         return false;
     v = r;
     t = rtWholeCurrency;
@@ -1751,7 +1783,7 @@ size_t accumulate(const TLoopProgram& p, int64_t* v)
     const TLoopProgram::Op& o = p.ops[0];
     const int64_t step = p.step, stop = v[1];
     const bool yCounter = o.b == 0;
-    switch (o.code) {
+    switch (TLoopProgram::generalCode(o.code)) {
     case TLoopProgram::cAdd:
         return yCounter ? accumulateTurns<Up, inOperAdd, true>(step, stop, v[0], v[o.d], 0, o.resume)
                         : accumulateTurns<Up, inOperAdd, false>(step, stop, v[0], v[o.d], v[o.b], o.resume);
@@ -1993,8 +2025,9 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
         &&add, &&sub, &&mul, &&div, &&mod, &&divConst, &&modConst, &&and_, &&or_, &&xor_, &&shl, &&shr,
         &&equal, &&ne, &&less, &&le, &&greater, &&ge, &&not_, &&move, &&jumpIfFalse, &&jumpIfTrue, &&testIfFalse,
         &&testIfTrue, &&jump, &&leave, &&stepUp, &&stepDown, &&element, &&elementStore, &&loopBack, &&hostConst,
-        &&slash};
-    static_assert(std::size(at) == TLoopProgram::cSlash + 1);
+        &&slash, &&addDD, &&addDI, &&addID, &&addW, &&subDD, &&subDI, &&subID, &&subW, &&mulDD, &&mulDI, &&mulID,
+        &&mulW};
+    static_assert(std::size(at) == TLoopProgram::cMulW + 1);
     // Turns of loops inside the records before the plain records take them
     // over (nothing can set a debug flag while they run: they call nothing).
     uint32_t turns = 1u << 30;
@@ -2015,10 +2048,11 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
     // and Integers and Int64s beside them, after two whole numbers: what loopArith gives
     // them, with fewer tests. Two texts are joined by +: loopArith leaves
     // on them.)
-#define LOOP_ARITH(L, OP)                                                                                            \
+#define LOOP_ARITH(L, OP, F)                                                                                         \
     L:                                                                                                                 \
         if (Other && (t[o->a] | t[o->b]) != rtInteger && holdsDouble(t[o->a]) && holdsDouble(t[o->b])                \
             && (OP != inOperAdd || (t[o->a] & t[o->b] & 0x8F) != 0x88)) {                                              \
+            o->code = TLoopProgram::F##DD;                                                                             \
             const double r = loopDoubleArith<OP>(std::bit_cast<double>(v[o->a]), std::bit_cast<double>(v[o->b]));     \
             if (!std::isfinite(r)) [[unlikely]]                                                                        \
                 goto leave;                                                                                            \
@@ -2028,6 +2062,7 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
         }                                                                                                              \
         if (Other && (t[o->a] | t[o->b]) > rtInt64 && holdsDoubleOrInteger(t[o->a])                                 \
             && holdsDoubleOrInteger(t[o->b]) && (OP != inOperAdd || (t[o->a] & t[o->b] & 0x8F) != 0x88)) {             \
+            o->code = t[o->a] <= rtInt64 ? TLoopProgram::F##ID : TLoopProgram::F##DI;                                  \
             const double x = t[o->a] <= rtInt64 ? double(v[o->a]) : std::bit_cast<double>(v[o->a]);                   \
             const double y = t[o->b] <= rtInt64 ? double(v[o->b]) : std::bit_cast<double>(v[o->b]);                   \
             const double r = loopDoubleArith<OP>(x, y);                                                                \
@@ -2039,6 +2074,7 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
         }                                                                                                              \
         if (Other && wholeAmong(t[o->a], t[o->b])) {                                                                   \
             if (loopWholeArith<OP>(v[o->a], t[o->a], v[o->b], t[o->b], v[o->d], t[o->d])) {                          \
+                o->code = TLoopProgram::F##W;                                                                          \
                 LOOP_ON;                                                                                               \
             }                                                                                                          \
             if (isWhole(t[o->a]))                                                                                      \
@@ -2049,9 +2085,42 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
         if (!loopArith<OP, Other>(v[o->a], t[o->a], v[o->b], t[o->b], v[o->d], t[o->d])) [[unlikely]]                        \
             goto leave;                                                                                                \
         LOOP_ON;
-    LOOP_ARITH(add, inOperAdd)
-    LOOP_ARITH(sub, inOperSub)
-    LOOP_ARITH(mul, inOperMul)
+    LOOP_ARITH(add, inOperAdd, cAdd)
+    LOOP_ARITH(sub, inOperSub, cSub)
+    LOOP_ARITH(mul, inOperMul, cMul)
+    // The forms (see TLoopProgram::cAddDD): what the general operation
+    // gives those types, with the tests of those types alone.
+#define LOOP_DOUBLES(L, OP, TEST, X, Y, GENERAL)                                                                     \
+    L:                                                                                                                 \
+        if constexpr (Other) {                                                                                         \
+            const unsigned ta = t[o->a], tb = t[o->b];                                                                 \
+            if (TEST) {                                                                                                \
+                const double r = loopDoubleArith<OP>(X, Y);                                                            \
+                if (!std::isfinite(r)) [[unlikely]]                                                                    \
+                    goto leave;                                                                                        \
+                v[o->d] = std::bit_cast<int64_t>(r);                                                                   \
+                t[o->d] = rtDouble;                                                                                    \
+                LOOP_ON;                                                                                               \
+            }                                                                                                          \
+        }                                                                                                              \
+        goto GENERAL;
+#define LOOP_FORMS(OP, F, GENERAL)                                                                                   \
+    LOOP_DOUBLES(F##DD, OP, holdsDouble(ta) && holdsDouble(tb) && (OP != inOperAdd || (ta & tb & 0x8F) != 0x88),     \
+                 std::bit_cast<double>(v[o->a]), std::bit_cast<double>(v[o->b]), GENERAL)                              \
+    LOOP_DOUBLES(F##DI, OP, holdsDouble(ta) && tb <= rtInt64, std::bit_cast<double>(v[o->a]), double(v[o->b]),       \
+                 GENERAL)                                                                                              \
+    LOOP_DOUBLES(F##ID, OP, ta <= rtInt64 && holdsDouble(tb), double(v[o->a]), std::bit_cast<double>(v[o->b]),       \
+                 GENERAL)                                                                                              \
+    F##W:                                                                                                              \
+        if (Other && loopWholeArith<OP>(v[o->a], t[o->a], v[o->b], t[o->b], v[o->d], t[o->d])) {                    \
+            LOOP_ON;                                                                                                   \
+        }                                                                                                              \
+        goto GENERAL;
+    LOOP_FORMS(inOperAdd, add, add)
+    LOOP_FORMS(inOperSub, sub, sub)
+    LOOP_FORMS(inOperMul, mul, mul)
+#undef LOOP_FORMS
+#undef LOOP_DOUBLES
 #undef LOOP_ARITH
 #define LOOP_DIVIDE(L, F)                                                                                            \
     L: {                                                                                                               \
@@ -2211,7 +2280,24 @@ element: {
     uint64_t bits;
     if (const unsigned width = data->data.width()) {
         kind = data->elemType;
-        bits = loadPacked(data->data.bytes() + i * width, width);
+        // (Doubles, Dates and Currencies, the arrays of 8 bytes that are
+        // no whole numbers, at once: what the tests below give them.)
+        if constexpr (!Other) {
+            bits = loadPacked(data->data.bytes() + i * width, width);
+        } else if (width == 8) {
+            std::memcpy(&bits, data->data.bytes() + i * 8, 8);
+            if (kind == varDouble || kind == varDate) {
+                v[o->d] = int64_t(bits);
+                t[o->d] = uint8_t(rtOther | kind);
+                LOOP_ON;
+            }
+            if (kind == varCurrency) {
+                currencyRegister(int64_t(bits), v[o->d], t[o->d]);
+                LOOP_ON;
+            }
+        } else {
+            bits = loadPacked(data->data.bytes() + i * width, width);
+        }
     } else {
         e = &data->data[i];
         kind = e->vt();
@@ -2299,10 +2385,8 @@ element: {
         t[o->d] = rtBoolean;
     } else if (kind == varDouble || kind == varCurrency || kind == varDate) {
         // (a whole Currency as its number, see rtWholeCurrency)
-        if (kind == varCurrency && int64_t(bits) % 10000 == 0 && int64_t(bits) <= wholeCurrencyBound * 10000
-                   && int64_t(bits) >= -wholeCurrencyBound * 10000) {
-            v[o->d] = int64_t(bits) / 10000;
-            t[o->d] = rtWholeCurrency;
+        if (kind == varCurrency) {
+            currencyRegister(int64_t(bits), v[o->d], t[o->d]);
         } else {
             v[o->d] = int64_t(bits);
             t[o->d] = uint8_t(rtOther | kind);
@@ -2398,7 +2482,10 @@ elementStore: {
                 goto leave;
             LOOP_ON;
         }
-        storePacked(data->data.bytes() + i * width, width, kindBits);
+        if (Other && width == 8)   // (a Double, Currency, Date or Int64: no test of the others' widths)
+            std::memcpy(data->data.bytes() + i * 8, &kindBits, 8);
+        else
+            storePacked(data->data.bytes() + i * width, width, kindBits);
         LOOP_ON;
     }
     Variant& e = data->data[i];
