@@ -248,9 +248,11 @@ TEST(RecordStore, RecordsWithTheSameNamesAreRenamedEachAlone)
 
 } // namespace
 
-// A table of records by position names each record of its store in four
-// bytes (block and slot) and any other by a list of its own: every record
-// comes back as it went in, across blocks, reused slots and other stores.
+// A table of records by position names each record near its store's
+// blocks by its distance from the lowest one, in four bytes, and any other
+// by a list of its own: every record comes back as it went in, across
+// blocks, reused slots and another store (whichever store lies lower, one
+// of the two tables holds records of the other below its own blocks).
 TEST(RecordStore, TableGivesBackEachRecordItHolds)
 {
     TRecordStore store, other;
@@ -269,16 +271,25 @@ TEST(RecordStore, TableGivesBackEachRecordItHolds)
         if (i % 500 == 0)
             list.push_back(other.Add());
     }
-    TRecordTable table(store);
-    table.reserve(list.size());
+    for (const TRecordStore* of : {&store, &other}) {
+        TRecordTable table(*of);
+        table.reserve(list.size());
+        for (TSimplifiedCode* r : list)
+            table.push_back(r);
+        ASSERT_EQ(table.size(), list.size());
+        size_t k = 0;
+        for (TSimplifiedCode* r : table) {
+            ASSERT_EQ(r, list[k]) << k;
+            ASSERT_EQ(table[k], list[k]) << k;
+            ++k;
+        }
+        EXPECT_EQ(k, list.size());
+    }
+    // A table of a store without blocks holds every record as another's.
+    TRecordStore empty;
+    TRecordTable table(empty);
     for (TSimplifiedCode* r : list)
         table.push_back(r);
-    ASSERT_EQ(table.size(), list.size());
-    size_t k = 0;
-    for (TSimplifiedCode* r : table) {
-        ASSERT_EQ(r, list[k]) << k;
+    for (size_t k = 0; k < list.size(); ++k)
         ASSERT_EQ(table[k], list[k]) << k;
-        ++k;
-    }
-    EXPECT_EQ(k, list.size());
 }

@@ -83,13 +83,12 @@ TMachineProc MachineMethod(typename machineproc_detail::MethodClass<decltype(Met
 using TGenericProc = TSimplifiedCode* (*)(TatVirtualMachine& machine, TSimplifiedCode& code);
 
 class TRecordStore;
-class TRecordTable;
 
 // Where the cold data of a record lies. Records are made only by a record
 // store (engine/vm/record_store.h), in blocks of kBytes aligned to their
 // size: a block holds kSlots records, then for each slot its binding data,
 // its source position and the number of its names (0: none), and last the
-// store the block belongs to and its number there. A record finds its own from its address.
+// store the block belongs to. A record finds its own from its address.
 namespace record_block {
 constexpr size_t kBytes = 64 * 1024;
 constexpr size_t kSlots = (kBytes - 16) / (64 + sizeof(void*) + 4 + 4);
@@ -97,9 +96,7 @@ constexpr size_t kBindingAt = kSlots * 64;
 constexpr size_t kDebugInfoAt = kBindingAt + kSlots * sizeof(void*);
 constexpr size_t kNamesAt = kDebugInfoAt + kSlots * 4;
 constexpr size_t kStoreAt = (kNamesAt + kSlots * 4 + alignof(void*) - 1) / alignof(void*) * alignof(void*);
-// The block's number in its store (uint32_t).
-constexpr size_t kNumberAt = kStoreAt + sizeof(void*);
-static_assert(kNumberAt + 4 <= kBytes);
+static_assert(kStoreAt + sizeof(void*) <= kBytes);
 } // namespace record_block
 
 // One instruction record: the fields the record loop and the handlers read
@@ -157,7 +154,6 @@ struct alignas(64) TSimplifiedCode {
 
 private:
     friend class TRecordStore;
-    friend class TRecordTable;
     TSimplifiedCode() { std::memset(static_cast<void*>(&vSave1), 0, 2 * sizeof(intptr_t)); }
     ~TSimplifiedCode() = default;
 

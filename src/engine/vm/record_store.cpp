@@ -28,7 +28,6 @@ TSimplifiedCode* TRecordStore::Add()
         if (block == m_blocks.size()) {
             char* b = static_cast<char*>(block_store_detail::takePoolBlock(this, nullptr, m_blocks.empty()));
             *reinterpret_cast<TRecordStore**>(b + record_block::kStoreAt) = this;
-            *reinterpret_cast<uint32_t*>(b + record_block::kNumberAt) = uint32_t(m_blocks.size());
             m_blocks.push_back(b);
         }
         record = new (m_blocks[block] + (m_count % record_block::kSlots) * 64) TSimplifiedCode();
@@ -99,16 +98,16 @@ void TRecordStore::growIndex()
 // ---------------------------------------------------------------------------
 // Records by their position
 
-void TRecordTable::push_back(TSimplifiedCode* record)
+TRecordTable::TRecordTable(const TRecordStore& store)
 {
-    const uintptr_t address = reinterpret_cast<uintptr_t>(record);
-    const uintptr_t base = address & ~uintptr_t(record_block::kBytes - 1);
-    const uint32_t block = *reinterpret_cast<const uint32_t*>(base + record_block::kNumberAt);
-    if (record->store() == m_store && block < (kOther >> kSlotBits)
-        && m_store->m_blocks[block] == reinterpret_cast<char*>(base)) {
-        m_entries.push_back(block << kSlotBits | uint32_t((address - base) / 64));
-        return;
-    }
+    // (A store without blocks: every record is another store's.)
+    m_base = UINTPTR_MAX;
+    for (const char* block : store.m_blocks)
+        m_base = std::min(m_base, reinterpret_cast<uintptr_t>(block));
+}
+
+void TRecordTable::pushOther(TSimplifiedCode* record)
+{
     m_entries.push_back(kOther | uint32_t(m_other.size()));
     m_other.push_back(record);
 }

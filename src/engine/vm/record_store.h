@@ -62,21 +62,29 @@ private:
 };
 
 // The records of a list by their 0-based position, four bytes each
-// (binding indexes every record of a list at once): a record of the store
-// by its block's number and its slot there, any other by its place in a
-// list of its own. The records stay where they are while it is read.
+// (binding indexes every record of a list at once): a record by its
+// distance in records from the lowest block of the store (the store's
+// blocks lie near each other), any other by its place in a list of its
+// own. The records stay where they are while it is read.
 class TRecordTable {
 public:
-    explicit TRecordTable(const TRecordStore& store) : m_store(&store) {}
+    explicit TRecordTable(const TRecordStore& store);
     void reserve(size_t count) { m_entries.reserve(count); }
-    void push_back(TSimplifiedCode* record);
+    void push_back(TSimplifiedCode* record)
+    {
+        const uintptr_t address = reinterpret_cast<uintptr_t>(record);
+        if (address >= m_base && (address - m_base) / 64 < kOther) [[likely]]
+            m_entries.push_back(uint32_t((address - m_base) / 64));
+        else
+            pushOther(record);
+    }
     size_t size() const { return m_entries.size(); }
-    TSimplifiedCode* operator[](size_t i) const
+    [[gnu::always_inline]] TSimplifiedCode* operator[](size_t i) const
     {
         const uint32_t entry = m_entries[i];
         if (entry & kOther) [[unlikely]]
             return m_other[entry & ~kOther];
-        return reinterpret_cast<TSimplifiedCode*>(m_store->m_blocks[entry >> kSlotBits] + (entry & kSlotMask) * 64);
+        return reinterpret_cast<TSimplifiedCode*>(m_base + uintptr_t(entry) * 64);
     }
 
     class iterator {
@@ -98,11 +106,9 @@ public:
     iterator end() const { return {this, size()}; }
 
 private:
-    static constexpr uint32_t kSlotBits = 10;
-    static constexpr uint32_t kSlotMask = (1u << kSlotBits) - 1;
     static constexpr uint32_t kOther = 1u << 31;
-    static_assert(record_block::kSlots <= kSlotMask + 1);
-    const TRecordStore* m_store;
+    void pushOther(TSimplifiedCode* record);
+    uintptr_t m_base = 0;
     std::vector<uint32_t> m_entries;
     std::vector<TSimplifiedCode*> m_other;
 };
