@@ -5,6 +5,7 @@
 #include "engine/pascal/pascal_grammar.h"
 
 #include <QObject>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -1026,6 +1027,62 @@ TEST(ParserEdits, TestInputStringAndClear)
     parser.Clear();
     EXPECT_EQ(parser.ScanningInputPos(), 0);
     EXPECT_EQ(parser.Node()->Nodes().Count(), 0);
+}
+
+// A compile drops the joined text once it has scanned the tree; every
+// reader of the text or of a node's token gets it joined again, the same.
+TEST(ParserEdits, DroppedTextIsJoinedAgainForEachReader)
+{
+    const QStringList lines = {QStringLiteral("ab cd12"), QStringLiteral("ef")};
+    const QString joined = QStringLiteral("ab cd12\r\nef\r\n");
+    struct Reader {
+        const char* name;
+        std::function<void(TatSyntaxParser&)> read;
+    };
+    const std::vector<Reader> readers = {
+        {"Input", [&](TatSyntaxParser& p) { EXPECT_EQ(p.Input(), joined); }},
+        {"TestInputString", [](TatSyntaxParser& p) { EXPECT_TRUE(p.TestInputString(4, QStringLiteral("CD12"), false)); }},
+        {"InputTokenView", [](TatSyntaxParser& p) { EXPECT_EQ(p.Node()->Items(1)->InputTokenView(), u"cd12"); }},
+        {"InputToken", [](TatSyntaxParser& p) { EXPECT_EQ(p.Node()->Items(2)->InputToken(), QStringLiteral("ef")); }},
+        {"GetInputChar", [](TatSyntaxParser& p) { EXPECT_EQ(p.Node()->Items(1)->GetInputChar(2), QLatin1Char('1')); }},
+        {"RebuildFromNodes", [&](TatSyntaxParser& p) { EXPECT_EQ(p.RebuildFromNodes(), joined); }},
+        {"ChangeNodeString",
+         [](TatSyntaxParser& p) {
+             p.Node()->Items(0)->ChangeNodeString(QStringLiteral("xyz"));
+             EXPECT_EQ(p.Input(), QStringLiteral("xyz cd12\r\nef\r\n"));
+             EXPECT_EQ(p.Node()->Items(1)->InputToken(), QStringLiteral("cd12"));
+             // An edited text is not the lines': it is never dropped.
+             p.DropText();
+             EXPECT_EQ(p.Input(), QStringLiteral("xyz cd12\r\nef\r\n"));
+         }},
+        {"CheckLanguage",
+         [&](TatSyntaxParser& p) {
+             ASSERT_EQ(p.CheckLanguage().Result, srCorrect);
+             ASSERT_EQ(p.Node()->Nodes().Count(), 3);
+             EXPECT_EQ(p.Node()->Items(2)->InputToken(), QStringLiteral("ef"));
+             EXPECT_EQ(p.Input(), joined);
+         }},
+        {"CheckExpression", [](TatSyntaxParser& p) { EXPECT_EQ(p.CheckExpression().Result, srCorrect); }},
+        {"SetStrings",
+         [](TatSyntaxParser& p) {
+             p.SetStrings({QStringLiteral("gh")});
+             EXPECT_EQ(p.Input(), QStringLiteral("gh\r\n"));
+         }},
+    };
+    for (const Reader& reader : readers) {
+        SCOPED_TRACE(reader.name);
+        TatSyntaxParser parser;
+        setGrammar(parser, {QStringLiteral("<r>:(<w>[ ]) "), QStringLiteral("<w>:(@)[<n>]"), QStringLiteral("<n>:(#)")});
+        parser.SetStrings(lines);
+        ASSERT_EQ(parser.CheckLanguage().Result, srCorrect);
+        ASSERT_EQ(parser.Node()->Nodes().Count(), 3);
+        parser.DropText();
+        reader.read(parser);
+        // Joined anew, dropped and joined once more: the same text.
+        const QString read = parser.Input();
+        parser.DropText();
+        EXPECT_EQ(parser.Input(), read);
+    }
 }
 
 TEST(ParserChecks, CheckExpressionKeepsNoTree)

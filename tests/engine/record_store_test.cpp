@@ -247,3 +247,49 @@ TEST(RecordStore, RecordsWithTheSameNamesAreRenamedEachAlone)
 }
 
 } // namespace
+
+// A table of records by position names each record near its store's
+// blocks by its distance from the lowest one, in four bytes, and any other
+// by a list of its own: every record comes back as it went in, across
+// blocks, reused slots and another store (whichever store lies lower, one
+// of the two tables holds records of the other below its own blocks).
+TEST(RecordStore, TableGivesBackEachRecordItHolds)
+{
+    TRecordStore store, other;
+    std::vector<TSimplifiedCode*> records;
+    for (int i = 0; i < 3000; ++i)   // several blocks
+        records.push_back(store.Add());
+    // Removed slots are given again, out of order.
+    for (int i = 100; i < 200; ++i)
+        store.Remove(records[size_t(i)]);
+    for (int i = 100; i < 200; ++i)
+        records[size_t(i)] = store.Add();
+    std::vector<TSimplifiedCode*> list;
+    for (size_t i = 0; i < records.size(); ++i) {
+        // The list's order is not the store's; some records are another store's.
+        list.push_back(records[(i * 7919) % records.size()]);
+        if (i % 500 == 0)
+            list.push_back(other.Add());
+    }
+    for (const TRecordStore* of : {&store, &other}) {
+        TRecordTable table(*of);
+        table.reserve(list.size());
+        for (TSimplifiedCode* r : list)
+            table.push_back(r);
+        ASSERT_EQ(table.size(), list.size());
+        size_t k = 0;
+        for (TSimplifiedCode* r : table) {
+            ASSERT_EQ(r, list[k]) << k;
+            ASSERT_EQ(table[k], list[k]) << k;
+            ++k;
+        }
+        EXPECT_EQ(k, list.size());
+    }
+    // A table of a store without blocks holds every record as another's.
+    TRecordStore empty;
+    TRecordTable table(empty);
+    for (TSimplifiedCode* r : list)
+        table.push_back(r);
+    for (size_t k = 0; k < list.size(); ++k)
+        ASSERT_EQ(table[k], list[k]) << k;
+}

@@ -57,6 +57,9 @@ void TatScript::CompileScript(bool silent)
     // A compile that makes code gives up the tree it scanned; a silent one
     // (code insight) keeps it.
     Parser()->ScanSyntaxTree(!silent);
+    // Nor does it read the joined text again: binding takes its memory.
+    if (!silent)
+        Parser()->DropText();
     CheckUnresolvedLabels();
     // The code is made: its labels' memory goes to what binding takes next
     // (a debug snippet's calls are matched to its labels after its compile).

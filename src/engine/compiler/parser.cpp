@@ -515,27 +515,47 @@ const CompiledBody& TatSyntaxParser::startBody()
 void TatSyntaxParser::SetStrings(const QStringList& lines)
 {
     m_strings = lines;
+    m_textDropped = false;
+    joinText();
+}
+
+void TatSyntaxParser::joinText()
+{
     QString text;
     qsizetype size = 0;
-    for (const QString& line : lines)
+    for (const QString& line : m_strings)
         size += line.size() + 2;
     text.reserve(size);
-    for (const QString& line : lines) {
+    for (const QString& line : m_strings) {
         text += line;
         text += QLatin1String("\r\n");
     }
     m_mainInput = text;
-    setBuffer(text);
+    m_textOfStrings = true;
+    m_textDropped = false;
+    if (!m_currentInclude)
+        setBuffer(text);
+}
+
+void TatSyntaxParser::DropText()
+{
+    if (m_textDropped || !m_textOfStrings || m_parsing || m_currentInclude || m_savedInputs.Count() > 0)
+        return;
+    m_mainInput = QString();
+    setBuffer(QString());
+    m_textDropped = true;
 }
 
 void TatSyntaxParser::SetInput(const QString& v)
 {
     if (!m_processingRemarks)
         throw Exception(QStringLiteral("SetInput should only be called when processing input remarks"));
-    if (m_currentInclude)
+    if (m_currentInclude) {
         m_currentInclude->InputBuffer = v;
-    else
+    } else {
         m_mainInput = v;
+        m_textOfStrings = false;
+    }
     setBuffer(v);
 }
 
@@ -892,6 +912,7 @@ TNoTerminalNode* TatSyntaxParser::FindNodeByPosition(int p) const
 
 bool TatSyntaxParser::TestInputString(int APos, const QString& s, bool ACaseSensitive) const
 {
+    restoreText();
     for (int i = 0; i < s.size(); ++i) {
         const int pos = APos + i;
         if (pos < 1 || pos > m_mainInput.size())
@@ -908,6 +929,8 @@ bool TatSyntaxParser::TestInputString(int APos, const QString& s, bool ACaseSens
 
 const QString& TatSyntaxParser::bufferOf(const TInclude* include) const
 {
+    if (!include)
+        restoreText();
     return include ? include->InputBuffer : m_mainInput;
 }
 
@@ -921,6 +944,7 @@ void TatSyntaxParser::replaceText(TInclude* include, int from, int to, const QSt
             setBuffer(text);
     } else {
         m_mainInput = text;
+        m_textOfStrings = false;
         if (!m_currentInclude)
             setBuffer(text);
     }
@@ -994,6 +1018,7 @@ void TatSyntaxParser::rebuildNode(TNoTerminalNode* node)
 
 QString TatSyntaxParser::RebuildFromNodes()
 {
+    restoreText();
     m_tempNodes.clear();
     collectNodes(m_root);
     std::stable_sort(m_tempNodes.begin(), m_tempNodes.end(),

@@ -629,12 +629,21 @@ public:
     const QStringList& Grammar() const { return m_grammar; }
     // Reloads every rule (their handlers must be assigned again).
     void SetGrammar(const QStringList& lines);
-    const QString& Input() const { return m_input; }
+    const QString& Input() const
+    {
+        restoreText();
+        return m_input;
+    }
     // Only while a remark handler runs.
     void SetInput(const QString& v);
     const QStringList& Strings() const { return m_strings; }
     // Sets Input to the lines, each followed by CR LF.
     void SetStrings(const QStringList& lines);
+    // The main input joined from the lines goes until it is read again
+    // (joined anew then): a compile that gave up its tree reads it no more.
+    // Kept while an included buffer is read, and once the text was changed
+    // other than by SetStrings.
+    void DropText();
     int ScanningInputPos() const { return m_scanningInputPos; }
     bool DisableBranching() const { return m_disableBranching; }
     void SetDisableBranching(bool v) { m_disableBranching = v; }
@@ -745,6 +754,13 @@ private:
                     TParsingResults& R);
     const parser_detail::CompiledBody& startBody();
     void setBuffer(const QString& text);
+    // The main input joined again from the lines if DropText dropped it.
+    void restoreText() const
+    {
+        if (m_textDropped)
+            const_cast<TatSyntaxParser*>(this)->joinText();
+    }
+    void joinText();
     char16_t charAt(int p) const { return unsigned(p - 1) < unsigned(m_bufLen) ? m_buf[p - 1] : char16_t(0); }
     void refreshBuffer();
     bool atInputEnd(int& p, TParsingResults& R);
@@ -778,6 +794,10 @@ private:
     QString m_input;       // the buffer being read
     QString m_mainInput;   // the main input
     QStringList m_strings;
+    // m_mainInput is the lines joined (SetStrings), not changed since.
+    bool m_textOfStrings = false;
+    // m_mainInput and m_input were dropped (see DropText).
+    bool m_textDropped = false;
     int m_scanningInputPos = 0;
     bool m_disableBranching = false;
     QChar m_stringDelimitter = QLatin1Char('\'');
@@ -950,7 +970,7 @@ inline TatSyntaxParser* TNoTerminalNode::atSyntaxParser() const
 inline QStringView TNoTerminalNode::InputTokenView() const
 {
     TatSyntaxParser* const parser = atSyntaxParser();
-    if (!parser || included())
+    if (!parser || included() || parser->m_textDropped)
         return inputTokenViewSlow();
     return viewIn(parser->m_mainInput);
 }

@@ -1184,6 +1184,7 @@ TParsingResults TatSyntaxParser::CheckLanguage()
     TParsingResults R;
     R.MaxInputPos = 0;
     Clear();
+    restoreText();
     m_endPos = m_targetPos > 0 ? m_targetPos : int(m_input.size());
     m_noCommentAt = 0;
     m_root->SetNoTerminalIndex(0);
@@ -1212,6 +1213,7 @@ TParsingResults TatSyntaxParser::CheckExpression()
 {
     if (m_parsing)
         throw Exception(QStringLiteral("Cannot check expression when parsing"));
+    restoreText();
     m_effort = 0;
     TParsingResults R;
     R.MaxInputPos = 0;

@@ -105,7 +105,8 @@ void TatVirtualMachine::SolveAbsoluteAddressing()
     // Memory binding takes is looked for first in what the compile no
     // longer needs.
     const block_store_detail::ReclaimerScope reclaim(FProgram->BindingReclaimer());
-    std::vector<R*> table;
+    // Every record of the list by its position.
+    TRecordTable table(FProgram->FRecords);
     table.reserve(size_t(FProgram->InstructionCount()));
     for (R* p = FProgram->FirstInstruction(); p; p = p->Next)
         table.push_back(p);

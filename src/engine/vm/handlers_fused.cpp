@@ -3019,7 +3019,7 @@ namespace {
 // The number of indexes (1 or 2) pushed from the record at i on by pushes
 // of a local, a global or an Integer constant, right before the read or
 // write of an element of a variable's array at them; 0 for anything else.
-int elementAccess(const std::vector<R*>& table, const std::vector<bool>& leader, size_t i)
+int elementAccess(const TRecordTable& table, const std::vector<bool>& leader, size_t i)
 {
     auto indexPush = [](const R* r) {
         return r->OpCode == inPushVar || r->OpCode == inPushGlobalVar || (r->OpCode == inPushInteger && !r->vByte);
@@ -3062,7 +3062,7 @@ struct LentReads {
     std::vector<std::pair<size_t, uint32_t>> guards;
 };
 
-LentReads lentReads(const std::vector<R*>& table, const std::vector<bool>& leader)
+LentReads lentReads(const TRecordTable& table, const std::vector<bool>& leader)
 {
     const size_t n = table.size();
     LentReads out{std::vector<bool>(n, false), std::vector<bool>(n, false), {}};
@@ -3321,7 +3321,7 @@ namespace {
 // region also back to its first record: a loop of its own, whose turns
 // read and write the variables once), with the plain records' stack empty
 // between statements.
-std::unique_ptr<TLoopProgram> registerProgram(const std::vector<R*>& table, size_t first, size_t end, const R& head,
+std::unique_ptr<TLoopProgram> registerProgram(const TRecordTable& table, size_t first, size_t end, const R& head,
                                               const F* step)
 {
     using P = TLoopProgram;
@@ -3904,14 +3904,14 @@ std::unique_ptr<TLoopProgram> registerProgram(const std::vector<R*>& table, size
     return program;
 }
 
-std::unique_ptr<TLoopProgram> loopProgram(const std::vector<R*>& table, const R& head, const F& step)
+std::unique_ptr<TLoopProgram> loopProgram(const TRecordTable& table, const R& head, const F& step)
 {
     return registerProgram(table, size_t(static_cast<const R*>(head.vPointer2)->vIndex), size_t(head.vIndex), head,
                            &step);
 }
 } // namespace
 
-void H::fuseExpressions(M& m, const std::vector<R*>& table)
+void H::fuseExpressions(M& m, const TRecordTable& table)
 {
     const size_t n = table.size();
     // Records execution may reach other than from the record before them.
@@ -4178,6 +4178,9 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
             next = d;
         }
     }
+    // (Given back before the statement runs and the regions are made.)
+    std::vector<int8_t>().swap(depth);
+    std::vector<size_t>().swap(path);
 
     // Statements of two or three operations whose runs follow each other:
     //   push a, push b, op A | push c, push d, op B | op C, store x

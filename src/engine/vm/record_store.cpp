@@ -96,6 +96,23 @@ void TRecordStore::growIndex()
 }
 
 // ---------------------------------------------------------------------------
+// Records by their position
+
+TRecordTable::TRecordTable(const TRecordStore& store)
+{
+    // (A store without blocks: every record is another store's.)
+    m_base = UINTPTR_MAX;
+    for (const char* block : store.m_blocks)
+        m_base = std::min(m_base, reinterpret_cast<uintptr_t>(block));
+}
+
+void TRecordTable::pushOther(TSimplifiedCode* record)
+{
+    m_entries.push_back(kOther | uint32_t(m_other.size()));
+    m_other.push_back(record);
+}
+
+// ---------------------------------------------------------------------------
 // The cold data of a record
 
 namespace {

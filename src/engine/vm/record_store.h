@@ -30,6 +30,7 @@ public:
 
 private:
     friend struct TSimplifiedCode;
+    friend class TRecordTable;
     friend void swap(TSimplifiedCode& a, TSimplifiedCode& b);
     struct Names {
         QString string;
@@ -58,4 +59,56 @@ private:
         uint32_t number;
     };
     std::vector<IndexSlot> m_index;
+};
+
+// The records of a list by their 0-based position, four bytes each
+// (binding indexes every record of a list at once): a record by its
+// distance in records from the lowest block of the store (the store's
+// blocks lie near each other), any other by its place in a list of its
+// own. The records stay where they are while it is read.
+class TRecordTable {
+public:
+    explicit TRecordTable(const TRecordStore& store);
+    void reserve(size_t count) { m_entries.reserve(count); }
+    void push_back(TSimplifiedCode* record)
+    {
+        const uintptr_t address = reinterpret_cast<uintptr_t>(record);
+        if (address >= m_base && (address - m_base) / 64 < kOther) [[likely]]
+            m_entries.push_back(uint32_t((address - m_base) / 64));
+        else
+            pushOther(record);
+    }
+    size_t size() const { return m_entries.size(); }
+    [[gnu::always_inline]] TSimplifiedCode* operator[](size_t i) const
+    {
+        const uint32_t entry = m_entries[i];
+        if (entry & kOther) [[unlikely]]
+            return m_other[entry & ~kOther];
+        return reinterpret_cast<TSimplifiedCode*>(m_base + uintptr_t(entry) * 64);
+    }
+
+    class iterator {
+    public:
+        iterator(const TRecordTable* table, size_t i) : m_table(table), m_i(i) {}
+        TSimplifiedCode* operator*() const { return (*m_table)[m_i]; }
+        iterator& operator++()
+        {
+            ++m_i;
+            return *this;
+        }
+        bool operator!=(const iterator& other) const { return m_i != other.m_i; }
+
+    private:
+        const TRecordTable* m_table;
+        size_t m_i;
+    };
+    iterator begin() const { return {this, 0}; }
+    iterator end() const { return {this, size()}; }
+
+private:
+    static constexpr uint32_t kOther = 1u << 31;
+    void pushOther(TSimplifiedCode* record);
+    uintptr_t m_base = 0;
+    std::vector<uint32_t> m_entries;
+    std::vector<TSimplifiedCode*> m_other;
 };
