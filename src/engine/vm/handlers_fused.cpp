@@ -1741,6 +1741,12 @@ template<bool Other>
 
 } // namespace
 
+int compareExactTexts(double a, double b)
+{
+    const int64_t x = std::bit_cast<int64_t>(a), y = std::bit_cast<int64_t>(b);
+    return compareTextRegisters<inOperLess>(x, y) ? -1 : compareTextRegisters<inOperLess>(y, x) ? 1 : 0;
+}
+
 namespace {
 
 // The turns of a loop whose body is x := x op y (TLoopProgram::accumulate)
