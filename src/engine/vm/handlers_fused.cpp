@@ -929,12 +929,13 @@ struct TLoopProgram : TLoopHandlers {
         // + - * as the operands' types last met them (written by cAdd,
         // cSub, cMul where they meet numbers of other kinds): two Doubles'
         // bits, a Double's bits and a whole number (either side), a whole
-        // Currency (see rtWholeCurrency) beside a whole number. Each tests
-        // its own types alone and goes back to the general operation on
-        // any other.
-        cAddDD, cAddDI, cAddID, cAddW,
-        cSubDD, cSubDI, cSubID, cSubW,
-        cMulDD, cMulDI, cMulID, cMulW,
+        // Currency (see rtWholeCurrency) beside a whole number, two
+        // Integers or Int64s where numbers of other kinds may be about. Each
+        // tests its own types alone and goes back to the general operation
+        // on any other.
+        cAddDD, cAddDI, cAddID, cAddW, cAddII,
+        cSubDD, cSubDI, cSubID, cSubW, cSubII,
+        cMulDD, cMulDI, cMulID, cMulW, cMulII,
     };
     // The general operation of a code (an arithmetic form's + - *).
     static constexpr Code generalCode(Code c)
@@ -2031,9 +2032,9 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
         &&add, &&sub, &&mul, &&div, &&mod, &&divConst, &&modConst, &&and_, &&or_, &&xor_, &&shl, &&shr,
         &&equal, &&ne, &&less, &&le, &&greater, &&ge, &&not_, &&move, &&jumpIfFalse, &&jumpIfTrue, &&testIfFalse,
         &&testIfTrue, &&jump, &&leave, &&stepUp, &&stepDown, &&element, &&elementStore, &&loopBack, &&hostConst,
-        &&slash, &&addDD, &&addDI, &&addID, &&addW, &&subDD, &&subDI, &&subID, &&subW, &&mulDD, &&mulDI, &&mulID,
-        &&mulW};
-    static_assert(std::size(at) == TLoopProgram::cMulW + 1);
+        &&slash, &&addDD, &&addDI, &&addID, &&addW, Other ? &&addII : &&add, &&subDD, &&subDI, &&subID, &&subW,
+        Other ? &&subII : &&sub, &&mulDD, &&mulDI, &&mulID, &&mulW, Other ? &&mulII : &&mul};
+    static_assert(std::size(at) == TLoopProgram::cMulII + 1);
     // Turns of loops inside the records before the plain records take them
     // over (nothing can set a debug flag while they run: they call nothing).
     uint32_t turns = 1u << 30;
@@ -2088,6 +2089,8 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
             if (isWhole(t[o->b]))                                                                                      \
                 wholeToValue(v[o->b], t[o->b]);                                                                        \
         }                                                                                                              \
+        if (Other && (t[o->a] | t[o->b]) <= rtInt64)                                                                  \
+            o->code = TLoopProgram::F##II;                                                                             \
         if (!loopArith<OP, Other>(v[o->a], t[o->a], v[o->b], t[o->b], v[o->d], t[o->d])) [[unlikely]]                        \
             goto leave;                                                                                                \
         LOOP_ON;
@@ -2119,6 +2122,14 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
                  GENERAL)                                                                                              \
     F##W:                                                                                                              \
         if (Other && loopWholeArith<OP>(v[o->a], t[o->a], v[o->b], t[o->b], v[o->d], t[o->d])) {                    \
+            LOOP_ON;                                                                                                   \
+        }                                                                                                              \
+        goto GENERAL;                                                                                                  \
+    /* (Two whole numbers: the arithmetic without the tests of other kinds; not reached without them, see at.) */ \
+    F##II:                                                                                                             \
+        if (Other && (t[o->a] | t[o->b]) <= rtInt64) {                                                                \
+            if (!loopArith<OP, false>(v[o->a], t[o->a], v[o->b], t[o->b], v[o->d], t[o->d])) [[unlikely]]            \
+                goto leave;                                                                                            \
             LOOP_ON;                                                                                                   \
         }                                                                                                              \
         goto GENERAL;
