@@ -936,6 +936,10 @@ struct TLoopProgram : TLoopHandlers {
         cAddDD, cAddDI, cAddID, cAddW, cAddII,
         cSubDD, cSubDI, cSubID, cSubW, cSubII,
         cMulDD, cMulDI, cMulID, cMulW, cMulII,
+        // A comparison of two known texts (see rtTextOleStr), written by
+        // the comparison where it meets them: tests those types alone and
+        // goes back to the general comparison on any other.
+        cEqualT, cNET, cLessT, cLET, cGreaterT, cGET,
     };
     // The general operation of a code (an arithmetic form's + - *).
     static constexpr Code generalCode(Code c)
@@ -1226,6 +1230,18 @@ template<TInstruction Op>
             return compareValues<Op>(na, nb);
         return compareValues<Op>(ua, ub);
     }
+}
+
+// The form of a comparison of two known texts (TLoopProgram::cEqualT ...).
+constexpr TLoopProgram::Code textComparisonForm(TInstruction op)
+{
+    using P = TLoopProgram;
+    return op == inOperEqual ? P::cEqualT
+           : op == inOperNE  ? P::cNET
+           : op == inOperLess ? P::cLessT
+           : op == inOperLE   ? P::cLET
+           : op == inOperGreater ? P::cGreaterT
+                                 : P::cGET;
 }
 
 // The register type of a value of variant type vt that owns nothing, or
@@ -2033,8 +2049,10 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
         &&equal, &&ne, &&less, &&le, &&greater, &&ge, &&not_, &&move, &&jumpIfFalse, &&jumpIfTrue, &&testIfFalse,
         &&testIfTrue, &&jump, &&leave, &&stepUp, &&stepDown, &&element, &&elementStore, &&loopBack, &&hostConst,
         &&slash, &&addDD, &&addDI, &&addID, &&addW, Other ? &&addII : &&add, &&subDD, &&subDI, &&subID, &&subW,
-        Other ? &&subII : &&sub, &&mulDD, &&mulDI, &&mulID, &&mulW, Other ? &&mulII : &&mul};
-    static_assert(std::size(at) == TLoopProgram::cMulII + 1);
+        Other ? &&subII : &&sub, &&mulDD, &&mulDI, &&mulID, &&mulW, Other ? &&mulII : &&mul,
+        Other ? &&equalT : &&equal, Other ? &&neT : &&ne, Other ? &&lessT : &&less, Other ? &&leT : &&le,
+        Other ? &&greaterT : &&greater, Other ? &&geT : &&ge};
+    static_assert(std::size(at) == TLoopProgram::cGET + 1);
     // Turns of loops inside the records before the plain records take them
     // over (nothing can set a debug flag while they run: they call nothing).
     uint32_t turns = 1u << 30;
@@ -2198,6 +2216,7 @@ modConst: {
         if ((t[o->a] | t[o->b]) & (Other ? rtBoolean | rtOther : rtBoolean)) [[unlikely]] {                            \
             /* (two known texts first: a text taken as a reference has bits of 7 that none has) */                 \
             if (Other && isKnownText(t[o->a] & t[o->b]) && !((t[o->a] | t[o->b]) & 7)) {                              \
+                o->code = textComparisonForm(OP);                                                                      \
                 v[o->d] = compareTextRegisters<OP>(v[o->a], v[o->b]);                                                  \
                 t[o->d] = rtBoolean;                                                                                   \
                 LOOP_ON;                                                                                               \
@@ -2229,6 +2248,26 @@ modConst: {
     LOOP_COMPARE(greater, inOperGreater)
     LOOP_COMPARE(ge, inOperGE)
 #undef LOOP_COMPARE
+    // The forms of two known texts (see TLoopProgram::cEqualT; not reached
+    // without the tests of other kinds, see at).
+#define LOOP_TEXTS(L, OP, GENERAL)                                                                                   \
+    L:                                                                                                                 \
+        if constexpr (Other) {                                                                                         \
+            const unsigned ta = t[o->a], tb = t[o->b];                                                                 \
+            if (isKnownText(ta & tb) && !((ta | tb) & 7)) {                                                            \
+                v[o->d] = compareTextRegisters<OP>(v[o->a], v[o->b]);                                                  \
+                t[o->d] = rtBoolean;                                                                                   \
+                LOOP_ON;                                                                                               \
+            }                                                                                                          \
+        }                                                                                                              \
+        goto GENERAL;
+    LOOP_TEXTS(equalT, inOperEqual, equal)
+    LOOP_TEXTS(neT, inOperNE, ne)
+    LOOP_TEXTS(lessT, inOperLess, less)
+    LOOP_TEXTS(leT, inOperLE, le)
+    LOOP_TEXTS(greaterT, inOperGreater, greater)
+    LOOP_TEXTS(geT, inOperGE, ge)
+#undef LOOP_TEXTS
 not_: {
     int64_t x;
     if (!loopInteger<Other>(v[o->a], t[o->a], x)) [[unlikely]]
