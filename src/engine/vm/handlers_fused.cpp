@@ -2360,11 +2360,14 @@ element: {
         bits = e->rawUInt64();
         // A text held as a whole number (always exactly its digits), read
         // by anything but a move: its number by + - * or an integer
-        // operator, else the known text. (First: the tests of the other
-        // values cost it more.)
+        // operator, else the known text; read by a comparison alone, a
+        // known text of any kind (texts of every kind compare alike).
+        // (First: the tests of the other values cost it more.)
         if (Other && e->textHeldAsWhole() && o->target != TLoopProgram::kReadByMove) {
             v[o->d] = int64_t(bits & ~uint64_t(3));
-            t[o->d] = TLoopProgram::readByNumber(o->target) ? rtTextNumber : heldTextType(kind);
+            t[o->d] = o->target == TLoopProgram::kReadByCompare ? rtTextOleStr
+                      : TLoopProgram::readByNumber(o->target)   ? rtTextNumber
+                                                                : heldTextType(kind);
             LOOP_ON;
         }
     }
