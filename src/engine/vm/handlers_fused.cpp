@@ -1064,7 +1064,7 @@ constexpr uint8_t rtTextNumber = uint8_t(rtOther) | uint8_t(varOleStr);
 // bits of rtTextNumber and these, and of no other type: a text is
 // (t & 0x8F) == 0x88, a known text (t & 0xCF) == 0xC8.)
 constexpr uint8_t rtTextOleStr = 0xC8, rtTextString = 0xD8, rtTextUString = 0xE8;
-[[gnu::always_inline]] inline bool isTextRegister(unsigned t) { return (t & 0x8F) == 0x88; }
+[[gnu::always_inline]] constexpr bool isTextRegister(unsigned t) { return (t & 0x8F) == 0x88; }
 // A text held as it stands, whatever its units (a name moved from one
 // element to another, say): the register holds the address of a value
 // that holds it, a variable's own (loaded from it) or one of the run's
@@ -1082,7 +1082,17 @@ constexpr uint8_t rtHeld = uint8_t(rtOther);
 constexpr uint8_t rtTextRef = 0xFE;
 [[gnu::always_inline]] inline bool isKnownText(unsigned t) { return (t & 0xCF) == 0xC8; }
 // A Double or a text's number: a register that holds a Double's bits.
-[[gnu::always_inline]] inline bool holdsDouble(unsigned t) { return t == rtDouble || isTextRegister(t); }
+[[gnu::always_inline]] constexpr bool holdsDouble(unsigned t) { return t == rtDouble || isTextRegister(t); }
+// Of each register type: kHoldsDouble where it holds a Double's bits,
+// kTextRegister where it is a text register; two registers' classes
+// joined by & tell both at once.
+constexpr uint8_t kHoldsDouble = 1, kTextRegister = 2;
+constexpr auto registerClasses = [] {
+    std::array<uint8_t, 256> c{};
+    for (unsigned t = 0; t < c.size(); ++t)
+        c[t] = uint8_t((holdsDouble(t) ? kHoldsDouble : 0) | (isTextRegister(t) ? kTextRegister : 0));
+    return c;
+}();
 // The same or an Integer or Int64 (which + - * beside a Double take as a
 // Double).
 [[gnu::always_inline]] inline bool holdsDoubleOrInteger(unsigned t) { return t <= rtInt64 || holdsDouble(t); }
@@ -2132,7 +2142,9 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
         }                                                                                                              \
         goto GENERAL;
 #define LOOP_FORMS(OP, F, GENERAL)                                                                                   \
-    LOOP_DOUBLES(F##DD, OP, holdsDouble(ta) && holdsDouble(tb) && (OP != inOperAdd || (ta & tb & 0x8F) != 0x88),     \
+    LOOP_DOUBLES(F##DD, OP,                                                                                           \
+                 (registerClasses[ta] & registerClasses[tb] & (OP == inOperAdd ? kHoldsDouble | kTextRegister : kHoldsDouble)) \
+                     == kHoldsDouble,                                                                                  \
                  std::bit_cast<double>(v[o->a]), std::bit_cast<double>(v[o->b]), GENERAL)                              \
     LOOP_DOUBLES(F##DI, OP, holdsDouble(ta) && tb <= rtInt64, std::bit_cast<double>(v[o->a]), double(v[o->b]),       \
                  GENERAL)                                                                                              \
