@@ -929,13 +929,12 @@ struct TLoopProgram : TLoopHandlers {
         // + - * as the operands' types last met them (written by cAdd,
         // cSub, cMul where they meet numbers of other kinds): two Doubles'
         // bits, a Double's bits and a whole number (either side), a whole
-        // Currency (see rtWholeCurrency) beside a whole number, two
-        // Integers or Int64s where numbers of other kinds may be about. Each
-        // tests its own types alone and goes back to the general operation
-        // on any other.
-        cAddDD, cAddDI, cAddID, cAddW, cAddII,
-        cSubDD, cSubDI, cSubID, cSubW, cSubII,
-        cMulDD, cMulDI, cMulID, cMulW, cMulII,
+        // Currency (see rtWholeCurrency) beside a whole number. Each tests
+        // its own types alone and goes back to the general operation on
+        // any other.
+        cAddDD, cAddDI, cAddID, cAddW,
+        cSubDD, cSubDI, cSubID, cSubW,
+        cMulDD, cMulDI, cMulID, cMulW,
         // A comparison of two known texts (see rtTextOleStr), written by
         // the comparison where it meets them: tests those types alone and
         // goes back to the general comparison on any other.
@@ -2058,8 +2057,8 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
         &&add, &&sub, &&mul, &&div, &&mod, &&divConst, &&modConst, &&and_, &&or_, &&xor_, &&shl, &&shr,
         &&equal, &&ne, &&less, &&le, &&greater, &&ge, &&not_, &&move, &&jumpIfFalse, &&jumpIfTrue, &&testIfFalse,
         &&testIfTrue, &&jump, &&leave, &&stepUp, &&stepDown, &&element, &&elementStore, &&loopBack, &&hostConst,
-        &&slash, &&addDD, &&addDI, &&addID, &&addW, Other ? &&addII : &&add, &&subDD, &&subDI, &&subID, &&subW,
-        Other ? &&subII : &&sub, &&mulDD, &&mulDI, &&mulID, &&mulW, Other ? &&mulII : &&mul,
+        &&slash, &&addDD, &&addDI, &&addID, &&addW, &&subDD, &&subDI, &&subID, &&subW, &&mulDD, &&mulDI, &&mulID,
+        &&mulW,
         Other ? &&equalT : &&equal, Other ? &&neT : &&ne, Other ? &&lessT : &&less, Other ? &&leT : &&le,
         Other ? &&greaterT : &&greater, Other ? &&geT : &&ge};
     static_assert(std::size(at) == TLoopProgram::cGET + 1);
@@ -2117,8 +2116,6 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
             if (isWhole(t[o->b]))                                                                                      \
                 wholeToValue(v[o->b], t[o->b]);                                                                        \
         }                                                                                                              \
-        if (Other && (t[o->a] | t[o->b]) <= rtInt64)                                                                  \
-            o->code = TLoopProgram::F##II;                                                                             \
         if (!loopArith<OP, Other>(v[o->a], t[o->a], v[o->b], t[o->b], v[o->d], t[o->d])) [[unlikely]]                        \
             goto leave;                                                                                                \
         LOOP_ON;
@@ -2152,14 +2149,6 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
                  GENERAL)                                                                                              \
     F##W:                                                                                                              \
         if (Other && loopWholeArith<OP>(v[o->a], t[o->a], v[o->b], t[o->b], v[o->d], t[o->d])) {                    \
-            LOOP_ON;                                                                                                   \
-        }                                                                                                              \
-        goto GENERAL;                                                                                                  \
-    /* (Two whole numbers: the arithmetic without the tests of other kinds; not reached without them, see at.) */ \
-    F##II:                                                                                                             \
-        if (Other && (t[o->a] | t[o->b]) <= rtInt64) {                                                                \
-            if (!loopArith<OP, false>(v[o->a], t[o->a], v[o->b], t[o->b], v[o->d], t[o->d])) [[unlikely]]            \
-                goto leave;                                                                                            \
             LOOP_ON;                                                                                                   \
         }                                                                                                              \
         goto GENERAL;
@@ -2377,9 +2366,9 @@ element: {
         // (First: the tests of the other values cost it more.)
         if (Other && e->textHeldAsWhole() && o->target != TLoopProgram::kReadByMove) {
             v[o->d] = int64_t(bits & ~uint64_t(3));
-            t[o->d] = o->target == TLoopProgram::kReadByCompare ? rtTextOleStr
-                      : TLoopProgram::readByNumber(o->target)   ? rtTextNumber
-                                                                : heldTextType(kind);
+            t[o->d] = TLoopProgram::readByNumber(o->target)           ? rtTextNumber
+                      : o->target == TLoopProgram::kReadByCompare ? rtTextOleStr
+                                                                  : heldTextType(kind);
             LOOP_ON;
         }
     }
