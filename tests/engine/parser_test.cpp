@@ -535,7 +535,7 @@ TEST(ParserNodes, ChildListsOfEveryLengthAcrossReparses)
     // alternative of <x> builds children before it fails on "!".
     setGrammar(parser, {QStringLiteral("<r>:(<x>[ ])"), QStringLiteral("<x>:{<w><n>|<w>!}"),
                         QStringLiteral("<w>:(@)"), QStringLiteral("<n>:(#)")});
-    for (int count : {1, 2, 3, 4, 5, 16, 17, 33, 100, 7, 2, 40, 1}) {
+    for (int count : {1, 2, 3, 4, 5, 16, 17, 33, 100, 7, 2, 40, 1, 64, 65, 128, 129, 300, 3, 257, 1}) {
         QStringList words;
         for (int i = 0; i < count; ++i)
             words << (i % 3 == 2 ? QStringLiteral("w!") : QStringLiteral("w%1").arg(i));
@@ -555,6 +555,47 @@ TEST(ParserNodes, ChildListsOfEveryLengthAcrossReparses)
             EXPECT_EQ(x->Items(0)->Include(), nullptr);
         }
         EXPECT_THROW(root->Items(count), std::out_of_range);
+    }
+}
+
+// A tree of many pool chunks (more nodes than 16 bits count): every node
+// knows its parent and its owner list, also after parses of other sizes
+// reused the pool.
+TEST(ParserNodes, EveryNodeKnowsItsParentInALargeTree)
+{
+    TatSyntaxParser parser;
+    setGrammar(parser, {QStringLiteral("<r>:(<x>[ ])"), QStringLiteral("<x>:{<w><n>|<w>!}"),
+                        QStringLiteral("<w>:(@)"), QStringLiteral("<n>:(#)")});
+    for (int count : {30000, 10, 45000}) {
+        QStringList words;
+        for (int i = 0; i < count; ++i)
+            words << (i % 3 == 2 ? QStringLiteral("w!") : QStringLiteral("w%1").arg(i % 10));
+        ASSERT_EQ(parse(parser, words.join(QLatin1Char(' '))).Result, srCorrect) << count;
+        TNoTerminalNode* root = parser.Node();
+        ASSERT_EQ(root->Nodes().Count(), count);
+        EXPECT_EQ(root->ParentNode(), nullptr);
+        EXPECT_EQ(root->OwnerNodes(), nullptr);
+        size_t nodes = 1;
+        int wrong = 0;
+        std::vector<TNoTerminalNode*> pending{root};
+        while (!pending.empty()) {
+            TNoTerminalNode* node = pending.back();
+            pending.pop_back();
+            for (int i = 0; i < node->Nodes().Count(); ++i) {
+                TNoTerminalNode* child = node->Items(i);
+                wrong += child->ParentNode() != node || child->OwnerNodes() != &node->Nodes()
+                         || child->atSyntaxParser() != &parser;
+                pending.push_back(child);
+                ++nodes;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << count;
+        EXPECT_EQ(nodes, 1 + size_t(count) + size_t(count) / 3 * 2 * 2 + size_t(count % 3) * 2 + size_t(count / 3))
+            << count;
+        // The positions the parents give are those of the text.
+        const TNoTerminalNode* last = root->Items(count - 1)->Items(0);
+        EXPECT_EQ(last->InitialPos(), 1);
+        EXPECT_EQ(last->ParentNode()->InitialPos(), parser.Input().lastIndexOf(QLatin1Char(' '), -4) + 2);
     }
 }
 
@@ -630,7 +671,38 @@ TEST(ParserNodes, LongListsBuiltByHand)
         list.Add(i);
     EXPECT_EQ(list.Node(), nullptr);
     EXPECT_EQ(list.Items(20)->ParentNode(), nullptr);
+    EXPECT_EQ(list.Items(20)->OwnerNodes(), &list);
     EXPECT_EQ(list.Items(20)->NoTerminalIndex(), 19);
+    // Lists longer than their count kept in place, shortened and grown again.
+    TNoTerminalNode* parent = list.Items(3);
+    for (int i = 0; i < 300; ++i)
+        parent->Nodes().Add(i)->Nodes().Add(-i);
+    ASSERT_EQ(parent->Nodes().Count(), 300);
+    for (int i : {299, 150, 64, 0})
+        parent->Nodes().Delete(i);
+    ASSERT_EQ(parent->Nodes().Count(), 296);
+    std::vector<int> kept;
+    for (int i = 0; i < 300; ++i)
+        if (i != 299 && i != 150 && i != 64 && i != 0)
+            kept.push_back(i);
+    for (int i = 0; i < 296; ++i) {
+        TNoTerminalNode* child = parent->Items(i);
+        ASSERT_EQ(child->NoTerminalIndex(), kept[size_t(i)]) << i;
+        EXPECT_EQ(child->ParentNode(), parent);
+        EXPECT_EQ(child->Items(0)->ParentNode(), child);
+        EXPECT_EQ(child->Items(0)->NoTerminalIndex(), -kept[size_t(i)]);
+    }
+    EXPECT_THROW(parent->Items(296), std::out_of_range);
+    while (parent->Nodes().Count() > 60)
+        parent->Nodes().Delete(parent->Nodes().Count() - 1);
+    parent->Nodes().Add(1000);
+    EXPECT_EQ(parent->Nodes().Count(), 61);
+    EXPECT_EQ(parent->Items(60)->NoTerminalIndex(), 1000);
+    EXPECT_EQ(parent->Items(59)->NoTerminalIndex(), kept[59]);
+    parent->Nodes().Clear();
+    parent->Nodes().Add(7);
+    EXPECT_EQ(parent->Nodes().Count(), 1);
+    EXPECT_EQ(parent->Items(0)->ParentNode(), parent);
 }
 
 // -------------------------------------------------------------- comments

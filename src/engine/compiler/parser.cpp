@@ -17,6 +17,11 @@ const QString& emptyString()
     return empty;
 }
 
+void deleteHandMade(TNoTerminalNode* node)
+{
+    delete HandMadeNode::of(node);
+}
+
 } // namespace
 
 // ------------------------------------------------------------- NodeVector
@@ -67,17 +72,22 @@ parser_detail::ChildArena::~ChildArena()
 void parser_detail::NodeVector::grow(ChildArena* arena)
 {
     const uint32_t old = capacity();
+    const size_t count = size();
     const uint32_t cap = old ? old * 2 : 4;
     const bool inArena = arena && cap <= ChildArena::kLargest;
-    auto** heap = inArena ? arena->take(cap) : new TNoTerminalNode*[cap];
+    const bool large = cap > kSmall;   // the count goes before the children
+    auto** heap = inArena ? arena->take(cap) : large ? new TNoTerminalNode*[cap + 1] + 1 : new TNoTerminalNode*[cap];
     std::copy(begin(), end(), heap);
-    if (old && !(m_flags & kInArena))
-        delete[] m_heap;
+    if (old && !(m_bits & kInArena))
+        freeHeap();
     else if (old && arena)
         arena->giveBack(m_heap, old);   // the parser's own arena: its nodes' lists come from it
     m_heap = heap;
-    m_capLog = uint8_t(std::countr_zero(cap) + 1);
-    m_flags = uint8_t(inArena ? m_flags | kInArena : m_flags & ~kInArena);
+    m_bits = uint8_t((m_bits & ~(kCapLog | kInArena)) | (std::countr_zero(cap) + 1) | (inArena ? kInArena : 0));
+    if (large) {
+        m_small = kLarge;
+        std::memcpy(m_heap - 1, &count, sizeof count);
+    }
 }
 
 // ------------------------------------------------------- TNoTerminalNodes
@@ -94,7 +104,7 @@ TNoTerminalNode* TNoTerminalNodes::Add(int NoTermIndex)
     TNoTerminalNode* const owner = Node();
     TatSyntaxParser* parser = owner ? owner->atSyntaxParser() : nullptr;
     const bool pooled = parser != nullptr;
-    TNoTerminalNode* node = pooled ? parser->allocNode() : new TNoTerminalNode;
+    TNoTerminalNode* node = pooled ? parser->allocNode() : &(new HandMadeNode)->node;
     node->reset(NoTermIndex, this);
     m_items.push_back(node, pooled ? &parser->m_childArena : nullptr);
     return node;
@@ -126,7 +136,7 @@ void TNoTerminalNodes::freeNode(TNoTerminalNode* node)
     if (TatSyntaxParser* parser = node->atSyntaxParser())
         parser->releaseNode(node);
     else
-        delete node;
+        deleteHandMade(node);
 }
 
 void TNoTerminalNodes::Delete(int i)
@@ -135,7 +145,7 @@ void TNoTerminalNodes::Delete(int i)
         return;
     TNoTerminalNode* node = m_items[size_t(i)];
     m_items.erase(m_items.begin() + i);
-    node->m_ownerNodes = nullptr;
+    node->setOwner(nullptr);
     freeNode(node);
 }
 
@@ -143,7 +153,7 @@ void TNoTerminalNodes::removeLast()
 {
     TNoTerminalNode* node = m_items.back();
     m_items.pop_back();
-    node->m_ownerNodes = nullptr;
+    node->setOwner(nullptr);
     freeNode(node);
 }
 
@@ -385,6 +395,9 @@ TatSyntaxParser::~TatSyntaxParser()
 
 TNoTerminalNode* TatSyntaxParser::nextChunk()
 {
+    // Nodes are known by numbers of 32 bits.
+    if (m_nextChunk == NodeChunk::kMaxChunks)
+        throw EParserError(QStringLiteral("The parse tree takes more nodes than a parser holds"));
     const size_t k = m_nextChunk++;
     const size_t b = k / kChunksPerBlock;
     if (b == m_nodeBlocks.size()) {
@@ -464,8 +477,7 @@ void TatSyntaxParser::releaseNode(TNoTerminalNode* node)
             if (child->pooled()) {
                 pending.push_back(child);
             } else {
-                child->m_ownerNodes = nullptr;
-                delete child;
+                deleteHandMade(child);
             }
         }
         children.clear();
@@ -715,8 +727,7 @@ void TatSyntaxParser::releasedNode(TNoTerminalNode* n)
     if (n->included())
         n->resetIncluded();
     if (!n->pooled()) {
-        n->m_ownerNodes = nullptr;
-        delete n;
+        deleteHandMade(n);
     } else if (NodeChunk* chunk = NodeChunk::of(n); ++chunk->released == NodeChunk::kNodes) {
         chunkReleased(chunk);
     }
@@ -735,7 +746,7 @@ void TatSyntaxParser::scanned(TNoTerminalNode* node, TNoTerminalNode** slot, siz
     }
     if (slot && node->pooled()) {
         TNoTerminalNode* const moved = allocNode();
-        moved->reset(node->NoTerminalIndex(), node->m_ownerNodes);
+        moved->reset(node->NoTerminalIndex(), node->OwnerNodes());
         moved->m_inputInitialPos = node->m_inputInitialPos;
         moved->m_inputFinalPos = node->m_inputFinalPos;
         if (node->included()) {
@@ -744,7 +755,7 @@ void TatSyntaxParser::scanned(TNoTerminalNode* node, TNoTerminalNode** slot, siz
         }
         moved->m_nodes.m_items.takeFrom(node->m_nodes.m_items, &m_childArena);
         for (TNoTerminalNode* child : moved->m_nodes.m_items)
-            child->m_ownerNodes = &moved->m_nodes;
+            child->setOwner(&moved->m_nodes);
         *slot = moved;
         releasedNode(node);
         node = moved;
@@ -780,8 +791,8 @@ void TatSyntaxParser::reclaim()
 // children.
 void TatSyntaxParser::releaseSubtree(TNoTerminalNode* node)
 {
-    // Children with children of their own wait, linked through their owner
-    // field (no list owns them any more); the others (most nodes) go at once.
+    // Children with children of their own wait, linked in place of their
+    // positions (no list owns them any more); the others (most nodes) go at once.
     TNoTerminalNode* waiting = nullptr;
     auto visit = [&](TNoTerminalNode* n) __attribute__((always_inline)) {
         for (TNoTerminalNode* child : n->m_nodes.m_items) {
@@ -789,7 +800,7 @@ void TatSyntaxParser::releaseSubtree(TNoTerminalNode* node)
                 child->m_nodes.m_items.drop(&m_childArena);
                 releasedNode(child);
             } else {
-                child->m_ownerNodes = reinterpret_cast<TNoTerminalNodes*>(waiting);
+                child->setLink(waiting);
                 waiting = child;
             }
         }
@@ -798,7 +809,7 @@ void TatSyntaxParser::releaseSubtree(TNoTerminalNode* node)
     visit(node);
     while (waiting) {
         TNoTerminalNode* const n = waiting;
-        waiting = reinterpret_cast<TNoTerminalNode*>(n->m_ownerNodes);
+        waiting = n->link();
         visit(n);
         releasedNode(n);
     }

@@ -17,6 +17,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -34,6 +35,8 @@ VORN_DECLARE_EXCEPTION(EParserError, Exception)
 
 namespace parser_detail {
 struct CompiledBody;
+struct NodeChunk;
+struct HandMadeNode;
 }
 
 // Node handlers of a rule. An empty std::function means "unassigned".
@@ -234,108 +237,140 @@ private:
 // The child pointers of a node: one child is held in place, more in an
 // array of their own (most nodes of a parse tree have one child or none),
 // short ones from the parser's arena for the nodes of its pool.
-// Clearing keeps the array for the node's next use. Its spare bytes hold
-// the owning node's rule index and flags (a node takes 32 bytes so).
+// Clearing keeps the array for the node's next use. The count is kept in
+// place for an array of up to kSmall children; a larger array holds it in
+// a slot of its own before the children. Its spare bytes hold the owning
+// node's rule index, flags and parent (a node takes 24 bytes so).
 class NodeVector {
 public:
     NodeVector() = default;
     ~NodeVector()
     {
-        if (capacity() && !(m_flags & kInArena))
-            delete[] m_heap;
+        if (capacity() && !(m_bits & kInArena))
+            freeHeap();
     }
     NodeVector(const NodeVector&) = delete;
     NodeVector& operator=(const NodeVector&) = delete;
 
-    size_t size() const { return m_size; }
-    bool empty() const { return m_size == 0; }
+    size_t size() const { return large() ? largeSize() : m_small; }
+    bool empty() const { return size() == 0; }
     TNoTerminalNode** begin() { return capacity() ? m_heap : &m_one; }
-    TNoTerminalNode** end() { return begin() + m_size; }
+    TNoTerminalNode** end() { return begin() + size(); }
     TNoTerminalNode* const* begin() const { return capacity() ? m_heap : &m_one; }
-    TNoTerminalNode* const* end() const { return begin() + m_size; }
+    TNoTerminalNode* const* end() const { return begin() + size(); }
     TNoTerminalNode* operator[](size_t i) const { return begin()[i]; }
-    TNoTerminalNode* back() const { return begin()[m_size - 1]; }
+    TNoTerminalNode* back() const { return begin()[size() - 1]; }
     // Raises std::out_of_range beyond the end.
     TNoTerminalNode* at(size_t i) const
     {
-        if (i >= m_size)
+        if (i >= size())
             outOfRange();
         return begin()[i];
     }
     void push_back(TNoTerminalNode* node, ChildArena* arena = nullptr)
     {
-        if (capacity() == 0 && m_size == 0) {
+        const uint32_t cap = capacity();
+        if (cap == 0 && m_small == 0) {
             m_one = node;
-            m_size = 1;
+            m_small = 1;
             return;
         }
-        if (m_size >= capacity())
+        const size_t n = size();
+        if (n >= cap)
             grow(arena);
-        m_heap[m_size++] = node;
+        m_heap[n] = node;
+        setSize(n + 1);
     }
-    void pop_back() { --m_size; }
-    void clear() { m_size = 0; }
+    void pop_back() { setSize(size() - 1); }
+    void clear() { setSize(0); }
     // Empties the list and frees its array (room of the arena goes back to it).
     void drop(ChildArena* arena)
     {
         if (capacity()) {
-            if (!(m_flags & kInArena))
-                delete[] m_heap;
+            if (!(m_bits & kInArena))
+                freeHeap();
             else if (arena)
                 arena->release(m_heap, capacity());
         }
         m_one = nullptr;
-        m_size = 0;
-        m_capLog = 0;
-        m_flags = uint8_t(m_flags & ~kInArena);
+        m_small = 0;
+        m_bits = uint8_t(m_bits & ~(kInArena | kCapLog));
     }
     // Takes the other list's children and array (its own given back).
     void takeFrom(NodeVector& other, ChildArena* arena)
     {
         drop(arena);
         m_one = other.m_one;   // the array, or the one child
-        m_size = other.m_size;
-        m_capLog = other.m_capLog;
-        m_flags = uint8_t((m_flags & ~kInArena) | (other.m_flags & kInArena));
+        m_small = other.m_small;
+        m_bits = uint8_t((m_bits & ~(kInArena | kCapLog)) | (other.m_bits & (kInArena | kCapLog)));
         other.m_one = nullptr;
-        other.m_size = 0;
-        other.m_capLog = 0;
-        other.m_flags = uint8_t(other.m_flags & ~kInArena);
+        other.m_small = 0;
+        other.m_bits = uint8_t(other.m_bits & ~(kInArena | kCapLog));
     }
     void erase(TNoTerminalNode** at)
     {
-        TNoTerminalNode** e = end();
+        const size_t n = size();
+        TNoTerminalNode** e = begin() + n;
         for (TNoTerminalNode** p = at; p + 1 < e; ++p)
             *p = p[1];
-        --m_size;
+        setSize(n - 1);
     }
 
     // The list is not the child list of a node (one built by hand).
-    bool ownerless() const { return m_flags & kOwnerless; }
-    void setOwnerless() { m_flags |= kOwnerless; }
+    bool ownerless() const { return m_owner == kOwnerless; }
+    void setOwnerless() { m_owner = kOwnerless; }
 
     // The owning node's data.
-    static constexpr uint8_t kNodePooled = 4;     // allocated from the parser's node pool
-    static constexpr uint8_t kNodeIncluded = 8;   // read from an included buffer
-    bool nodeFlag(uint8_t flag) const { return m_flags & flag; }
-    void setNodeFlag(uint8_t flag, bool on) { m_flags = uint8_t(on ? m_flags | flag : m_flags & ~flag); }
+    static constexpr uint8_t kNodePooled = 0x40;     // allocated from the parser's node pool
+    static constexpr uint8_t kNodeIncluded = 0x80;   // read from an included buffer
+    bool nodeFlag(uint8_t flag) const { return m_bits & flag; }
+    void setNodeFlag(uint8_t flag, bool on) { m_bits = uint8_t(on ? m_bits | flag : m_bits & ~flag); }
     int nodeRule() const { return m_rule; }
     void setNodeRule(int rule) { m_rule = int16_t(rule); }
+    // The parent of a pooled node, by its number in the parser's pool (0: none).
+    uint32_t nodeOwner() const { return m_owner; }
+    void setNodeOwner(uint32_t owner) { m_owner = owner; }
+
+    // The longest list whose count is kept in place.
+    static constexpr uint32_t kSmall = 64;
 
 private:
-    static constexpr uint8_t kInArena = 1;    // the array is the arena's
-    static constexpr uint8_t kOwnerless = 2;  // see ownerless()
-    uint32_t capacity() const { return m_capLog ? uint32_t(1) << (m_capLog - 1) : 0; }
+    static constexpr uint8_t kCapLog = 0x1f;    // capacity 1 << (log - 1); 0: no array
+    static constexpr uint8_t kInArena = 0x20;   // the array is the arena's
+    static constexpr uint32_t kOwnerless = 0xffffffff;   // see ownerless()
+    static constexpr uint8_t kLarge = 0x80;     // in m_small: see large()
+    uint32_t capacity() const
+    {
+        const uint32_t log = m_bits & kCapLog;
+        return log ? uint32_t(1) << (log - 1) : 0;
+    }
+    // The array is larger than kSmall: its count is in the slot before it.
+    bool large() const { return int8_t(m_small) < 0; }
+    size_t largeSize() const
+    {
+        size_t n;
+        std::memcpy(&n, m_heap - 1, sizeof n);
+        return n;
+    }
+    void setSize(size_t n)
+    {
+        if (large())
+            std::memcpy(m_heap - 1, &n, sizeof n);
+        else
+            m_small = uint8_t(n);
+    }
+    // The array is the list's own (not the arena's).
+    void freeHeap() { delete[] (large() ? m_heap - 1 : m_heap); }
     void grow(ChildArena* arena);
     [[noreturn]] static void outOfRange();
     union {
         TNoTerminalNode* m_one = nullptr;   // the child while there is no array
         TNoTerminalNode** m_heap;
     };
-    uint32_t m_size = 0;
-    uint8_t m_capLog = 0;   // capacity 1 << (m_capLog - 1); 0: no array
-    uint8_t m_flags = 0;
     int16_t m_rule = 0;
+    uint8_t m_small = 0;   // the count, or kLarge
+    uint8_t m_bits = 0;    // kCapLog, kInArena and the node's flags
+    uint32_t m_owner = 0;
 };
 static_assert(sizeof(NodeVector) == 16);
 } // namespace parser_detail
@@ -369,6 +404,8 @@ public:
     inline TNoTerminalNode* Node() const;
 
 private:
+    // Node() of a node's own list.
+    inline TNoTerminalNode* listNode() const;
     friend class TNoTerminalNode;
     friend class TatSyntaxParser;
     void removeLast();
@@ -380,8 +417,6 @@ private:
 // One matched occurrence of a rule.
 class TNoTerminalNode {
 public:
-    // Nodes are made by TNoTerminalNodes::Add.
-    TNoTerminalNode() = default;
     ~TNoTerminalNode() = default;
     TNoTerminalNode(const TNoTerminalNode&) = delete;
     TNoTerminalNode& operator=(const TNoTerminalNode&) = delete;
@@ -401,8 +436,8 @@ public:
     inline TatSyntaxParser* atSyntaxParser() const;
     TInclude* Include() const { return included() ? include() : nullptr; }
 
-    TNoTerminalNodes* OwnerNodes() const { return m_ownerNodes; }
-    TNoTerminalNode* ParentNode() const { return m_ownerNodes ? m_ownerNodes->Node() : nullptr; }
+    inline TNoTerminalNodes* OwnerNodes() const;
+    inline TNoTerminalNode* ParentNode() const;
     // The node's rule; nullptr without a parser or for an index outside the grammar.
     inline TNoTerminal* NoTerminal() const;
     // The node's text in its buffer.
@@ -428,7 +463,26 @@ public:
 private:
     friend class TNoTerminalNodes;
     friend class TatSyntaxParser;
+    friend struct parser_detail::NodeChunk;
+    friend struct parser_detail::HandMadeNode;
+    // Nodes are made by TNoTerminalNodes::Add (and a parser's pool).
+    TNoTerminalNode() = default;
     inline void reset(int index, TNoTerminalNodes* owner);
+    // reset for a node of a parser's pool made a child of one.
+    inline void resetChild(int index, const TNoTerminalNode* parent);
+    inline void setOwner(TNoTerminalNodes* owner);
+    // A node not in a tree (given back to the pool, or waiting to be
+    // released) links the next one in place of its positions.
+    TNoTerminalNode* link() const
+    {
+        TNoTerminalNode* next;
+        std::memcpy(&next, reinterpret_cast<const char*>(this) + offsetof(TNoTerminalNode, m_inputInitialPos), sizeof next);
+        return next;
+    }
+    void setLink(TNoTerminalNode* next)
+    {
+        std::memcpy(reinterpret_cast<char*>(this) + offsetof(TNoTerminalNode, m_inputInitialPos), &next, sizeof next);
+    }
     void resetIncluded();
     void setInitialPosSlow(int v);
     void setFinalPosSlow(int v);
@@ -447,34 +501,58 @@ private:
     bool included() const { return m_nodes.m_items.nodeFlag(parser_detail::NodeVector::kNodeIncluded); }
     void setIncluded(bool v) { m_nodes.m_items.setNodeFlag(parser_detail::NodeVector::kNodeIncluded, v); }
 
-    // Also holds the node's rule index and flags.
+    // Also holds the node's rule index, flags and, in a parser's pool,
+    // its parent (a node made by hand keeps it before the node: HandMadeNode).
     TNoTerminalNodes m_nodes{this};
-    int m_inputInitialPos = -1;
+    alignas(8) int m_inputInitialPos = -1;   // (a node is known by its 8-byte words: see NodeChunk)
     int m_inputFinalPos = -1;
-    TNoTerminalNodes* m_ownerNodes = nullptr;
 };
 
 namespace parser_detail {
 // The nodes of a parser's pool come in chunks of one page, aligned to
-// their size, whose first slot names the parser: a pooled node finds its
+// their size, whose head names the parser: a pooled node finds its
 // parser from its own address, and needs no pointer of its own to it. The
-// slot is written whenever a parser takes the chunk.
+// head is written whenever a parser takes the chunk.
+// A pooled node is known by its number: its chunk's index and its place in
+// the chunk in 8-byte words (never 0: the head comes first; 0 names no node).
 struct alignas(kPage) NodeChunk {
     static constexpr size_t kBytes = kPage;
-    static constexpr size_t kNodes = kBytes / sizeof(TNoTerminalNode) - 1;
+    static constexpr size_t kHead = 16;
+    static constexpr size_t kNodes = (kBytes - kHead) / sizeof(TNoTerminalNode);
+    static constexpr unsigned kSlotBits = 9;
+    // A parser's chunks are numbered below this (its nodes take 32 GB then).
+    static constexpr size_t kMaxChunks = size_t(1) << (32 - kSlotBits);
     TatSyntaxParser* parser = nullptr;
     uint32_t index = 0;   // in the parser's list of chunks
     // Nodes of the current tree a releasing scan gave up, with the nodes
     // of the chunk no tree uses (see TatSyntaxParser::ScanSyntaxTree).
     uint32_t released = 0;
-    alignas(32) TNoTerminalNode nodes[kNodes];   // no node across two cache lines
+    TNoTerminalNode nodes[kNodes];
 
     static NodeChunk* of(const TNoTerminalNode* node)
     {
         return reinterpret_cast<NodeChunk*>(reinterpret_cast<uintptr_t>(node) & ~uintptr_t(kBytes - 1));
     }
+    static uint32_t numberOf(const TNoTerminalNode* node)
+    {
+        return of(node)->index << kSlotBits | uint32_t((reinterpret_cast<uintptr_t>(node) & (kBytes - 1)) >> 3);
+    }
 };
 static_assert(sizeof(NodeChunk) == NodeChunk::kBytes);
+static_assert(offsetof(NodeChunk, nodes) == NodeChunk::kHead);
+static_assert(NodeChunk::kBytes >> 3 == size_t(1) << NodeChunk::kSlotBits);
+static_assert(sizeof(TNoTerminalNode) % 8 == 0);
+
+// A node made by hand (outside any parser's pool), with its owner list.
+struct HandMadeNode {
+    TNoTerminalNodes* owner = nullptr;
+    TNoTerminalNode node;
+
+    static HandMadeNode* of(const TNoTerminalNode* node)
+    {
+        return reinterpret_cast<HandMadeNode*>(reinterpret_cast<uintptr_t>(node) - offsetof(HandMadeNode, node));
+    }
+};
 } // namespace parser_detail
 
 // -------------------------------------------------------------- comments
@@ -706,15 +784,19 @@ private:
         node->m_nodes.m_items.clear();  // links left by the node's last use
         return node;
     }
-    // A free node links the next one through its owner field (unused then).
-    static TNoTerminalNode* nextFree(TNoTerminalNode* node)
-    {
-        return reinterpret_cast<TNoTerminalNode*>(node->m_ownerNodes);
-    }
+    // A free node links the next one in place of its positions.
+    static TNoTerminalNode* nextFree(TNoTerminalNode* node) { return node->link(); }
     void pushFree(TNoTerminalNode* node)
     {
-        node->m_ownerNodes = reinterpret_cast<TNoTerminalNodes*>(m_freeNodes);
+        node->setLink(m_freeNodes);
         m_freeNodes = node;
+    }
+    // The pooled node of that number (see NodeChunk).
+    TNoTerminalNode* nodeNumbered(uint32_t number) const
+    {
+        const uint32_t k = number >> parser_detail::NodeChunk::kSlotBits;
+        const uint32_t words = number & ((uint32_t(1) << parser_detail::NodeChunk::kSlotBits) - 1);
+        return reinterpret_cast<TNoTerminalNode*>(reinterpret_cast<char*>(m_nodeBlocks[k / kChunksPerBlock] + k % kChunksPerBlock) + words * 8);
     }
     TNoTerminalNode* nextChunk();
     void takeNodeBlock(size_t b);
@@ -959,7 +1041,7 @@ private:
     std::vector<std::unique_ptr<TNoTerminal>> m_retiredRules;
 };
 
-static_assert(sizeof(void*) != 8 || sizeof(TNoTerminalNode) == 32, "a parse node takes 32 bytes");
+static_assert(sizeof(void*) != 8 || sizeof(TNoTerminalNode) == 24, "a parse node takes 24 bytes");
 
 inline TatSyntaxParser* TNoTerminalNode::atSyntaxParser() const
 {
@@ -995,8 +1077,11 @@ inline TNoTerminal* TNoTerminalNode::NoTerminal() const
 
 inline TNoTerminalNode* TNoTerminalNodes::Node() const
 {
-    if (m_items.ownerless())
-        return nullptr;
+    return m_items.ownerless() ? nullptr : listNode();
+}
+
+inline TNoTerminalNode* TNoTerminalNodes::listNode() const
+{
     // The child list of a node is its member m_nodes.
     constexpr size_t at = offsetof(TNoTerminalNode, m_nodes);
     return reinterpret_cast<TNoTerminalNode*>(reinterpret_cast<char*>(const_cast<TNoTerminalNodes*>(this)) - at);
@@ -1011,7 +1096,44 @@ inline void TNoTerminalNode::reset(int index, TNoTerminalNodes* owner)
     m_inputFinalPos = -1;
     if (included())
         resetIncluded();
-    m_ownerNodes = owner;
+    setOwner(owner);
+}
+
+inline void TNoTerminalNode::resetChild(int index, const TNoTerminalNode* parent)
+{
+    SetNoTerminalIndex(index);
+    m_inputInitialPos = -1;
+    m_inputFinalPos = -1;
+    if (included())
+        resetIncluded();
+    m_nodes.m_items.setNodeOwner(parser_detail::NodeChunk::numberOf(parent));
+}
+
+inline TNoTerminalNodes* TNoTerminalNode::OwnerNodes() const
+{
+    if (!pooled())
+        return parser_detail::HandMadeNode::of(this)->owner;
+    const uint32_t owner = m_nodes.m_items.nodeOwner();
+    return owner ? &parser_detail::NodeChunk::of(this)->parser->nodeNumbered(owner)->m_nodes : nullptr;
+}
+
+inline TNoTerminalNode* TNoTerminalNode::ParentNode() const
+{
+    if (!pooled()) {
+        const TNoTerminalNodes* const owner = parser_detail::HandMadeNode::of(this)->owner;
+        return owner ? owner->Node() : nullptr;
+    }
+    const uint32_t owner = m_nodes.m_items.nodeOwner();
+    return owner ? parser_detail::NodeChunk::of(this)->parser->nodeNumbered(owner) : nullptr;
+}
+
+// The owner of a pooled node is a pooled node of its parser (or none).
+inline void TNoTerminalNode::setOwner(TNoTerminalNodes* owner)
+{
+    if (pooled())
+        m_nodes.m_items.setNodeOwner(owner ? parser_detail::NodeChunk::numberOf(owner->Node()) : 0);
+    else
+        parser_detail::HandMadeNode::of(this)->owner = owner;
 }
 
 inline void TNoTerminalNode::SetInputInitialPos(int v)

@@ -1123,7 +1123,7 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
                 f.q = p;
                 f.note = f.nodes->Count();
                 TNoTerminalNode* node = allocNode();
-                node->reset(n, f.nodes);
+                node->resetChild(n, f.nodes->listNode());
                 f.nodes->m_items.push_back(node, &m_childArena);
                 // SetInputInitialPos, knowing the node's parser (reset left
                 // it of no included buffer).
