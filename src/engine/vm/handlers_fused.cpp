@@ -929,12 +929,13 @@ struct TLoopProgram : TLoopHandlers {
         // + - * as the operands' types last met them (written by cAdd,
         // cSub, cMul where they meet numbers of other kinds): two Doubles'
         // bits, a Double's bits and a whole number (either side), a whole
-        // Currency (see rtWholeCurrency) beside a whole number. Each tests
-        // its own types alone and goes back to the general operation on
-        // any other.
-        cAddDD, cAddDI, cAddID, cAddW,
-        cSubDD, cSubDI, cSubID, cSubW,
-        cMulDD, cMulDI, cMulID, cMulW,
+        // Currency (see rtWholeCurrency) beside a whole number, two whole
+        // numbers (Integers or Int64s, met where registers may hold other
+        // kinds). Each tests its own types alone and goes back to the
+        // general operation on any other.
+        cAddDD, cAddDI, cAddID, cAddW, cAddII,
+        cSubDD, cSubDI, cSubID, cSubW, cSubII,
+        cMulDD, cMulDI, cMulID, cMulW, cMulII,
     };
     // The general operation of a code (an arithmetic form's + - *).
     static constexpr Code generalCode(Code c)
@@ -2020,14 +2021,16 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
 {
     const TLoopProgram::Op* const ops = p.ops.data();
     // Each operation goes on to the next with a jump of its own (the
-    // branch predictor then sees where each one tends to go).
+    // branch predictor then sees where each one tends to go). (Where the
+    // registers hold no other kinds, two whole numbers' forms are the
+    // general operations, which then test no more.)
     static const void* const at[] = {
         &&add, &&sub, &&mul, &&div, &&mod, &&divConst, &&modConst, &&and_, &&or_, &&xor_, &&shl, &&shr,
         &&equal, &&ne, &&less, &&le, &&greater, &&ge, &&not_, &&move, &&jumpIfFalse, &&jumpIfTrue, &&testIfFalse,
         &&testIfTrue, &&jump, &&leave, &&stepUp, &&stepDown, &&element, &&elementStore, &&loopBack, &&hostConst,
-        &&slash, &&addDD, &&addDI, &&addID, &&addW, &&subDD, &&subDI, &&subID, &&subW, &&mulDD, &&mulDI, &&mulID,
-        &&mulW};
-    static_assert(std::size(at) == TLoopProgram::cMulW + 1);
+        &&slash, &&addDD, &&addDI, &&addID, &&addW, Other ? &&addII : &&add, &&subDD, &&subDI, &&subID, &&subW,
+        Other ? &&subII : &&sub, &&mulDD, &&mulDI, &&mulID, &&mulW, Other ? &&mulII : &&mul};
+    static_assert(std::size(at) == TLoopProgram::cMulII + 1);
     // Turns of loops inside the records before the plain records take them
     // over (nothing can set a debug flag while they run: they call nothing).
     uint32_t turns = 1u << 30;
@@ -2082,6 +2085,8 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
             if (isWhole(t[o->b]))                                                                                      \
                 wholeToValue(v[o->b], t[o->b]);                                                                        \
         }                                                                                                              \
+        if (Other && (t[o->a] | t[o->b]) <= rtInt64)                                                                  \
+            o->code = TLoopProgram::F##II;                                                                             \
         if (!loopArith<OP, Other>(v[o->a], t[o->a], v[o->b], t[o->b], v[o->d], t[o->d])) [[unlikely]]                        \
             goto leave;                                                                                                \
         LOOP_ON;
@@ -2113,6 +2118,13 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
                  GENERAL)                                                                                              \
     F##W:                                                                                                              \
         if (Other && loopWholeArith<OP>(v[o->a], t[o->a], v[o->b], t[o->b], v[o->d], t[o->d])) {                    \
+            LOOP_ON;                                                                                                   \
+        }                                                                                                              \
+        goto GENERAL;                                                                                                  \
+    F##II:   /* (taken only where registers may hold other kinds, see at) */                                          \
+        if (Other && (t[o->a] | t[o->b]) <= rtInt64) {                                                                \
+            if (!loopArith<OP, false>(v[o->a], t[o->a], v[o->b], t[o->b], v[o->d], t[o->d])) [[unlikely]]            \
+                goto leave;                                                                                            \
             LOOP_ON;                                                                                                   \
         }                                                                                                              \
         goto GENERAL;
