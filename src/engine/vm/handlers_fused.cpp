@@ -1101,6 +1101,27 @@ constexpr uint8_t rtWholeCurrency = 0x26;
 // Of two registers, one whole and none of rtOther.
 [[gnu::always_inline]] inline bool wholeAmong(unsigned tx, unsigned ty) { return ((tx | ty) & 0xA0) == 0x20; }
 constexpr int64_t wholeCurrencyBound = int64_t(1) << 39;
+// The variant type an element store gives a register's number (a whole
+// Currency's is a Currency), 0 where the plain records store it (a text,
+// an Empty, a Null, a value held as it stands).
+[[gnu::always_inline]] constexpr uint16_t storedType(unsigned t)
+{
+    return t == rtInteger ? varInteger
+           : t == rtInt64 ? varInt64
+           : t == rtBoolean ? varBoolean
+           : t == rtWholeCurrency ? varCurrency
+           : (t & 0xCF) == 0xC8 ? 0   // (a known text, see isKnownText)
+           : t & rtOther ? uint16_t(t & ~rtOther)
+                         : 0;
+}
+constexpr auto storedTypes = [] {
+    std::array<uint8_t, 256> a{};
+    for (unsigned t = 0; t < a.size(); ++t)
+        a[t] = uint8_t(storedType(t));
+    return a;
+}();
+static_assert(storedTypes[rtWholeCurrency] == varCurrency && storedTypes[rtInt64] == varInt64
+              && storedTypes[rtBoolean] == varBoolean && !storedTypes[rtHeld] && !storedTypes[rtTextOleStr]);
 // A register a conditional jump leaves on: a number of another kind or a
 // whole Currency (the types that have the bits of 0xA0 in common; the
 // others are rtInteger to rtNull).
@@ -2469,21 +2490,19 @@ elementStore: {
             goto leave;
         LOOP_ON;
     }
-    const uint16_t type = vt == rtInteger ? varInteger
+    // (Where registers may hold other kinds, by one look-up.)
+    const uint16_t type = Other ? storedTypes[vt]
+                          : vt == rtInteger ? varInteger
                           : vt == rtInt64 ? varInt64
                           : vt == rtBoolean ? varBoolean
-                          : isKnownText(vt) ? 0   // (a text: the plain records store it)
-                          : vt & rtOther ? uint16_t(vt & ~rtOther)
-                                          : 0;
+                                            : 0;   // (no other type without other kinds)
     if (data->refs != 1 || data->bounds.size() != 1 || !type
-        || !indexIn(varInt64, uint64_t(v[o->a]), data->bounds[0], i)) [[unlikely]] {
-        if (Other && isWhole(vt)) {   // (the Currency it stands for, stored as such)
-            wholeToValue(v[o->b], t[o->b]);
-            goto elementStore;
-        }
+        || !indexIn(varInt64, uint64_t(v[o->a]), data->bounds[0], i)) [[unlikely]]
         goto leave;
-    }
-    const uint64_t bits = type == varInteger ? uint64_t(uint32_t(v[o->b])) : uint64_t(v[o->b]);
+    // (a whole Currency as the Currency it stands for)
+    const uint64_t bits = type == varInteger               ? uint64_t(uint32_t(v[o->b]))
+                          : Other && vt == rtWholeCurrency ? uint64_t(v[o->b] * 10000)
+                                                           : uint64_t(v[o->b]);
     if (const unsigned width = data->data.width()) {
         // A packed element: the number as the element's kind holds it.
         uint64_t kindBits = bits;
