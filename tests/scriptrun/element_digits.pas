@@ -301,10 +301,37 @@ begin
   Result := x;
 end;
 
+{ Whole numbers beside a Double in one loop: + - * of Integers that leave
+  32 bits, then 64 (where the plain records raise), Int64s beside
+  Integers, and a Double among them from the tenth turn. }
+procedure Wide;
+var x, y, z, w: Variant; i: Integer; line: string;
+begin
+  x := 0.5;
+  y := 7;
+  z := 0;
+  w := 3;
+  line := 'wide:';
+  try
+    for i := 1 to 60 do
+    begin
+      x := x * 2 + i;
+      y := y * 5 - i;
+      z := z + y - i * i;
+      if i = 10 then w := 0.5;
+      w := w * 3 - i;
+    end;
+  except
+    line := line + ' ' + LastExceptionMessage + ' at ' + IntToStr(i);
+  end;
+  WriteLn(line + ' ' + Show(x) + ' ' + Show(y) + ' ' + Show(z) + ' ' + Show(w));
+end;
+
 begin
   Digits;
   Edges;
   Pairs;
   Joined;
+  Wide;
   WriteLn('less: ' + Show(Less(0.5, 10)) + ' ' + Show(Less(10000000000, 10)) + ' ' + Show(Less(0.5, 10)));
 end.

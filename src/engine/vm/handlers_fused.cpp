@@ -929,12 +929,13 @@ struct TLoopProgram : TLoopHandlers {
         // + - * as the operands' types last met them (written by cAdd,
         // cSub, cMul where they meet numbers of other kinds): two Doubles'
         // bits, a Double's bits and a whole number (either side), a whole
-        // Currency (see rtWholeCurrency) beside a whole number. Each tests
-        // its own types alone and goes back to the general operation on
-        // any other.
-        cAddDD, cAddDI, cAddID, cAddW,
-        cSubDD, cSubDI, cSubID, cSubW,
-        cMulDD, cMulDI, cMulID, cMulW,
+        // Currency (see rtWholeCurrency) beside a whole number, two whole
+        // numbers (Integers or Int64s, met where registers may hold other
+        // kinds). Each tests its own types alone and goes back to the
+        // general operation on any other.
+        cAddDD, cAddDI, cAddID, cAddW, cAddII,
+        cSubDD, cSubDI, cSubID, cSubW, cSubII,
+        cMulDD, cMulDI, cMulID, cMulW, cMulII,
         // A comparison of two known texts (see rtTextOleStr), written by
         // the comparison where it meets them: tests those types alone and
         // goes back to the general comparison on any other.
@@ -1114,6 +1115,27 @@ constexpr uint8_t rtWholeCurrency = 0x26;
 // Of two registers, one whole and none of rtOther.
 [[gnu::always_inline]] inline bool wholeAmong(unsigned tx, unsigned ty) { return ((tx | ty) & 0xA0) == 0x20; }
 constexpr int64_t wholeCurrencyBound = int64_t(1) << 39;
+// The variant type an element store gives a register's number (a whole
+// Currency's is a Currency), 0 where the plain records store it (a text,
+// an Empty, a Null, a value held as it stands).
+[[gnu::always_inline]] constexpr uint16_t storedType(unsigned t)
+{
+    return t == rtInteger ? varInteger
+           : t == rtInt64 ? varInt64
+           : t == rtBoolean ? varBoolean
+           : t == rtWholeCurrency ? varCurrency
+           : (t & 0xCF) == 0xC8 ? 0   // (a known text, see isKnownText)
+           : t & rtOther ? uint16_t(t & ~rtOther)
+                         : 0;
+}
+constexpr auto storedTypes = [] {
+    std::array<uint8_t, 256> a{};
+    for (unsigned t = 0; t < a.size(); ++t)
+        a[t] = uint8_t(storedType(t));
+    return a;
+}();
+static_assert(storedTypes[rtWholeCurrency] == varCurrency && storedTypes[rtInt64] == varInt64
+              && storedTypes[rtBoolean] == varBoolean && !storedTypes[rtHeld] && !storedTypes[rtTextOleStr]);
 // A register a conditional jump leaves on: a number of another kind or a
 // whole Currency (the types that have the bits of 0xA0 in common; the
 // others are rtInteger to rtNull).
@@ -2052,13 +2074,15 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
 {
     const TLoopProgram::Op* const ops = p.ops.data();
     // Each operation goes on to the next with a jump of its own (the
-    // branch predictor then sees where each one tends to go).
+    // branch predictor then sees where each one tends to go). (Where the
+    // registers hold no other kinds, two whole numbers' forms are the
+    // general operations, which then test no more.)
     static const void* const at[] = {
         &&add, &&sub, &&mul, &&div, &&mod, &&divConst, &&modConst, &&and_, &&or_, &&xor_, &&shl, &&shr,
         &&equal, &&ne, &&less, &&le, &&greater, &&ge, &&not_, &&move, &&jumpIfFalse, &&jumpIfTrue, &&testIfFalse,
         &&testIfTrue, &&jump, &&leave, &&stepUp, &&stepDown, &&element, &&elementStore, &&loopBack, &&hostConst,
-        &&slash, &&addDD, &&addDI, &&addID, &&addW, &&subDD, &&subDI, &&subID, &&subW, &&mulDD, &&mulDI, &&mulID,
-        &&mulW,
+        &&slash, &&addDD, &&addDI, &&addID, &&addW, Other ? &&addII : &&add, &&subDD, &&subDI, &&subID, &&subW,
+        Other ? &&subII : &&sub, &&mulDD, &&mulDI, &&mulID, &&mulW, Other ? &&mulII : &&mul,
         Other ? &&equalT : &&equal, Other ? &&neT : &&ne, Other ? &&lessT : &&less, Other ? &&leT : &&le,
         Other ? &&greaterT : &&greater, Other ? &&geT : &&ge};
     static_assert(std::size(at) == TLoopProgram::cGET + 1);
@@ -2116,6 +2140,8 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
             if (isWhole(t[o->b]))                                                                                      \
                 wholeToValue(v[o->b], t[o->b]);                                                                        \
         }                                                                                                              \
+        if (Other && (t[o->a] | t[o->b]) <= rtInt64)                                                                  \
+            o->code = TLoopProgram::F##II;                                                                             \
         if (!loopArith<OP, Other>(v[o->a], t[o->a], v[o->b], t[o->b], v[o->d], t[o->d])) [[unlikely]]                        \
             goto leave;                                                                                                \
         LOOP_ON;
@@ -2149,6 +2175,13 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
                  GENERAL)                                                                                              \
     F##W:                                                                                                              \
         if (Other && loopWholeArith<OP>(v[o->a], t[o->a], v[o->b], t[o->b], v[o->d], t[o->d])) {                    \
+            LOOP_ON;                                                                                                   \
+        }                                                                                                              \
+        goto GENERAL;                                                                                                  \
+    F##II:   /* (taken only where registers may hold other kinds, see at) */                                          \
+        if (Other && (t[o->a] | t[o->b]) <= rtInt64) {                                                                \
+            if (!loopArith<OP, false>(v[o->a], t[o->a], v[o->b], t[o->b], v[o->d], t[o->d])) [[unlikely]]            \
+                goto leave;                                                                                            \
             LOOP_ON;                                                                                                   \
         }                                                                                                              \
         goto GENERAL;
@@ -2517,21 +2550,19 @@ elementStore: {
             goto leave;
         LOOP_ON;
     }
-    const uint16_t type = vt == rtInteger ? varInteger
+    // (Where registers may hold other kinds, by one look-up.)
+    const uint16_t type = Other ? storedTypes[vt]
+                          : vt == rtInteger ? varInteger
                           : vt == rtInt64 ? varInt64
                           : vt == rtBoolean ? varBoolean
-                          : isKnownText(vt) ? 0   // (a text: the plain records store it)
-                          : vt & rtOther ? uint16_t(vt & ~rtOther)
-                                          : 0;
+                                            : 0;   // (no other type without other kinds)
     if (data->refs != 1 || data->bounds.size() != 1 || !type
-        || !indexIn(varInt64, uint64_t(v[o->a]), data->bounds[0], i)) [[unlikely]] {
-        if (Other && isWhole(vt)) {   // (the Currency it stands for, stored as such)
-            wholeToValue(v[o->b], t[o->b]);
-            goto elementStore;
-        }
+        || !indexIn(varInt64, uint64_t(v[o->a]), data->bounds[0], i)) [[unlikely]]
         goto leave;
-    }
-    const uint64_t bits = type == varInteger ? uint64_t(uint32_t(v[o->b])) : uint64_t(v[o->b]);
+    // (a whole Currency as the Currency it stands for)
+    const uint64_t bits = type == varInteger               ? uint64_t(uint32_t(v[o->b]))
+                          : Other && vt == rtWholeCurrency ? uint64_t(v[o->b] * 10000)
+                                                           : uint64_t(v[o->b]);
     if (const unsigned width = data->data.width()) {
         // A packed element: the number as the element's kind holds it.
         uint64_t kindBits = bits;

@@ -296,6 +296,19 @@ public:
         --refs;
         return true;
     }
+    // Variant::setTextNumber in line where v owns nothing (an element that
+    // holds a number, or a text held as its number, stored over again).
+    [[gnu::always_inline]] static void setTextNumber(Variant& v, uint16_t type, double d)
+    {
+        if (v.m_managed & Variant::Owns) [[unlikely]] {
+            v.setTextNumber(type, d);
+            return;
+        }
+        v.m_vt = type;
+        v.m_managed = Variant::HeldAsNumber;
+        v.m_pad = 0;
+        v.m_u.u64 = std::bit_cast<uint64_t>(d) | 3;
+    }
 };
 
 // Value writes of the hot handlers. A variant that owns nothing (scalars
@@ -595,7 +608,7 @@ int compareExactTexts(double a, double b);
     }
     if (type != varOleStr && (type | 2) != varUString)
         return false;
-    element.setTextNumber(type, number);
+    VariantAccess::setTextNumber(element, type, number);
     return true;
 }
 
