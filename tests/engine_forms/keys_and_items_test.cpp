@@ -445,3 +445,62 @@ TEST_F(KeyOrder, EachKeyReachesTheHandlersOnceInThePlatformsOrder)
         }
     }
 }
+
+namespace {
+
+const char* const kQuietForm = R"(object QuietForm: TQuietForm
+  Caption = 'Quiet'
+  ClientHeight = 120
+  ClientWidth = 300
+  OnKeyDown = FormKeyDown
+  object Edit1: TEdit
+    Left = 8
+    Top = 8
+  end
+  object Button1: TButton
+    Left = 8
+    Top = 40
+    Caption = 'Button'
+  end
+  object Log: TLabel
+    Left = 8
+    Top = 80
+  end
+end
+)";
+
+const char* const kQuietScript = R"({$FORM TQuietForm, form.sfm}
+procedure FormKeyDown(Sender; var Key; Shift);
+begin
+  Log.Caption := Log.Caption + 'form;';
+end;
+begin
+end
+)";
+
+struct QuietKeys : ScriptedForm {};
+
+} // namespace
+
+// A form that does not preview keys hears none of the keys its controls
+// have, whether they have key handlers or not; previewing, it hears each.
+TEST_F(QuietKeys, WithoutPreviewTheFormHearsNoKeyOfItsControls)
+{
+    open("TQuietForm", kQuietForm, kQuietScript);
+    auto* log = child<QLabel>("Log");
+    ASSERT_NE(log, nullptr);
+    for (const bool preview : {false, true}) {
+        ASSERT_EQ(run(QStringLiteral("f.KeyPreview := %1").arg(preview ? "True" : "False")), QString());
+        for (const char* control : {"Edit1", "Button1"}) {
+            SCOPED_TRACE(std::string(control) + (preview ? ", previewing" : ""));
+            auto* w = child<QWidget>(control);
+            w->setFocus();
+            QCoreApplication::processEvents();
+            ASSERT_EQ(QApplication::focusWidget(), w);
+            log->clear();
+            QTest::keyClick(w, 'x');
+            QCoreApplication::processEvents();
+            EXPECT_EQ(log->text(), preview ? QStringLiteral("form;") : QString());
+        }
+    }
+}

@@ -31,7 +31,8 @@ namespace {
 // item or a cell take it), Escape the cancel button (the editor of an item
 // or a cell takes it). Then each key goes to the form's handler when the
 // form previews keys, then to the handler of the control that has the
-// focus, then (without preview) to the form's when no control took it.
+// focus; without preview the form's handler hears only the keys typed
+// while no control has the focus, as the platform's forms do.
 class KeyDispatcher : public WindowEvents {
 public:
     struct Handler {
@@ -79,7 +80,7 @@ protected:
             targets.emplace_back(FWindow);
         if (control)
             targets.emplace_back(control);
-        else if (!preview)
+        else if (!preview && widget == FWindow)
             targets.emplace_back(FWindow);
         if (dispatch(targets, key, press))
             return true;
