@@ -275,6 +275,22 @@ begin
   WriteLn(line);
 end;
 
+{ + in a register loop on texts beside numbers (added as numbers) and on
+  two texts (joined), turn after turn. }
+procedure Joined;
+var a, r: Variant; i: Integer; line: string;
+begin
+  a := VarArrayCreate([0, 7], 12);
+  a[0] := 1.5; a[1] := '12'; a[2] := '34'; a[3] := 2.5; a[4] := '5'; a[5] := '6'; a[6] := 7; a[7] := '8';
+  r := VarArrayCreate([0, 6], 12);
+  for i := 0 to 6 do
+    r[i] := a[i] + a[i + 1];
+  line := 'joined:';
+  for i := 0 to 6 do
+    line := line + ' ' + VarToStr(r[i]);
+  WriteLn(line);
+end;
+
 { A loop of one x := x - i, run on a Double (its operation then keeps
   the Double's form) and then on an Int64. }
 function Less(x: Variant; n: Integer): Variant;
@@ -289,5 +305,6 @@ begin
   Digits;
   Edges;
   Pairs;
+  Joined;
   WriteLn('less: ' + Show(Less(0.5, 10)) + ' ' + Show(Less(10000000000, 10)) + ' ' + Show(Less(0.5, 10)));
 end.

@@ -57,8 +57,38 @@ begin
   WriteLn('between ' + IntToStr(hits));
 end;
 
+{ Texts that are the digits of whole numbers (stored as numbers into text
+  elements) compared with each other as texts, outside registers: one the
+  start of the other, more digits but a smaller number, negatives, equal. }
+function Pair(kind, x, y: Integer): string;
+var t, v: Variant; lt, le, eq, ne, ge, gt: Integer;
+begin
+  t := VarArrayCreate([0, 1], kind);
+  t[0] := x;
+  t[1] := y;
+  v := t[1];
+  lt := 0; le := 0; eq := 0; ne := 0; ge := 0; gt := 0;
+  if t[0] < v then Count(lt);
+  if t[0] <= v then Count(le);
+  if t[0] = v then Count(eq);
+  if t[0] <> v then Count(ne);
+  if v <= t[0] then Count(ge);
+  if v < t[0] then Count(gt);
+  Result := ' ' + IntToStr(lt) + IntToStr(le) + IntToStr(eq) + IntToStr(ne) + IntToStr(ge) + IntToStr(gt);
+end;
+
+procedure Pairs(kind: Integer);
+begin
+  WriteLn('pairs' + Pair(kind, 12, 123) + Pair(kind, 123, 12) + Pair(kind, 100, 99) + Pair(kind, -5, -12)
+          + Pair(kind, -5, 5) + Pair(kind, 7, 7) + Pair(kind, -12, -120) + Pair(kind, 0, -1)
+          + Pair(kind, 1000000, 999999) + Pair(kind, 9, 10));
+end;
+
 begin
   Compare(8);
   Compare(256);
   Compare(12);
+  Pairs(8);
+  Pairs(256);
+  Pairs(12);
 end.

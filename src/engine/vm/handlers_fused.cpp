@@ -935,6 +935,10 @@ struct TLoopProgram : TLoopHandlers {
         cAddDD, cAddDI, cAddID, cAddW,
         cSubDD, cSubDI, cSubID, cSubW,
         cMulDD, cMulDI, cMulID, cMulW,
+        // A comparison of two known texts (see rtTextOleStr), written by
+        // the comparison where it meets them: tests those types alone and
+        // goes back to the general comparison on any other.
+        cEqualT, cNET, cLessT, cLET, cGreaterT, cGET,
     };
     // The general operation of a code (an arithmetic form's + - *).
     static constexpr Code generalCode(Code c)
@@ -1059,7 +1063,7 @@ constexpr uint8_t rtTextNumber = uint8_t(rtOther) | uint8_t(varOleStr);
 // bits of rtTextNumber and these, and of no other type: a text is
 // (t & 0x8F) == 0x88, a known text (t & 0xCF) == 0xC8.)
 constexpr uint8_t rtTextOleStr = 0xC8, rtTextString = 0xD8, rtTextUString = 0xE8;
-[[gnu::always_inline]] inline bool isTextRegister(unsigned t) { return (t & 0x8F) == 0x88; }
+[[gnu::always_inline]] constexpr bool isTextRegister(unsigned t) { return (t & 0x8F) == 0x88; }
 // A text held as it stands, whatever its units (a name moved from one
 // element to another, say): the register holds the address of a value
 // that holds it, a variable's own (loaded from it) or one of the run's
@@ -1077,7 +1081,17 @@ constexpr uint8_t rtHeld = uint8_t(rtOther);
 constexpr uint8_t rtTextRef = 0xFE;
 [[gnu::always_inline]] inline bool isKnownText(unsigned t) { return (t & 0xCF) == 0xC8; }
 // A Double or a text's number: a register that holds a Double's bits.
-[[gnu::always_inline]] inline bool holdsDouble(unsigned t) { return t == rtDouble || isTextRegister(t); }
+[[gnu::always_inline]] constexpr bool holdsDouble(unsigned t) { return t == rtDouble || isTextRegister(t); }
+// Of each register type: kHoldsDouble where it holds a Double's bits,
+// kTextRegister where it is a text register; two registers' classes
+// joined by & tell both at once.
+constexpr uint8_t kHoldsDouble = 1, kTextRegister = 2;
+constexpr auto registerClasses = [] {
+    std::array<uint8_t, 256> c{};
+    for (unsigned t = 0; t < c.size(); ++t)
+        c[t] = uint8_t((holdsDouble(t) ? kHoldsDouble : 0) | (isTextRegister(t) ? kTextRegister : 0));
+    return c;
+}();
 // The same or an Integer or Int64 (which + - * beside a Double take as a
 // Double).
 [[gnu::always_inline]] inline bool holdsDoubleOrInteger(unsigned t) { return t <= rtInt64 || holdsDouble(t); }
@@ -1225,6 +1239,18 @@ template<TInstruction Op>
             return compareValues<Op>(na, nb);
         return compareValues<Op>(ua, ub);
     }
+}
+
+// The form of a comparison of two known texts (TLoopProgram::cEqualT ...).
+constexpr TLoopProgram::Code textComparisonForm(TInstruction op)
+{
+    using P = TLoopProgram;
+    return op == inOperEqual ? P::cEqualT
+           : op == inOperNE  ? P::cNET
+           : op == inOperLess ? P::cLessT
+           : op == inOperLE   ? P::cLET
+           : op == inOperGreater ? P::cGreaterT
+                                 : P::cGET;
 }
 
 // The register type of a value of variant type vt that owns nothing, or
@@ -1741,6 +1767,12 @@ template<bool Other>
 
 } // namespace
 
+int compareExactTexts(double a, double b)
+{
+    const int64_t x = std::bit_cast<int64_t>(a), y = std::bit_cast<int64_t>(b);
+    return compareTextRegisters<inOperLess>(x, y) ? -1 : compareTextRegisters<inOperLess>(y, x) ? 1 : 0;
+}
+
 namespace {
 
 // The turns of a loop whose body is x := x op y (TLoopProgram::accumulate)
@@ -2026,8 +2058,10 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
         &&equal, &&ne, &&less, &&le, &&greater, &&ge, &&not_, &&move, &&jumpIfFalse, &&jumpIfTrue, &&testIfFalse,
         &&testIfTrue, &&jump, &&leave, &&stepUp, &&stepDown, &&element, &&elementStore, &&loopBack, &&hostConst,
         &&slash, &&addDD, &&addDI, &&addID, &&addW, &&subDD, &&subDI, &&subID, &&subW, &&mulDD, &&mulDI, &&mulID,
-        &&mulW};
-    static_assert(std::size(at) == TLoopProgram::cMulW + 1);
+        &&mulW,
+        Other ? &&equalT : &&equal, Other ? &&neT : &&ne, Other ? &&lessT : &&less, Other ? &&leT : &&le,
+        Other ? &&greaterT : &&greater, Other ? &&geT : &&ge};
+    static_assert(std::size(at) == TLoopProgram::cGET + 1);
     // Turns of loops inside the records before the plain records take them
     // over (nothing can set a debug flag while they run: they call nothing).
     uint32_t turns = 1u << 30;
@@ -2105,7 +2139,9 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
         }                                                                                                              \
         goto GENERAL;
 #define LOOP_FORMS(OP, F, GENERAL)                                                                                   \
-    LOOP_DOUBLES(F##DD, OP, holdsDouble(ta) && holdsDouble(tb) && (OP != inOperAdd || (ta & tb & 0x8F) != 0x88),     \
+    LOOP_DOUBLES(F##DD, OP,                                                                                           \
+                 (registerClasses[ta] & registerClasses[tb] & (OP == inOperAdd ? kHoldsDouble | kTextRegister : kHoldsDouble)) \
+                     == kHoldsDouble,                                                                                  \
                  std::bit_cast<double>(v[o->a]), std::bit_cast<double>(v[o->b]), GENERAL)                              \
     LOOP_DOUBLES(F##DI, OP, holdsDouble(ta) && tb <= rtInt64, std::bit_cast<double>(v[o->a]), double(v[o->b]),       \
                  GENERAL)                                                                                              \
@@ -2181,6 +2217,7 @@ modConst: {
         if ((t[o->a] | t[o->b]) & (Other ? rtBoolean | rtOther : rtBoolean)) [[unlikely]] {                            \
             /* (two known texts first: a text taken as a reference has bits of 7 that none has) */                 \
             if (Other && isKnownText(t[o->a] & t[o->b]) && !((t[o->a] | t[o->b]) & 7)) {                              \
+                o->code = textComparisonForm(OP);                                                                      \
                 v[o->d] = compareTextRegisters<OP>(v[o->a], v[o->b]);                                                  \
                 t[o->d] = rtBoolean;                                                                                   \
                 LOOP_ON;                                                                                               \
@@ -2212,6 +2249,26 @@ modConst: {
     LOOP_COMPARE(greater, inOperGreater)
     LOOP_COMPARE(ge, inOperGE)
 #undef LOOP_COMPARE
+    // The forms of two known texts (see TLoopProgram::cEqualT; not reached
+    // without the tests of other kinds, see at).
+#define LOOP_TEXTS(L, OP, GENERAL)                                                                                   \
+    L:                                                                                                                 \
+        if constexpr (Other) {                                                                                         \
+            const unsigned ta = t[o->a], tb = t[o->b];                                                                 \
+            if (isKnownText(ta & tb) && !((ta | tb) & 7)) {                                                            \
+                v[o->d] = compareTextRegisters<OP>(v[o->a], v[o->b]);                                                  \
+                t[o->d] = rtBoolean;                                                                                   \
+                LOOP_ON;                                                                                               \
+            }                                                                                                          \
+        }                                                                                                              \
+        goto GENERAL;
+    LOOP_TEXTS(equalT, inOperEqual, equal)
+    LOOP_TEXTS(neT, inOperNE, ne)
+    LOOP_TEXTS(lessT, inOperLess, less)
+    LOOP_TEXTS(leT, inOperLE, le)
+    LOOP_TEXTS(greaterT, inOperGreater, greater)
+    LOOP_TEXTS(geT, inOperGE, ge)
+#undef LOOP_TEXTS
 not_: {
     int64_t x;
     if (!loopInteger<Other>(v[o->a], t[o->a], x)) [[unlikely]]
@@ -2304,11 +2361,14 @@ element: {
         bits = e->rawUInt64();
         // A text held as a whole number (always exactly its digits), read
         // by anything but a move: its number by + - * or an integer
-        // operator, else the known text. (First: the tests of the other
-        // values cost it more.)
+        // operator, else the known text; read by a comparison alone, a
+        // known text of any kind (texts of every kind compare alike).
+        // (First: the tests of the other values cost it more.)
         if (Other && e->textHeldAsWhole() && o->target != TLoopProgram::kReadByMove) {
             v[o->d] = int64_t(bits & ~uint64_t(3));
-            t[o->d] = TLoopProgram::readByNumber(o->target) ? rtTextNumber : heldTextType(kind);
+            t[o->d] = TLoopProgram::readByNumber(o->target)           ? rtTextNumber
+                      : o->target == TLoopProgram::kReadByCompare ? rtTextOleStr
+                                                                  : heldTextType(kind);
             LOOP_ON;
         }
     }

@@ -135,6 +135,12 @@ bool loopValue(const Variant& v, Variant& number)
     return true;
 }
 
+// A text that is exactly the digits of a whole number (a text held as its
+// number, say) as that number: two such compare as their texts from their
+// numbers (compareExactTexts), so a text held as its number is not given a
+// string of digits to compare (and later reads still find it held).
+inline bool exactText(const Variant& v, double& d) { return v.isString() && v.exactTextNumber(d); }
+
 // Fast: the inline paths first (see fast_paths.h); otherwise the general
 // comparison for everything but a for loop's test of texts.
 template<Cmp C, bool Fast = true>
@@ -155,6 +161,8 @@ inline void compareOp(M& m, const R& r)
         ;
     else if (!Fast)
         c = variantops::compare(a.deref(), b.deref());
+    else if (double na, nb; exactText(a.deref(), na) && exactText(b.deref(), nb))
+        c = compareExactTexts(na, nb);   // (their digits not written: see exactText)
     else if (a.isString() && b.isString()) {
         // Two strings: by their UTF-16 units, as the general comparison
         // orders them; (in)equality needs no order.

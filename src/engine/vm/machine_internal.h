@@ -540,6 +540,11 @@ inline int64_t remainder(int64_t x, int64_t y)
 // for anything else. (The machine's arithmetic takes texts this way.)
 bool textDigitsArith(TInstruction op, Variant& a, Variant& b);
 
+// Two texts that are each exactly the digits of a whole number (see
+// Variant::exactTextNumber), a and b those numbers, compared as their texts
+// are (by their UTF-16 units): -1, 0 or 1, without writing their digits.
+int compareExactTexts(double a, double b);
+
 // The number of a text of digits alone, or of digits with the decimal
 // separator (as the machine's arithmetic reads a text beside a number);
 // false for any other text. (From the whole number known with the text when
