@@ -1143,6 +1143,47 @@ TEST_F(EditorInput, ABracketOpensTheListAndTheHintFollowsTheTyping)
     m().SetSyntaxStyles(nullptr);
 }
 
+// A dot or a bracket typed in a comment or a string opens no list, so the
+// Return that ends the comment's line makes a new line and puts nothing
+// in; the same token in code after a closed comment or string opens it.
+TEST_F(EditorInput, NoListOpensInACommentOrAString)
+{
+    editor::TScrPascalMemoStyler styler;
+    m().SetSyntaxStyles(&styler);
+    m().OnGetAutoCompletionList = [](const QString&, editor::TCompletionList& list) { list << "function GetProperty"; };
+    const struct {
+        const char* before;   // the lines above
+        const char* typed;
+        bool opens;
+    } cases[] = {
+        {"", "// see vorn.", false},     {"", "x := 1; // vorn.", false},  {"", "{ vorn.", false},
+        {"", "(* vorn.Get(", false},     {"", "s := 'vorn.", false},       {"", "s := 'a(", false},
+        {"{ notes\r\n", "see vorn.", false},
+        {"", "{ a } vorn.", true},       {"", "s := 'a'; vorn.", true},    {"", "vorn.Get(", true},
+        {"{ notes }\r\n", "vorn.", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        setText(QString::fromLatin1(c.before));
+        const int row = m().LineCount() - 1;
+        m().SetCursor(0, row);
+        type(QString::fromLatin1(c.typed));
+        if (ed->CompletionTimer()->isActive()) {
+            ed->CompletionTimer()->start(0);
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(ed->Popup()->isVisible(), c.opens);
+        if (c.opens) {
+            key(Qt::Key_Escape);
+            continue;
+        }
+        key(Qt::Key_Return);
+        EXPECT_EQ(m().LineCount(), row + 2);
+        EXPECT_EQ(m().Line(row), QString::fromLatin1(c.typed));
+    }
+    m().SetSyntaxStyles(nullptr);
+}
+
 // Each kind word is drawn in its kind's colour: a property in ColorProp.
 TEST_F(EditorInput, KindWordsTakeTheirKindsColours)
 {

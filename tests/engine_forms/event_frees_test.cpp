@@ -580,3 +580,63 @@ TEST_F(EventFrees, APaintingHandlerPlacesControlsOnAnotherForm)
     EXPECT_EQ(child<QLabel>("Log")->text(), QStringLiteral("ran;"));
     EXPECT_EQ(run(QStringLiteral("Result := f.Made.ControlCount; f.Made.Free")), QStringLiteral("2"));
 }
+
+// A key handler frees its control, the control with the focus or the form
+// (the previewing form's handler or the control's, on the key going down,
+// its character, going up; a grid's key that opens a cell's editor): the
+// key ends there, nothing runs on what went, and the form (when it is left)
+// works on.
+TEST_F(EventFrees, AKeyHandlerThatFreesItsControlOrItsFormEndsTheKey)
+{
+    const char* const edit = "a := TEdit.Create(f); a.Parent := f; a.Top := 40";
+    const char* const grid = "a := TStringGrid.Create(f); a.Parent := f; a.Top := 80; "
+                             "a.Options := [goFixedVertLine, goFixedHorzLine, goEditing]";
+    const struct {
+        const char* make;
+        const char* bind;
+        bool formGoes;
+    } cases[] = {
+        {edit, "a.OnKeyDown := 'FreeSender'", false},
+        {edit, "a.OnKeyPress := 'FreeSender'", false},
+        {edit, "a.OnKeyUp := 'FreeSender'", false},
+        {edit, "a.OnKeyDown := 'FreeSender'; a.OnKeyPress := 'FreeSender'", false},
+        {edit, "f.KeyPreview := True; f.Target := a; f.OnKeyDown := 'FreeTarget'; a.OnKeyDown := 'FreeSender'", false},
+        {edit, "f.KeyPreview := True; f.Target := a; f.OnKeyPress := 'FreeTarget'; a.OnKeyPress := 'FreeSender'", false},
+        {edit, "f.KeyPreview := True; f.OnKeyDown := 'FreeForm'; a.OnKeyPress := 'FreeSender'", true},
+        {edit, "a.OnKeyPress := 'FreeForm'", true},
+        {grid, "a.OnKeyPress := 'FreeSender'", false},
+        {grid, "a.OnKeyDown := 'FreeSender'", false},
+        {grid, "f.KeyPreview := True; f.OnKeyPress := 'FreeForm'", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 after %2").arg(QLatin1String(c.bind), QLatin1String(c.make)).toStdString());
+        if (!form)
+            reopen();
+        errors.clear();
+        const uint64_t serial = rtti::live::serial(form);
+        const QPointer<QObject> window = form->Window();
+        ASSERT_EQ(run(QStringLiteral("%1; %2; f.Log.Caption := ''; a.SetFocus").arg(QLatin1String(c.make), QLatin1String(c.bind))),
+                  QString());
+        settle();
+        const QPointer<QWidget> focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus && form->Window()->isAncestorOf(focus));
+        QTest::keyClick(focus, 'k');
+        settle();
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+        if (c.formGoes) {
+            EXPECT_NE(rtti::live::serial(form), serial);
+            form = nullptr;
+            EXPECT_TRUE(window.isNull());
+            continue;
+        }
+        ASSERT_EQ(rtti::live::serial(form), serial);
+        // The handler that freed ran to its end, and only that one.
+        const QString log = child<QLabel>("Log")->text();
+        EXPECT_TRUE(log == QLatin1String("ran;") || log == QLatin1String("target;")) << log.toStdString();
+        EXPECT_EQ(run(QStringLiteral("f.Log.Caption := 'on'; Result := f.Log.Caption")), QStringLiteral("on"));
+        EXPECT_FALSE(form->Window()->grab().isNull());
+        delete form;
+        form = nullptr;
+        settle();
+    }
+}

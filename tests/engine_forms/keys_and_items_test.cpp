@@ -8,9 +8,11 @@
 
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTreeWidget>
 #include <QtTest/QTest>
 
@@ -299,4 +301,206 @@ TEST_F(KeysAndItems, DeletingTheSelectedItemLeavesNoneSelected)
     EXPECT_EQ(run(QStringLiteral("f.Choice.Style := csDropDown; f.Choice.ItemIndex := 0; f.Choice.Items.Delete(0);"
                                  "Result := f.Choice.Text")),
               QStringLiteral("blue"));
+}
+
+namespace {
+
+// A previewing form and two controls with key handlers, each bound in the
+// order OnKeyPress, OnKeyDown; every handler writes what it hears.
+const char* const kOrderForm = R"(object OrderForm: TOrderForm
+  Caption = 'Order'
+  ClientHeight = 200
+  ClientWidth = 400
+  KeyPreview = True
+  OnKeyPress = FormKeyPress
+  OnKeyDown = FormKeyDown
+  object Cells: TStringGrid
+    Left = 8
+    Top = 8
+    Width = 200
+    Height = 100
+    Options = [goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goEditing]
+    OnKeyPress = CellsKeyPress
+    OnKeyDown = CellsKeyDown
+  end
+  object Edit1: TEdit
+    Left = 220
+    Top = 8
+    OnKeyPress = EditKeyPress
+    OnKeyDown = EditKeyDown
+  end
+  object Log: TLabel
+    Left = 8
+    Top = 150
+  end
+  object Scratch: TEdit
+    Left = 220
+    Top = 150
+    Visible = False
+  end
+end
+)";
+
+// The form makes "a" a "b" and clears the key code of "z"; the edit types
+// "b" and "z" in upper case. (A number becomes text as a control's text.)
+const char* const kOrderScript = R"({$FORM TOrderForm, form.sfm}
+procedure Hear(What);
+begin
+  Log.Caption := Log.Caption + What + ' ';
+end;
+procedure HearCode(What; Code);
+begin
+  Scratch.Text := Code;
+  Hear(What + Scratch.Text);
+end;
+procedure FormKeyPress(Sender; var Key);
+begin
+  Hear('fp' + Key);
+  if Key = 'a' then
+    Key := 'b';
+end;
+procedure FormKeyDown(Sender; var Key; Shift);
+begin
+  HearCode('fd', Key);
+  if Key = 90 then
+    Key := 0;
+end;
+procedure CellsKeyPress(Sender; var Key);
+begin
+  Hear('cp' + Key);
+end;
+procedure CellsKeyDown(Sender; var Key; Shift);
+begin
+  HearCode('cd', Key);
+end;
+procedure EditKeyPress(Sender; var Key);
+begin
+  Hear('ep' + Key);
+  if Key = 'b' then
+    Key := 'B'
+  else if Key = 'z' then
+    Key := 'Z';
+end;
+procedure EditKeyDown(Sender; var Key; Shift);
+begin
+  HearCode('ed', Key);
+end;
+begin
+end
+)";
+
+struct KeyOrder : ScriptedForm {};
+
+} // namespace
+
+// Each key reaches the handlers once, in the platform's order: the key
+// codes first (the previewing form's handler, then the control's, each
+// with the key as the one before left it; a cleared code goes no further),
+// then the character the same way, typed once as the last handler left it.
+// A key that opens a grid cell's editor is heard once, not again as the
+// grid hands it to the editor.
+TEST_F(KeyOrder, EachKeyReachesTheHandlersOnceInThePlatformsOrder)
+{
+    open("TOrderForm", kOrderForm, kOrderScript);
+    auto* log = child<QLabel>("Log");
+    auto* cells = child<QTableWidget>("Cells");
+    auto* edit = child<QLineEdit>("Edit1");
+    ASSERT_TRUE(log && cells && edit);
+    const struct {
+        QWidget* control;
+        char typed;
+        const char* heard;
+        const char* text;   // the grid's current cell, the edit
+    } cases[] = {
+        {cells, 'x', "fd88 cd88 fpx cpx ", "x"},
+        {cells, 'a', "fd65 cd65 fpa cpb ", "b"},
+        {edit, 'a', "fd65 ed65 fpa epb ", "B"},
+        {edit, 'z', "fd90 fpz epz ", "Z"},
+        {edit, 'q', "fd81 ed81 fpq epq ", "q"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(1, c.typed) + " in " + c.control->objectName().toStdString());
+        if (c.control == cells) {
+            cells->setCurrentCell(1, 1);
+            if (cells->item(1, 1))
+                cells->item(1, 1)->setText(QString());
+        } else {
+            edit->clear();
+        }
+        c.control->setFocus();
+        QCoreApplication::processEvents();
+        log->clear();
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_EQ(focus, c.control);
+        QTest::keyClick(focus, c.typed);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(log->text(), QLatin1String(c.heard));
+        if (c.control == cells) {
+            // The cell holds what its editor holds once the edit ends.
+            if (QWidget* editor = QApplication::focusWidget(); editor && editor != cells)
+                QTest::keyClick(editor, Qt::Key_Return);
+            EXPECT_TRUE(cells->item(1, 1) && cells->item(1, 1)->text() == QLatin1String(c.text));
+        } else {
+            EXPECT_EQ(edit->text(), QLatin1String(c.text));
+        }
+    }
+}
+
+namespace {
+
+const char* const kQuietForm = R"(object QuietForm: TQuietForm
+  Caption = 'Quiet'
+  ClientHeight = 120
+  ClientWidth = 300
+  OnKeyDown = FormKeyDown
+  object Edit1: TEdit
+    Left = 8
+    Top = 8
+  end
+  object Button1: TButton
+    Left = 8
+    Top = 40
+    Caption = 'Button'
+  end
+  object Log: TLabel
+    Left = 8
+    Top = 80
+  end
+end
+)";
+
+const char* const kQuietScript = R"({$FORM TQuietForm, form.sfm}
+procedure FormKeyDown(Sender; var Key; Shift);
+begin
+  Log.Caption := Log.Caption + 'form;';
+end;
+begin
+end
+)";
+
+struct QuietKeys : ScriptedForm {};
+
+} // namespace
+
+// A form that does not preview keys hears none of the keys its controls
+// have, whether they have key handlers or not; previewing, it hears each.
+TEST_F(QuietKeys, WithoutPreviewTheFormHearsNoKeyOfItsControls)
+{
+    open("TQuietForm", kQuietForm, kQuietScript);
+    auto* log = child<QLabel>("Log");
+    ASSERT_NE(log, nullptr);
+    for (const bool preview : {false, true}) {
+        ASSERT_EQ(run(QStringLiteral("f.KeyPreview := %1").arg(preview ? "True" : "False")), QString());
+        for (const char* control : {"Edit1", "Button1"}) {
+            SCOPED_TRACE(std::string(control) + (preview ? ", previewing" : ""));
+            auto* w = child<QWidget>(control);
+            w->setFocus();
+            QCoreApplication::processEvents();
+            ASSERT_EQ(QApplication::focusWidget(), w);
+            log->clear();
+            QTest::keyClick(w, 'x');
+            QCoreApplication::processEvents();
+            EXPECT_EQ(log->text(), preview ? QStringLiteral("form;") : QString());
+        }
+    }
 }

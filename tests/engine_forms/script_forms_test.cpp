@@ -440,3 +440,60 @@ TEST_F(ModalForms, DebugKeysInAModalFormStepThePausedScript)
     EXPECT_EQ(stops, (std::vector<int>{5, 6}));
     EXPECT_EQ(debugScripts, (std::vector<TatScript*>{unit, unit}));
 }
+
+namespace {
+
+const char* const kCounter = R"(object CountForm: TCountForm
+  Caption = 'Counter'
+  ClientWidth = 200
+  ClientHeight = 80
+  object Button1: TButton
+    Left = 8
+    Top = 8
+    Caption = 'Count'
+    OnClick = Button1Click
+  end
+end
+)";
+
+const char* const kCountScript = R"({$FORM TCountForm, counter.sfm}
+var Clicks;
+procedure Button1Click(Sender);
+begin
+  Clicks := Clicks + 1;
+  Caption := Clicks;
+end;
+begin
+end
+)";
+
+} // namespace
+
+// The user clicks the form again while its handler is paused at a break:
+// that click's handler runs during the pause, on the paused handler's
+// machine, above what the paused handler holds; the form's global is
+// counted by both handlers and nothing else writes it.
+TEST(PausedForms, AClickWhileTheHandlerIsPausedLeavesTheFormsGlobalsAlone)
+{
+    QTemporaryDir dir;
+    TatScripter scripter;
+    scripter.SetLoadFormEvents(true);
+    TatScript* unit = addFormUnit(scripter, dir, "counter.sfm", kCounter, "CountUnit", kCountScript);
+    unit->Breaks()->ToggleBreak(5);   // Clicks := Clicks + 1
+    scripter.SetSourceCode(StringsFromText(QStringLiteral(
+        "uses CountUnit;\nvar f;\nbegin\n  f := TCountForm.Create(nil);\n  f.Clicks := 0;\n  f.Show;\n  Result := f;\nend\n")));
+    std::unique_ptr<TScriptForm> form(dynamic_cast<TScriptForm*>(VariantToObject(scripter.Execute())));
+    ASSERT_NE(form, nullptr);
+    auto* button = form->Window()->findChild<QPushButton*>(QStringLiteral("Button1"));
+    ASSERT_NE(button, nullptr);
+    int stops = 0;
+    scripter.OnDebugHook = [&](TObject*) {
+        if (++stops == 1)
+            QTest::mouseClick(button, Qt::LeftButton);
+        scripter.SetPaused(false);
+    };
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_GE(stops, 1);
+    // (the handler shows the count as the form's caption)
+    EXPECT_EQ(form->Window()->windowTitle(), QStringLiteral("2"));
+}

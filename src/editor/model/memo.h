@@ -496,8 +496,11 @@ public:
     std::function<void()> OnStartCompletionTimer, OnStopCompletionTimer;
     std::function<void()> OnShowParameterHint;
     // The completion timer fired: with AutoDisplay, the list opens when the
-    // blank-delimited word before the caret is not empty.
+    // blank-delimited word before the caret is not empty and the start token
+    // typed before the caret is code, not a comment's or a string's.
     void AutoCompleteTimerExpired();
+    // The character at column x of line y lies in a comment or a string.
+    bool InCommentOrString(int x, int y);
     virtual bool IsStartToken(QChar key) const { return AutoCompletion.StartToken.contains(key); }
     // A typed key that asks for the parameter hint at once (none here).
     virtual bool IsHintStartKey(QChar key) const { return false; }

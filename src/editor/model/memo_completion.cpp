@@ -85,8 +85,16 @@ TCompletionList TScrCustomMemo::FilterAutoCompletionList(const QString& token, T
 void TScrCustomMemo::AutoCompleteTimerExpired()
 {
     if (AutoCompletion.Active && AutoCompletion.AutoDisplay && !FullWordAtXY(m_curX - 1, m_curY).isEmpty()
-        && OnShowAutoCompletion)
+        && OnShowAutoCompletion && !InCommentOrString(m_curX - 1, m_curY))
         OnShowAutoCompletion(true, m_curX, m_curY);
+}
+
+bool TScrCustomMemo::InCommentOrString(int x, int y)
+{
+    for (const TLexSegment& seg : LineSegments(y))
+        if (x >= seg.Start && x < seg.Start + seg.Length)
+            return seg.Style.isComment > 0 || seg.Style.isBracket;
+    return false;
 }
 
 void TScrCustomMemo::AutoParameterHint()

@@ -31,7 +31,8 @@ namespace {
 // item or a cell take it), Escape the cancel button (the editor of an item
 // or a cell takes it). Then each key goes to the form's handler when the
 // form previews keys, then to the handler of the control that has the
-// focus, then (without preview) to the form's when no control took it.
+// focus; without preview the form's handler hears only the keys typed
+// while no control has the focus, as the platform's forms do.
 class KeyDispatcher : public WindowEvents {
 public:
     struct Handler {
@@ -56,6 +57,11 @@ protected:
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
         const bool press = event->type() == QEvent::KeyPress;
+        // A grid that opens a cell's editor with a typed key hands that key
+        // on to the editor: it was dispatched as it reached the grid.
+        const Delivery toView = std::exchange(FToView, {});
+        if (toView.key == key && toView.view && editedView(widget) == toView.view)
+            return false;
         if (press)
             switch (formKey(widget, key)) {
             case FormKey::None: break;
@@ -69,24 +75,27 @@ protected:
                 control = w;
                 break;
             }
-        std::vector<QWidget*> targets;
+        std::vector<QPointer<QWidget>> targets;
         if (preview)
-            targets.push_back(FWindow);
+            targets.emplace_back(FWindow);
         if (control)
-            targets.push_back(control);
-        else if (!preview)
-            targets.push_back(FWindow);
-        bool swallowed = false;
-        for (QWidget* target : targets)
-            if (dispatch(target, key, press))
-                swallowed = true;
-        if (swallowed)
+            targets.emplace_back(control);
+        else if (!preview && widget == FWindow)
+            targets.emplace_back(FWindow);
+        if (dispatch(targets, key, press))
             return true;
+        if (press)
+            if (auto* view = qobject_cast<QAbstractItemView*>(widget))
+                FToView = {key, view};
         // A memo that does not want returns makes no new line of one.
         return press && isReturn(key) && isMemo(widget) && !wantsReturns(widget);
     }
 
 private:
+    struct Delivery {
+        const QKeyEvent* key = nullptr;
+        QPointer<QAbstractItemView> view;
+    };
     bool handles(QWidget* w) const
     {
         for (const auto& [target, h] : FHandlers)
@@ -94,37 +103,72 @@ private:
                 return true;
         return false;
     }
-    // Runs the target's handlers of the key; true when one took the key.
-    bool dispatch(QWidget* target, QKeyEvent* key, bool press)
+    // The target's handlers of one kind (copied: a handler may bind more).
+    std::vector<Fire> firesOf(QWidget* target, Args args, bool press) const
     {
+        std::vector<Fire> fires;
+        for (const auto& [w, h] : FHandlers)
+            if (w == target && h.args == args && h.onPress == press)
+                fires.push_back(h.fire);
+        return fires;
+    }
+    // Runs the handlers of the key as the platform's forms do: OnKeyDown
+    // (OnKeyUp) of each target in turn, the previewing form first, each
+    // seeing the key as the one before left it, until one clears it; then
+    // for a character OnKeyPress the same way. A character changed is typed
+    // once, in place of the key's. True when a handler took the key.
+    bool dispatch(const std::vector<QPointer<QWidget>>& targets, QKeyEvent* key, bool press)
+    {
+        const QPointer<KeyDispatcher> self(this);
         bool taken = false;
-        for (auto& [w, h] : FHandlers) {
-            if (w != target || h.onPress != press || (h.args == Args::KeyPress && key->text().isEmpty()))
-                continue;
-            Variant value = h.args == Args::KeyPress ? Variant(key->text().left(1))
-                                                     : Variant(int32_t(formwidgets::VirtualKeyOf(key->key())));
-            std::vector<TVarRec> args = {TVarRec(&value)};
-            if (h.args == Args::Key)
-                args.emplace_back(int32_t(shiftOf(key->modifiers())));
-            h.fire(args);
-            if (h.args == Args::Key) {
-                taken = taken || VariantToInteger(value) == 0;
-                continue;
+        Variant code(int32_t(formwidgets::VirtualKeyOf(key->key())));
+        const int32_t shift = int32_t(shiftOf(key->modifiers()));
+        for (const QPointer<QWidget>& target : targets) {
+            for (const Fire& fire : target ? firesOf(target, Args::Key, press) : std::vector<Fire>{}) {
+                std::vector<TVarRec> args = {TVarRec(&code), TVarRec(shift)};
+                fire(args);
+                if (!self)
+                    return true;
+                if (VariantToInteger(code) == 0)
+                    break;
             }
-            const QString text = VariantToString(value);
-            if (text.isEmpty() || text[0] == QChar(0)) {
+            if (VariantToInteger(code) == 0) {
                 taken = true;
-            } else if (text.left(1) != key->text().left(1)) {
-                // Another character: typed in place of the key's.
-                taken = true;
-                FBusy = true;
-                QKeyEvent replaced(QEvent::KeyPress, 0, key->modifiers(), text.left(1));
-                QWidget* focus = QApplication::focusWidget();
-                QCoreApplication::sendEvent(focus && FWindow->isAncestorOf(focus) ? focus : target, &replaced);
-                FBusy = false;
+                break;
             }
         }
-        return taken;
+        const QString typed = key->text().left(1);
+        if (!press || typed.isEmpty())
+            return taken;
+        Variant ch(typed);
+        auto cleared = [&] {
+            const QString text = VariantToString(ch);
+            return text.isEmpty() || text[0] == QChar(0);
+        };
+        for (const QPointer<QWidget>& target : targets) {
+            for (const Fire& fire : target ? firesOf(target, Args::KeyPress, true) : std::vector<Fire>{}) {
+                std::vector<TVarRec> args = {TVarRec(&ch)};
+                fire(args);
+                if (!self)
+                    return true;
+                if (cleared())
+                    return true;
+            }
+        }
+        const QString text = VariantToString(ch).left(1);
+        if (text == typed)
+            return taken;
+        // Another character: typed in place of the key's.
+        FBusy = true;
+        QKeyEvent replaced(QEvent::KeyPress, 0, key->modifiers(), text);
+        QWidget* focus = QApplication::focusWidget();
+        if (FWindow && focus && FWindow->isAncestorOf(focus))
+            QCoreApplication::sendEvent(focus, &replaced);
+        else if (!targets.empty() && targets.back())
+            QCoreApplication::sendEvent(targets.back(), &replaced);
+        if (self)
+            FBusy = false;
+        return true;
     }
 
     static bool isReturn(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
@@ -224,6 +268,7 @@ private:
     QPointer<QWidget> FWindow;
     std::vector<std::pair<QWidget*, Handler>> FHandlers;
     bool FBusy = false;
+    Delivery FToView;   // the key pressed on an item view, while it may hand it on
 };
 // The focus moving between the controls of a form, told as the platform's
 // forms tell it: Qt has moved the focus; the controls it left run OnExit

@@ -834,7 +834,10 @@ Variant TatVirtualMachine::executeCore(const QString& label, std::vector<Variant
     const Variant savedOleObject = nested ? FCurrentOleObject : Variant();
     const QString savedPropertyName = FTempCurrentPropertyName;
     if (nested) {
-        FStackTop = FOutputBase;
+        // Above the host call's values, and above all the run holds: a run
+        // paused in the debugger (an event delivered during the pause) made
+        // no host call, and its last one's base may lie below its frames.
+        FStackTop = std::max(FOutputBase, FStackTop);
     } else {
         resetUpperSlots();
         if (FInitialized) {
