@@ -57,11 +57,6 @@ struct TFusedExpr {
         int32_t offset = 0;
     };
     TGenericProc headHandler = nullptr;
-    // A for-loop step whose body is integer work the step runs in
-    // registers (see hForLoop): its program, owned with the binding data.
-    const TLoopHandlers* loop = nullptr;
-    // A constant right operand (a left one is the head's own).
-    Variant rightConst;
     // The records other than the head that the run stands for (for a
     // statement run, those of all its runs), by their index in the list:
     // at most two ranges (a run's records and a store or loop test apart
@@ -102,14 +97,16 @@ struct TFusedExpr {
     }
 
     // The head's fields the run took over, as compiled: the code's stream
-    // is written with them.
+    // is written with them. Most are zero (a push keeps its constant in
+    // fields no run takes): a run keeps them only where one is not (see
+    // TFusedMore::original).
     struct Original {
         int32_t vInteger1 = 0;
         int16_t vSmallInt = 0;
         intptr_t vSave2 = 0;
-    } original;
+        bool zero() const { return vInteger1 == 0 && vSmallInt == 0 && vSave2 == 0; }
+    };
 
-    int32_t onStack = 0;        // operands taken from the stack
     int32_t tailSlot = 0;       // store: the local or global slot
     // An element read between a lent read and the operator that reads the
     // lent value (a guard: the read's own binding data, no run): the slots
@@ -122,15 +119,23 @@ struct TFusedExpr {
     Operand right;              // for-loop step: the stop value
     TInstruction op = inOperAdd;
     Tail tail = tPush;
-    bool tailLocal = false;
-    bool jumpWhen = false;      // conditional jump: the truth that jumps (the head's vPointer)
-    bool loopTest = false;      // the comparison of a for loop's test (kForTest)
-    bool lent = false;          // tElement: an element only compared is pushed as a reference to it
-    bool lentArith = false;     // lent, and read by an arithmetic operator (+ - * /), not a comparison
+    uint8_t onStack = 0;        // operands taken from the stack
+    bool tailLocal : 1 = false;
+    bool jumpWhen : 1 = false;  // conditional jump: the truth that jumps (the head's vPointer)
+    bool loopTest : 1 = false;  // the comparison of a for loop's test (kForTest)
+    bool lent : 1 = false;      // tElement: an element only compared is pushed as a reference to it
+    bool lentArith : 1 = false; // lent, and read by an arithmetic operator (+ - * /), not a comparison
     // The head runs a statement (a TStatementRun).
-    bool statementRun = false;
+    bool statementRun : 1 = false;
     // Binding: the run may go on at once with the record it falls into.
-    bool chains = false;
+    bool chains : 1 = false;
+    // The run is a TFusedMore (or a TStatementRun).
+    bool more : 1 = false;
+
+    // A for-loop step's or a region's program (see TFusedMore::loop); nullptr for none.
+    const TLoopHandlers* loopOf() const;
+    // The head's fields as compiled (see Original).
+    Original originalFields() const;
 
     // A statement x := (a op b) op (c op d) or x := (a op b) op c: the runs
     // of its operations, which follow each other, computed as one in
@@ -157,11 +162,35 @@ struct TFusedExpr {
     };
 };
 
-static_assert(sizeof(TFusedExpr) == 96, "a run's fields are laid out without gaps");
+static_assert(sizeof(TFusedExpr) == 48, "a run's fields are laid out without gaps");
+
+// A run with what few runs need (TFusedExpr::more set): a string constant
+// as its right operand, a for-loop step's or a region's program, or head
+// fields as compiled that are not all zero.
+struct TFusedMore : TFusedExpr {
+    // A string constant right operand (the program's pooled copy, which the
+    // string push's vPointer2 named before the run took that field).
+    const Variant* rightString = nullptr;
+    // A for-loop step whose body is integer work the step runs in
+    // registers (see hForLoop), or a region's (see hRegion): its program,
+    // owned with the binding data.
+    const TLoopHandlers* loop = nullptr;
+    Original original;
+};
+
+inline const TLoopHandlers* TFusedExpr::loopOf() const
+{
+    return more ? static_cast<const TFusedMore*>(this)->loop : nullptr;
+}
+
+inline TFusedExpr::Original TFusedExpr::originalFields() const
+{
+    return more ? static_cast<const TFusedMore*>(this)->original : Original{};
+}
 
 // The first run of a statement run, with the statement, in one piece: the
 // statement handler reads it from the head's binding data as a run's.
-struct TStatementRun : TFusedExpr {
+struct TStatementRun : TFusedMore {
     Statement statement;
 };
 
@@ -200,6 +229,7 @@ struct TBindingStore {
     TBlockStore<THostCall> hostCalls;
     TBlockStore<TLateBoundCache> lateCalls;
     TBlockStore<TFusedExpr> runs;
+    TBlockStore<TFusedMore> moreRuns;
     TBlockStore<TStatementRun> statements;
     std::vector<std::unique_ptr<TLoopHandlers>> loops;
     void Clear()
@@ -207,6 +237,7 @@ struct TBindingStore {
         hostCalls.Clear();
         lateCalls.Clear();
         runs.Clear();
+        moreRuns.Clear();
         statements.Clear();
         loops.clear();
     }
