@@ -3971,7 +3971,8 @@ void H::fuseExpressions(M& m, const TRecordTable& table)
     size_t i = 0;
     while (i < n) {
         R* head = table[i];
-        F f;
+        // (Made a TFusedMore only where it needs one: see TFusedMore.)
+        TFusedMore f;
         Variant leftConst;   // a constant left operand (the head's; the run keeps no copy)
         // A constant right operand, and the push that gives it: the run
         // keeps it only as a string's pooled copy (see TFusedMore).
@@ -4131,16 +4132,16 @@ void H::fuseExpressions(M& m, const TRecordTable& table)
                                          : nullptr;
         const F::Original original{head->vInteger1, head->vSmallInt, head->vSave2};
         F* data;
-        if (rightString || !original.zero()) {
+        if (rightString || !original.zero() || f.covered2.count) {
             TFusedMore* more = binding.moreRuns.Add();
-            static_cast<F&>(*more) = f;
+            *more = f;
             more->more = true;
             more->rightString = rightString;
             more->original = original;
             data = more;
         } else {
             data = binding.runs.Add();
-            *data = f;
+            *data = static_cast<const F&>(f);
         }
         const F& e = *data;
         head->SetBinding(data);
@@ -4300,8 +4301,7 @@ void H::fuseExpressions(M& m, const TRecordTable& table)
         // The debugger splits the statement where any of its records is patched.
         for (size_t c = i + 3; c <= lastHead; c += 3) {
             run->cover(int32_t(c));
-            for (const F::Range& covered : runAt(c)->covered)
-                run->cover(covered.first, covered.count);
+            runAt(c)->forEachRange([&](const F::Range& covered) { run->cover(covered.first, covered.count); });
         }
         table[i]->SetBinding(static_cast<F*>(run));
         table[i]->Compute = statementFetch(leaves, kinds);
@@ -4363,10 +4363,11 @@ void H::fuseExpressions(M& m, const TRecordTable& table)
         if (!f || (f->tail != F::tForStep && !f->loopOf()))
             continue;
         taken[k] = true;
-        for (const F::Range& c : f->covered)
+        f->forEachRange([&](const F::Range& c) {
             for (int32_t j = 0; j < c.count; ++j)
                 if (c.first + j >= 0 && size_t(c.first + j) < n)
                     taken[size_t(c.first + j)] = true;
+        });
     }
     // The change of the plain records' stack depth a record of a region
     // makes; 2 for one a region does not take.

@@ -60,40 +60,25 @@ struct TFusedExpr {
     // The records other than the head that the run stands for (for a
     // statement run, those of all its runs), by their index in the list:
     // at most two ranges (a run's records and a store or loop test apart
-    // from them); a third widens the last to cover both, so a record it
-    // stands for is never missed.
+    // from them; the second is a TFusedMore's, covered2); a third widens
+    // the last to cover both, so a record it stands for is never missed.
     struct Range {
         int32_t first = 0;
         int32_t count = 0;
-    } covered[2];
-    void cover(int32_t first, int32_t count = 1)
-    {
-        if (count <= 0)
-            return;
-        // The first range free or touching (or overlapping) this one; else the last.
-        Range* c = &covered[1];
-        for (Range& r : covered)
-            if (r.count == 0 || (first <= r.first + r.count && r.first <= first + count)) {
-                c = &r;
-                break;
-            }
-        if (c->count == 0) {
-            *c = {first, count};
-            return;
-        }
-        const int32_t end = std::max(c->first + c->count, first + count);
-        c->first = std::min(c->first, first);
-        c->count = end - c->first;
-    }
+    } covered;
+    // Calls f with each range the run stands for.
+    template<class Fn>
+    void forEachRange(Fn&& f) const;
     // Whether pred holds for the index of a record the run stands for.
     template<class Pred>
     bool coversAny(Pred&& pred) const
     {
-        for (const Range& c : covered)
-            for (int32_t k = 0; k < c.count; ++k)
-                if (pred(c.first + k))
-                    return true;
-        return false;
+        bool any = false;
+        forEachRange([&](const Range& c) {
+            for (int32_t k = 0; k < c.count && !any; ++k)
+                any = pred(c.first + k);
+        });
+        return any;
     }
 
     // The head's fields the run took over, as compiled: the code's stream
@@ -162,12 +147,34 @@ struct TFusedExpr {
     };
 };
 
-static_assert(sizeof(TFusedExpr) == 48, "a run's fields are laid out without gaps");
+static_assert(sizeof(TFusedExpr) == 40, "a run's fields are laid out without gaps");
 
-// A run with what few runs need (TFusedExpr::more set): a string constant
-// as its right operand, a for-loop step's or a region's program, or head
-// fields as compiled that are not all zero.
+// A run with what few runs need (TFusedExpr::more set): a second range of
+// records it stands for, a string constant as its right operand, a
+// for-loop step's or a region's program, or head fields as compiled that
+// are not all zero.
 struct TFusedMore : TFusedExpr {
+    Range covered2;
+    // Adds records to the ranges the run stands for (see covered).
+    void cover(int32_t first, int32_t count = 1)
+    {
+        if (count <= 0)
+            return;
+        // The first range free or touching (or overlapping) this one; else the last.
+        Range* c = &covered2;
+        for (Range* r : {&covered, &covered2})
+            if (r->count == 0 || (first <= r->first + r->count && r->first <= first + count)) {
+                c = r;
+                break;
+            }
+        if (c->count == 0) {
+            *c = {first, count};
+            return;
+        }
+        const int32_t end = std::max(c->first + c->count, first + count);
+        c->first = std::min(c->first, first);
+        c->count = end - c->first;
+    }
     // A string constant right operand (the program's pooled copy, which the
     // string push's vPointer2 named before the run took that field).
     const Variant* rightString = nullptr;
@@ -181,6 +188,14 @@ struct TFusedMore : TFusedExpr {
 inline const TLoopHandlers* TFusedExpr::loopOf() const
 {
     return more ? static_cast<const TFusedMore*>(this)->loop : nullptr;
+}
+
+template<class Fn>
+void TFusedExpr::forEachRange(Fn&& f) const
+{
+    f(covered);
+    if (more)
+        f(static_cast<const TFusedMore*>(this)->covered2);
 }
 
 inline TFusedExpr::Original TFusedExpr::originalFields() const
