@@ -187,6 +187,43 @@ TEST(Debugger, BreakpointOnAnyRecordOfAFusedStatementStops)
     EXPECT_TRUE(h.stops.empty());
 }
 
+// A for loop's step runs with its loop's test as one run (the store of the
+// counter and the test lie apart from the step's own records), and its
+// body in registers: a breakpoint on a record of the loop's line stops as
+// often as it does when every record runs on its own. (The step's first
+// record, the push of the step, is left out: the body's register run goes
+// on through it after the first turn.)
+TEST(Debugger, BreakpointOnAnyRecordOfAForLoopsLineStopsAsThePlainRecords)
+{
+    DebugHost h;
+    h.compile(QStringLiteral("var i, s: Integer;\n"        // 1
+                             "begin\n"                      // 2
+                             "  s := 0;\n"                  // 3
+                             "  for i := 1 to 3 do\n"       // 4
+                             "    s := s + i * 2;\n"        // 5
+                             "  WriteLn(s);\n"              // 6
+                             "end."));
+    const auto line4 = recordsOfLine(h.script(), 4);
+    ASSERT_GE(line4.size(), 8u);
+    for (size_t k = 0; k < line4.size(); ++k) {
+        SCOPED_TRACE(k);
+        const TSimplifiedCode* r = line4[k];
+        if (r->OpCode == inPushInteger && r->Next && r->Next->OpCode == inPushGlobalVar)
+            continue;   // the step's push
+        h.scripter.DebugToggleBreakPoint(line4[k]);
+        std::vector<int> stops[2];
+        for (const bool plain : {true, false}) {
+            h.machine()->SetCallExecHookEvent(plain);   // plain: every record on its own
+            h.stops.clear();
+            EXPECT_EQ(h.runCompiled(), "12\n");
+            stops[plain] = h.stops;
+        }
+        EXPECT_FALSE(stops[true].empty());
+        EXPECT_EQ(stops[false], stops[true]);
+        h.scripter.DebugToggleBreakPoint(line4[k]);
+    }
+}
+
 // A function's result is pushed and the routine ended in one step, and the
 // caller's push of the result is done on return, unless a breakpoint sits
 // on the record a step stands for: each is hit on every call.

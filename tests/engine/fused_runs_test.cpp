@@ -1527,9 +1527,9 @@ TEST_F(FusedRuns, AForLoopOfOneInPlaceUpdateStopsAtABreakpointInItsBody)
         }
         ASSERT_TRUE(body && step);
         const TFusedExpr& f = *static_cast<const TFusedExpr*>(step->Binding());
-        ASSERT_TRUE(f.loop && f.loop->stepHandler);
-        EXPECT_NE(step->Compute, f.loop->stepHandler);
-        EXPECT_EQ(body->Compute, f.loop->bodyHandler);
+        ASSERT_TRUE(f.loopOf() && f.loopOf()->stepHandler);
+        EXPECT_NE(step->Compute, f.loopOf()->stepHandler);
+        EXPECT_EQ(body->Compute, f.loopOf()->bodyHandler);
         Variant v;
         {
             std::optional<BreakpointPatch> breakpoint;

@@ -257,7 +257,8 @@ TEST(RecordStore, TableGivesBackEachRecordItHolds)
 {
     TRecordStore store, other;
     std::vector<TSimplifiedCode*> records;
-    for (int i = 0; i < 3000; ++i)   // several blocks
+    // Several blocks, and more entries than a chunk of the table holds.
+    for (int i = 0; i < 20000; ++i)
         records.push_back(store.Add());
     // Removed slots are given again, out of order.
     for (int i = 100; i < 200; ++i)

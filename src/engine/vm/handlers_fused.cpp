@@ -61,6 +61,10 @@ constexpr int MaxChain = 8;
 
 // The expression of a fused run's head.
 inline const F& fusedOf(const R& r) { return *static_cast<const F*>(r.Binding()); }
+// The string constant right operand of a run that has one (a TFusedMore).
+inline const Variant& rightStringOf(const R& r) { return *static_cast<const TFusedMore&>(fusedOf(r)).rightString; }
+// The program of a for-loop step or a region (a TFusedMore).
+inline const TLoopHandlers* loopOf(const R& r) { return static_cast<const TFusedMore&>(fusedOf(r)).loop; }
 [[gnu::noinline]] R* runHead(M& m, R& r) { return fusedOf(r).headHandler(m, r); }
 
 // Goes on after a push or store: with the chained run, or back to the loop.
@@ -439,7 +443,7 @@ R* H::hRun(M& m, R& r)
             || (TailKind != kBranch && (!dst || (dst->managed() && !(onStack > 0 && dst == a))))) [[unlikely]]
             return hRunMixed<Op, TailKind, Shape>(m, r);
         // (A reference is no string: the general path follows it.)
-        const bool truth = compareStrings<Op>(a->writtenString(), fusedOf(r).rightConst.writtenString());
+        const bool truth = compareStrings<Op>(a->writtenString(), rightStringOf(r).writtenString());
         if constexpr (onStack > 0)
             a->clear();   // the operand's slot is popped
         if constexpr (TailKind == kBranch) {
@@ -601,7 +605,7 @@ template<TInstruction Op, int TailKind, int Shape>
         if (!slotValue<false>(stack, top - 1, tb, xb)) [[unlikely]]
             return runHead(m, r);
     } else if constexpr (stringConst(Shape)) {
-        const Variant& c = fusedOf(r).rightConst;
+        const Variant& c = rightStringOf(r);
         tb = c.vt();
         xb = c.rawUInt64();
     } else if constexpr (rightConst(Shape)) {
@@ -838,7 +842,7 @@ R* H::hElementStore(M& m, R& r)
 // its own: the run's copy of the constant.
 R* H::hPushRunString(M& m, R& r)
 {
-    push(m) = fusedOf(r).rightConst;
+    push(m) = rightStringOf(r);
     return r.Next;
 }
 
@@ -2671,7 +2675,7 @@ leave:
 // handler.
 R* H::hForLoop(M& m, R& r)
 {
-    const TLoopProgram& p = static_cast<const TLoopProgram&>(*fusedOf(r).loop);
+    const TLoopProgram& p = static_cast<const TLoopProgram&>(*loopOf(r));
     if (m.FDebugFlags || static_cast<R*>(r.vPointer2)->Compute != p.bodyHandler) [[unlikely]]
         return p.stepHandler(m, r);
     int64_t v[TLoopProgram::MaxRegisters];
@@ -2716,7 +2720,7 @@ R* H::hForLoop(M& m, R& r)
 // the registers do not take, run the head's own handler.
 R* H::hRegion(M& m, R& r)
 {
-    const TLoopProgram& p = static_cast<const TLoopProgram&>(*fusedOf(r).loop);
+    const TLoopProgram& p = static_cast<const TLoopProgram&>(*loopOf(r));
     if (m.FDebugFlags) [[unlikely]]
         return p.stepHandler(m, r);
     int64_t v[TLoopProgram::MaxRegisters];
@@ -2899,31 +2903,31 @@ bool isStringConst(const F::Operand& o, const Variant& c) { return o.source == F
 
 // The shape of a run's operands; kShapes for none (a string constant other
 // than a comparison's right operand).
-int shapeOf(const F& f, const Variant& leftConst)
+int shapeOf(const F& f, const Variant& leftConst, const Variant& rightConst)
 {
     auto constant = [](const Variant& c, int ifInt, int ifDouble, int ifString) {
         return c.vt() == varDouble ? ifDouble : c.isString() ? ifString : ifInt;
     };
     const bool leftConstant = f.left.source == F::sConst, rightConstant = f.right.source == F::sConst;
-    if (isStringConst(f.left, leftConst) || (isStringConst(f.right, f.rightConst) && (leftConstant || !isCompareOp(f.op))))
+    if (isStringConst(f.left, leftConst) || (isStringConst(f.right, rightConst) && (leftConstant || !isCompareOp(f.op))))
         return kShapes;
     if (f.left.source == F::sStack) {
         if (f.right.source == F::sStack)
             return kStackStack;
-        return rightConstant ? constant(f.rightConst, kStackInt, kStackDouble, kStackStr) : kStackSlot;
+        return rightConstant ? constant(rightConst, kStackInt, kStackDouble, kStackStr) : kStackSlot;
     }
     if (leftConstant)
         return rightConstant ? kConstConst : constant(leftConst, kIntSlot, kDoubleSlot, kShapes);
-    return rightConstant ? constant(f.rightConst, kSlotInt, kSlotDouble, kSlotStr) : kSlotSlot;
+    return rightConstant ? constant(rightConst, kSlotInt, kSlotDouble, kSlotStr) : kSlotSlot;
 }
 
 // The handler of a run by its operator, tail and shape; nullptr for none.
-TGenericProc runHandler(const F& f, const Variant& leftConst)
+TGenericProc runHandler(const F& f, const Variant& leftConst, const Variant& rightConst)
 {
     const int tailKind = f.tail == F::tJumpIfFalse || f.tail == F::tJumpIfTrue ? kBranch
                          : f.tail == F::tStore                                 ? kStore
                                                                                : kPush;
-    const int shape = shapeOf(f, leftConst);
+    const int shape = shapeOf(f, leftConst, rightConst);
     if (shape == kShapes)
         return nullptr;
     // A comparison's branch jumps when it is false: a jump when true takes
@@ -2981,7 +2985,7 @@ bool fitsHead(const F& f)
 }
 
 // Writes what a run reads into its head record (see Shape).
-void placeInHead(R& head, const F& f, const Variant& leftConst, const R* jumpTarget)
+void placeInHead(R& head, const F& f, const Variant& leftConst, const Variant& rightConst, const R* jumpTarget)
 {
     auto slot = [](const F::Operand& o) { return o.source == F::sLocal || o.source == F::sGlobal ? o.offset : 0; };
     uint32_t flags = uint16_t(int16_t(slot(f.left)));
@@ -2991,7 +2995,7 @@ void placeInHead(R& head, const F& f, const Variant& leftConst, const R* jumpTar
         flags |= kLeftDouble;
     if (f.right.source == F::sLocal)
         flags |= kRightLocal;
-    if (f.right.source == F::sConst && f.rightConst.vt() == varDouble)
+    if (f.right.source == F::sConst && rightConst.vt() == varDouble)
         flags |= kRightDouble;
     if (f.jumpWhen)
         flags |= kJumpWhen;
@@ -3002,8 +3006,8 @@ void placeInHead(R& head, const F& f, const Variant& leftConst, const R* jumpTar
     head.vInteger1 = int32_t(flags);
     head.vSmallInt = int16_t(slot(f.right));
     if (f.right.source == F::sConst && f.onStack == 0)   // the second push's constant
-        head.vSave2 = f.rightConst.vt() == varDouble ? std::bit_cast<intptr_t>(f.rightConst.rawDouble())
-                                                      : intptr_t(f.rightConst.rawInt64());
+        head.vSave2 = rightConst.vt() == varDouble ? std::bit_cast<intptr_t>(rightConst.rawDouble())
+                                                    : intptr_t(rightConst.rawInt64());
     const bool element = f.tail == F::tElement || f.tail == F::tElementStore;
     if (element) {
         uint32_t more = 0;
@@ -4058,21 +4062,29 @@ void H::fuseExpressions(M& m, const TRecordTable& table)
     size_t i = 0;
     while (i < n) {
         R* head = table[i];
-        F f;
+        // (Made a TFusedMore only where it needs one: see TFusedMore.)
+        TFusedMore f;
         Variant leftConst;   // a constant left operand (the head's; the run keeps no copy)
+        // A constant right operand, and the push that gives it: the run
+        // keeps it only as a string's pooled copy (see TFusedMore).
+        Variant rightConst;
+        const R* rightPush = nullptr;
         size_t k;   // index of the operator record
         bool caseTest = false;
         if (isPush(head->OpCode) && i + 2 < n && isPush(table[i + 1]->OpCode) && isOperator(i + 2) && !leader[i + 1]
             && !leader[i + 2] && operandOf(*head, f.left, leftConst)
-            && operandOf(*table[i + 1], f.right, f.rightConst)) {
+            && operandOf(*table[i + 1], f.right, rightConst)) {
+            rightPush = table[i + 1];
             k = i + 2;
         } else if (isPush(head->OpCode) && i + 1 < n && isOperator(i + 1) && !leader[i + 1]
-                   && operandOf(*head, f.right, f.rightConst)) {
+                   && operandOf(*head, f.right, rightConst)) {
+            rightPush = head;
             f.left = F::Operand{F::sStack, -1};   // the value below the pushed one
             f.onStack = 1;
             k = i + 1;
         } else if (isPush(head->OpCode) && i + 1 < n && table[i + 1]->OpCode == inVarTest && !leader[i + 1]
-                   && operandOf(*head, f.right, f.rightConst)) {
+                   && operandOf(*head, f.right, rightConst)) {
+            rightPush = head;
             // A case test: the pushed value and the case's value (a local)
             // compared for equality, a jump as the test's flag says.
             f.left = F::Operand{F::sLocal, table[i + 1]->vInteger2};
@@ -4090,8 +4102,8 @@ void H::fuseExpressions(M& m, const TRecordTable& table)
             // An element at one or two indexes pushed just before.
             k = i + size_t(indexes);
             operandOf(*head, f.left, leftConst);
-            if (indexes == 2)
-                operandOf(*table[i + 1], f.right, f.rightConst);
+            if (indexes == 2 && operandOf(*table[i + 1], f.right, rightConst))
+                rightPush = table[i + 1];
             const TInstruction access = table[k]->OpCode;
             f.tail = access == inPushIdxVar || access == inPushGlobalIdxVar ? F::tElement : F::tElementStore;
             f.tailSlot = table[k]->vInteger;
@@ -4175,7 +4187,7 @@ void H::fuseExpressions(M& m, const TRecordTable& table)
             ++i;
             continue;
         }
-        TGenericProc handler = forStep ? forStep : fitsHead(f) ? runHandler(f, leftConst) : nullptr;
+        TGenericProc handler = forStep ? forStep : fitsHead(f) ? runHandler(f, leftConst, rightConst) : nullptr;
         if (f.tail == F::tElement || f.tail == F::tElementStore)
             handler = !fitsHead(f) ? nullptr : f.tail == F::tElement    ? (f.lent ? &H::hElementLent : &H::hElement)
                                                                  : &H::hElementStore;
@@ -4205,9 +4217,23 @@ void H::fuseExpressions(M& m, const TRecordTable& table)
         // A string push's constant is in vPointer2, which the run takes:
         // on its own it pushes the run's copy.
         f.headHandler = head->OpCode == inPushString ? &H::hPushRunString : head->Compute;
-        f.original = {head->vInteger1, head->vSmallInt, head->vSave2};
-        F* data = binding.runs.Add();
-        *data = std::move(f);
+        // (Read before the head's vPointer2 takes where the run goes on.)
+        const Variant* rightString = f.right.source == F::sConst && rightConst.isString() && rightPush
+                                         ? static_cast<const Variant*>(rightPush->vPointer2)
+                                         : nullptr;
+        const F::Original original{head->vInteger1, head->vSmallInt, head->vSave2};
+        F* data;
+        if (rightString || !original.zero() || f.covered2.count) {
+            TFusedMore* more = binding.moreRuns.Add();
+            *more = f;
+            more->more = true;
+            more->rightString = rightString;
+            more->original = original;
+            data = more;
+        } else {
+            data = binding.runs.Add();
+            *data = static_cast<const F&>(f);
+        }
         const F& e = *data;
         head->SetBinding(data);
         head->vPointer2 = goesOn;
@@ -4216,7 +4242,7 @@ void H::fuseExpressions(M& m, const TRecordTable& table)
             head->vSmallInt = int16_t(e.right.offset);
             head->vPointer = jumpTarget;
         } else {
-            placeInHead(*head, e, leftConst, jumpTarget);
+            placeInHead(*head, e, leftConst, rightConst, jumpTarget);
         }
         head->Compute = handler;
         i = last + 1;
@@ -4273,6 +4299,18 @@ void H::fuseExpressions(M& m, const TRecordTable& table)
     std::vector<int8_t>().swap(depth);
     std::vector<size_t>().swap(path);
 
+    // The run record k heads as a TFusedMore (moved into one if it is not).
+    auto moreAt = [&](size_t k) -> TFusedMore* {
+        F* f = runAt(k);
+        if (f->more)
+            return static_cast<TFusedMore*>(f);
+        TFusedMore* more = binding.moreRuns.Add();
+        static_cast<F&>(*more) = *f;
+        more->more = true;   // (its head's fields as compiled were all zero)
+        table[k]->SetBinding(static_cast<F*>(more));
+        return more;
+    };
+
     // Statements of two or three operations whose runs follow each other:
     //   push a, push b, op A | push c, push d, op B | op C, store x
     //   push a, push b, op A | push c, op B, store x
@@ -4317,10 +4355,13 @@ void H::fuseExpressions(M& m, const TRecordTable& table)
             return head.OpCode == inPushDouble ? Variant(head.vDouble) : Variant::fromInt64(head.valueInt64);
         };
         const Variant aLeft = headConst(*table[i]), bLeft = headConst(*table[i + 3]);
+        // A right constant is the second push's (a: push, push, op; b the
+        // same with four leaves), or the head's own (b: push, op).
+        const Variant aRight = headConst(*table[i + 1]), bRight = headConst(*table[leaves == 4 ? i + 4 : i + 3]);
         const std::pair<const F::Operand*, const Variant*> leaf[4] = {
-            {&a->left, &aLeft}, {&a->right, &a->rightConst},
-            {leaves == 4 ? &b->left : &b->right, leaves == 4 ? &bLeft : &b->rightConst},
-            {&b->right, &b->rightConst}};
+            {&a->left, &aLeft}, {&a->right, &aRight},
+            {leaves == 4 ? &b->left : &b->right, leaves == 4 ? &bLeft : &bRight},
+            {&b->right, &bRight}};
         int kinds[4] = {};
         for (int k = 0; k < leaves; ++k) {
             const F::Operand& o = *leaf[k].first;
@@ -4341,14 +4382,17 @@ void H::fuseExpressions(M& m, const TRecordTable& table)
         t.compute = statementCompute(leaves, a->op, b->op, leaves == 4 ? store->op : inOperAdd);
         // The first run, with the statement, moves to a statement run.
         TStatementRun* run = binding.statements.Add();
-        static_cast<F&>(*run) = std::move(*a);
+        if (a->more)
+            static_cast<TFusedMore&>(*run) = static_cast<const TFusedMore&>(*a);
+        else
+            static_cast<F&>(*run) = *a;
+        run->more = true;
         run->statement = t;
         run->statementRun = true;
         // The debugger splits the statement where any of its records is patched.
         for (size_t c = i + 3; c <= lastHead; c += 3) {
             run->cover(int32_t(c));
-            for (const F::Range& covered : runAt(c)->covered)
-                run->cover(covered.first, covered.count);
+            runAt(c)->forEachRange([&](const F::Range& covered) { run->cover(covered.first, covered.count); });
         }
         table[i]->SetBinding(static_cast<F*>(run));
         table[i]->Compute = statementFetch(leaves, kinds);
@@ -4360,11 +4404,19 @@ void H::fuseExpressions(M& m, const TRecordTable& table)
     // here, and a region headed by one later keeps this data as its own).
     for (const auto& [k, below] : lentOut.guards) {
         R* r = table[k];
-        F* g = binding.runs.Add();
+        const F::Original original{r->vInteger1, r->vSmallInt, r->vSave2};
+        F* g;
+        if (original.zero()) {
+            g = binding.runs.Add();
+        } else {
+            TFusedMore* more = binding.moreRuns.Add();
+            more->more = true;
+            more->original = original;
+            g = more;
+        }
         g->lentBelow = below;
         g->lent = lent[k];
         g->headHandler = r->OpCode == inPushIdxVar ? &H::hPushIdxVarGuarded : &H::hPushGlobalIdxVarGuarded;
-        g->original = {r->vInteger1, r->vSmallInt, r->vSave2};
         r->SetBinding(g);
         r->Compute = g->headHandler;
     }
@@ -4381,13 +4433,14 @@ void H::fuseExpressions(M& m, const TRecordTable& table)
             continue;
         loop->stepHandler = head->Compute;
         loop->bodyHandler = static_cast<R*>(head->vPointer2)->Compute;
-        f->loop = loop.get();
+        TFusedMore* step = moreAt(i);
+        step->loop = loop.get();
         binding.loops.push_back(std::move(loop));
         head->Compute = &H::hForLoop;
         // The step stands for the body too: the debugger splits the run
         // where any of its records is patched.
         const size_t body = size_t(static_cast<R*>(head->vPointer2)->vIndex);
-        f->cover(int32_t(body), int32_t(i - body));
+        step->cover(int32_t(body), int32_t(i - body));
     }
 
     // Regions of integer work elsewhere (a routine's statements, a while
@@ -4398,13 +4451,14 @@ void H::fuseExpressions(M& m, const TRecordTable& table)
     std::vector<bool> taken(n, false);   // a loop's or a for step's records
     for (size_t k = 0; k < n; ++k) {
         const F* f = runAt(k);
-        if (!f || (f->tail != F::tForStep && !f->loop))
+        if (!f || (f->tail != F::tForStep && !f->loopOf()))
             continue;
         taken[k] = true;
-        for (const F::Range& c : f->covered)
+        f->forEachRange([&](const F::Range& c) {
             for (int32_t j = 0; j < c.count; ++j)
                 if (c.first + j >= 0 && size_t(c.first + j) < n)
                     taken[size_t(c.first + j)] = true;
+        });
     }
     // The change of the plain records' stack depth a record of a region
     // makes; 2 for one a region does not take.
@@ -4543,12 +4597,15 @@ void H::fuseExpressions(M& m, const TRecordTable& table)
         if (!region)
             return ends.empty() ? i + 1 : ends[0];
         R* head = table[i];
-        F* f = runAt(i);
-        if (!f) {
-            f = binding.runs.Add();
+        TFusedMore* f;
+        if (runAt(i)) {
+            f = moreAt(i);
+        } else {
+            f = binding.moreRuns.Add();
+            f->more = true;
             f->headHandler = head->Compute;
             f->original = {head->vInteger1, head->vSmallInt, head->vSave2};
-            head->SetBinding(f);
+            head->SetBinding(static_cast<F*>(f));
         }
         region->stepHandler = head->Compute;
         f->loop = region.get();

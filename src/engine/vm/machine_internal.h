@@ -57,59 +57,41 @@ struct TFusedExpr {
         int32_t offset = 0;
     };
     TGenericProc headHandler = nullptr;
-    // A for-loop step whose body is integer work the step runs in
-    // registers (see hForLoop): its program, owned with the binding data.
-    const TLoopHandlers* loop = nullptr;
-    // A constant right operand (a left one is the head's own).
-    Variant rightConst;
     // The records other than the head that the run stands for (for a
     // statement run, those of all its runs), by their index in the list:
     // at most two ranges (a run's records and a store or loop test apart
-    // from them); a third widens the last to cover both, so a record it
-    // stands for is never missed.
+    // from them; the second is a TFusedMore's, covered2); a third widens
+    // the last to cover both, so a record it stands for is never missed.
     struct Range {
         int32_t first = 0;
         int32_t count = 0;
-    } covered[2];
-    void cover(int32_t first, int32_t count = 1)
-    {
-        if (count <= 0)
-            return;
-        // The first range free or touching (or overlapping) this one; else the last.
-        Range* c = &covered[1];
-        for (Range& r : covered)
-            if (r.count == 0 || (first <= r.first + r.count && r.first <= first + count)) {
-                c = &r;
-                break;
-            }
-        if (c->count == 0) {
-            *c = {first, count};
-            return;
-        }
-        const int32_t end = std::max(c->first + c->count, first + count);
-        c->first = std::min(c->first, first);
-        c->count = end - c->first;
-    }
+    } covered;
+    // Calls f with each range the run stands for.
+    template<class Fn>
+    void forEachRange(Fn&& f) const;
     // Whether pred holds for the index of a record the run stands for.
     template<class Pred>
     bool coversAny(Pred&& pred) const
     {
-        for (const Range& c : covered)
-            for (int32_t k = 0; k < c.count; ++k)
-                if (pred(c.first + k))
-                    return true;
-        return false;
+        bool any = false;
+        forEachRange([&](const Range& c) {
+            for (int32_t k = 0; k < c.count && !any; ++k)
+                any = pred(c.first + k);
+        });
+        return any;
     }
 
     // The head's fields the run took over, as compiled: the code's stream
-    // is written with them.
+    // is written with them. Most are zero (a push keeps its constant in
+    // fields no run takes): a run keeps them only where one is not (see
+    // TFusedMore::original).
     struct Original {
         int32_t vInteger1 = 0;
         int16_t vSmallInt = 0;
         intptr_t vSave2 = 0;
-    } original;
+        bool zero() const { return vInteger1 == 0 && vSmallInt == 0 && vSave2 == 0; }
+    };
 
-    int32_t onStack = 0;        // operands taken from the stack
     int32_t tailSlot = 0;       // store: the local or global slot
     // An element read between a lent read and the operator that reads the
     // lent value (a guard: the read's own binding data, no run): the slots
@@ -122,15 +104,23 @@ struct TFusedExpr {
     Operand right;              // for-loop step: the stop value
     TInstruction op = inOperAdd;
     Tail tail = tPush;
-    bool tailLocal = false;
-    bool jumpWhen = false;      // conditional jump: the truth that jumps (the head's vPointer)
-    bool loopTest = false;      // the comparison of a for loop's test (kForTest)
-    bool lent = false;          // tElement: an element only compared is pushed as a reference to it
-    bool lentArith = false;     // lent, and read by an arithmetic operator (+ - * /), not a comparison
+    uint8_t onStack = 0;        // operands taken from the stack
+    bool tailLocal : 1 = false;
+    bool jumpWhen : 1 = false;  // conditional jump: the truth that jumps (the head's vPointer)
+    bool loopTest : 1 = false;  // the comparison of a for loop's test (kForTest)
+    bool lent : 1 = false;      // tElement: an element only compared is pushed as a reference to it
+    bool lentArith : 1 = false; // lent, and read by an arithmetic operator (+ - * /), not a comparison
     // The head runs a statement (a TStatementRun).
-    bool statementRun = false;
+    bool statementRun : 1 = false;
     // Binding: the run may go on at once with the record it falls into.
-    bool chains = false;
+    bool chains : 1 = false;
+    // The run is a TFusedMore (or a TStatementRun).
+    bool more : 1 = false;
+
+    // A for-loop step's or a region's program (see TFusedMore::loop); nullptr for none.
+    const TLoopHandlers* loopOf() const;
+    // The head's fields as compiled (see Original).
+    Original originalFields() const;
 
     // A statement x := (a op b) op (c op d) or x := (a op b) op c: the runs
     // of its operations, which follow each other, computed as one in
@@ -157,11 +147,65 @@ struct TFusedExpr {
     };
 };
 
-static_assert(sizeof(TFusedExpr) == 96, "a run's fields are laid out without gaps");
+static_assert(sizeof(TFusedExpr) == 40, "a run's fields are laid out without gaps");
+
+// A run with what few runs need (TFusedExpr::more set): a second range of
+// records it stands for, a string constant as its right operand, a
+// for-loop step's or a region's program, or head fields as compiled that
+// are not all zero.
+struct TFusedMore : TFusedExpr {
+    Range covered2;
+    // Adds records to the ranges the run stands for (see covered).
+    void cover(int32_t first, int32_t count = 1)
+    {
+        if (count <= 0)
+            return;
+        // The first range free or touching (or overlapping) this one; else the last.
+        Range* c = &covered2;
+        for (Range* r : {&covered, &covered2})
+            if (r->count == 0 || (first <= r->first + r->count && r->first <= first + count)) {
+                c = r;
+                break;
+            }
+        if (c->count == 0) {
+            *c = {first, count};
+            return;
+        }
+        const int32_t end = std::max(c->first + c->count, first + count);
+        c->first = std::min(c->first, first);
+        c->count = end - c->first;
+    }
+    // A string constant right operand (the program's pooled copy, which the
+    // string push's vPointer2 named before the run took that field).
+    const Variant* rightString = nullptr;
+    // A for-loop step whose body is integer work the step runs in
+    // registers (see hForLoop), or a region's (see hRegion): its program,
+    // owned with the binding data.
+    const TLoopHandlers* loop = nullptr;
+    Original original;
+};
+
+inline const TLoopHandlers* TFusedExpr::loopOf() const
+{
+    return more ? static_cast<const TFusedMore*>(this)->loop : nullptr;
+}
+
+template<class Fn>
+void TFusedExpr::forEachRange(Fn&& f) const
+{
+    f(covered);
+    if (more)
+        f(static_cast<const TFusedMore*>(this)->covered2);
+}
+
+inline TFusedExpr::Original TFusedExpr::originalFields() const
+{
+    return more ? static_cast<const TFusedMore*>(this)->original : Original{};
+}
 
 // The first run of a statement run, with the statement, in one piece: the
 // statement handler reads it from the head's binding data as a run's.
-struct TStatementRun : TFusedExpr {
+struct TStatementRun : TFusedMore {
     Statement statement;
 };
 
@@ -200,6 +244,7 @@ struct TBindingStore {
     TBlockStore<THostCall> hostCalls;
     TBlockStore<TLateBoundCache> lateCalls;
     TBlockStore<TFusedExpr> runs;
+    TBlockStore<TFusedMore> moreRuns;
     TBlockStore<TStatementRun> statements;
     std::vector<std::unique_ptr<TLoopHandlers>> loops;
     void Clear()
@@ -207,6 +252,7 @@ struct TBindingStore {
         hostCalls.Clear();
         lateCalls.Clear();
         runs.Clear();
+        moreRuns.Clear();
         statements.Clear();
         loops.clear();
     }

@@ -141,7 +141,7 @@ TatProgram::StreamFields TatProgram::CompiledFields(const TSimplifiedCode& r) co
     if (hostCall) {
         f.save2 = uint64_t(static_cast<const THostCall*>(r.vPointer2)->memberRef);
     } else if (const auto* run = static_cast<const TFusedExpr*>(r.Binding())) {
-        const TFusedExpr::Original& o = run->original;
+        const TFusedExpr::Original o = run->originalFields();
         f.save2 = uint64_t(o.vSave2);
         f.vInteger1 = o.vInteger1;
         f.vSmallInt = o.vSmallInt;

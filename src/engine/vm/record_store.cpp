@@ -106,9 +106,20 @@ TRecordTable::TRecordTable(const TRecordStore& store)
         m_base = std::min(m_base, reinterpret_cast<uintptr_t>(block));
 }
 
+TRecordTable::~TRecordTable()
+{
+    for (uint32_t* chunk : m_chunks)
+        block_store_detail::givePoolBlock(chunk);
+}
+
+void TRecordTable::newChunk()
+{
+    m_chunks.push_back(static_cast<uint32_t*>(block_store_detail::takePoolBlock()));
+}
+
 void TRecordTable::pushOther(TSimplifiedCode* record)
 {
-    m_entries.push_back(kOther | uint32_t(m_other.size()));
+    pushEntry(kOther | uint32_t(m_other.size()));
     m_other.push_back(record);
 }
 

@@ -69,19 +69,22 @@ private:
 class TRecordTable {
 public:
     explicit TRecordTable(const TRecordStore& store);
-    void reserve(size_t count) { m_entries.reserve(count); }
+    ~TRecordTable();
+    TRecordTable(const TRecordTable&) = delete;
+    TRecordTable& operator=(const TRecordTable&) = delete;
+    void reserve(size_t count) { m_chunks.reserve((count + kChunk - 1) / kChunk); }
     void push_back(TSimplifiedCode* record)
     {
         const uintptr_t address = reinterpret_cast<uintptr_t>(record);
         if (address >= m_base && (address - m_base) / 64 < kOther) [[likely]]
-            m_entries.push_back(uint32_t((address - m_base) / 64));
+            pushEntry(uint32_t((address - m_base) / 64));
         else
             pushOther(record);
     }
-    size_t size() const { return m_entries.size(); }
+    size_t size() const { return m_size; }
     [[gnu::always_inline]] TSimplifiedCode* operator[](size_t i) const
     {
-        const uint32_t entry = m_entries[i];
+        const uint32_t entry = m_chunks[i / kChunk][i % kChunk];
         if (entry & kOther) [[unlikely]]
             return m_other[entry & ~kOther];
         return reinterpret_cast<TSimplifiedCode*>(m_base + uintptr_t(entry) * 64);
@@ -107,8 +110,21 @@ public:
 
 private:
     static constexpr uint32_t kOther = 1u << 31;
+    // Entries in chunks of a pool block each: binding takes them from what
+    // the compile no longer needs (see ReclaimerScope), as it does its
+    // runs, and gives them back when it is done.
+    static constexpr size_t kChunk = block_store_detail::kPoolBlock / sizeof(uint32_t);
+    void pushEntry(uint32_t entry)
+    {
+        if (m_size % kChunk == 0) [[unlikely]]
+            newChunk();
+        m_chunks.back()[m_size % kChunk] = entry;
+        ++m_size;
+    }
+    void newChunk();
     void pushOther(TSimplifiedCode* record);
     uintptr_t m_base = 0;
-    std::vector<uint32_t> m_entries;
+    std::vector<uint32_t*> m_chunks;
+    size_t m_size = 0;
     std::vector<TSimplifiedCode*> m_other;
 };
