@@ -535,10 +535,12 @@ void TatSyntaxParser::joinText()
 {
     QString text;
     qsizetype size = 0;
-    for (const QString& line : m_strings)
+    // Read through a const list: a non-const walk would detach the list
+    // from the caller's copy and keep a second array of lines alive.
+    for (const QString& line : std::as_const(m_strings))
         size += line.size() + 2;
     text.reserve(size);
-    for (const QString& line : m_strings) {
+    for (const QString& line : std::as_const(m_strings)) {
         text += line;
         text += QLatin1String("\r\n");
     }
