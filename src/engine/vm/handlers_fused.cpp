@@ -2340,18 +2340,22 @@ testIfTrue:
 jump:
     o = ops + o->target;
     LOOP_NEXT;
-stepUp:
-stepDown: {
-    int64_t c;
-    if (__builtin_add_overflow(p.step, v[0], &c)) [[unlikely]]
-        goto leave;   // resume 0: the step's own handler gives the plain result
-    v[0] = c;
-    if (o->code == TLoopProgram::cStepUp ? c <= v[1] : c >= v[1]) {
-        o = ops;
-        LOOP_NEXT;
+    // (Each direction its own test: no look at the code on each turn.)
+#define LOOP_STEP(L, TEST)                                                                                           \
+    L: {                                                                                                               \
+        int64_t c;                                                                                                     \
+        if (__builtin_add_overflow(p.step, v[0], &c)) [[unlikely]]                                                     \
+            goto leave;   /* resume 0: the step's own handler gives the plain result */                               \
+        v[0] = c;                                                                                                      \
+        if (TEST) {                                                                                                    \
+            o = ops;                                                                                                   \
+            LOOP_NEXT;                                                                                                 \
+        }                                                                                                              \
+        return 1;   /* the loop's end */                                                                               \
     }
-    return 1;   // the loop's end
-}
+    LOOP_STEP(stepUp, c <= v[1])
+    LOOP_STEP(stepDown, c >= v[1])
+#undef LOOP_STEP
     // An element at an Integer or Int64 index of a one-dimensional array
     // (the plain records' element read, which takes other indexes and
     // values too: those leave).
