@@ -2593,6 +2593,12 @@ elementStore: {
             e.setPlain(type, bits);
             LOOP_ON;
         }
+    } else if (vt == rtInteger && e.textHeldAsWhole() && e.vt() == data->elemType) {
+        // An Integer over a text held as its number in an array of texts
+        // (a Variant element is no text kind): the element's number
+        // alone, as numberIntoText writes it.
+        VariantAccess::setHeldWhole(e, double(int32_t(uint32_t(bits))));
+        LOOP_ON;
     } else if (vt == rtDouble ? numberIntoText(e, varDouble, bits, data->elemType)
                               : numberIntoText(e, type, bits, data->elemType)) {
         LOOP_ON;   // (a whole number into a text element: its digits written when read)
