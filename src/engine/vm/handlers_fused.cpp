@@ -1150,8 +1150,15 @@ static_assert(!((rtInteger | rtInt64 | rtBoolean | rtEmpty | rtNull) & 0xA0) && 
 // within the bound as its number, any other as the Currency.
 [[gnu::always_inline]] inline void currencyRegister(int64_t c, int64_t& v, uint8_t& t)
 {
-    const int64_t n = c / 10000;
-    if (n * 10000 == c && wholeIn(n, wholeCurrencyBound)) {
+    // (10000 is 16 * 625: c >> 4 times the inverse of 625 modulo 2^64 is
+    // c / 10000 where c is a multiple of 10000. A product n within the
+    // bound is that quotient only then: n * 625 is then exact and equal
+    // to c >> 4 modulo 2^64, so equal to it; with the low 4 bits of c
+    // 0, c is n * 10000.)
+    constexpr uint64_t inverse625 = 0xd288ce703afb7e91;
+    static_assert(inverse625 * 625 == 1);
+    const int64_t n = int64_t(uint64_t(c >> 4) * inverse625);
+    if (!(c & 15) && wholeIn(n, wholeCurrencyBound)) {
         v = n;
         t = rtWholeCurrency;
     } else {
