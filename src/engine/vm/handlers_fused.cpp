@@ -1906,6 +1906,24 @@ private:
     alignas(Variant) unsigned char storage[TLoopProgram::MaxRegisters * sizeof(Variant)];
 };
 
+// The whole number a text holds where an Integer register or a Double's
+// (bits) is stored into it (as numberIntoText writes them: -0 as 0);
+// false for the others (a Double that is not whole, or from 1E15 on).
+[[gnu::always_inline]] inline bool heldWholeOf(uint8_t t, uint64_t bits, double& whole)
+{
+    if (t == rtInteger) {
+        whole = int32_t(uint32_t(bits));
+        return true;
+    }
+    if (t != rtDouble)
+        return false;
+    const double real = std::bit_cast<double>(bits);
+    if (!(std::fabs(real) < 1e15))
+        return false;
+    whole = double(int64_t(real));
+    return whole == real;
+}
+
 // The number of a text held as a decimal (Variant::textHeldAsDecimal) as a
 // Double's bits, the decimal separator read when first needed (nothing
 // the operations call changes it). (Out of line: the element read keeps
@@ -2600,11 +2618,11 @@ elementStore: {
             e.setPlain(type, bits);
             LOOP_ON;
         }
-    } else if (vt == rtInteger && e.textHeldAsWhole() && e.vt() == data->elemType) {
-        // An Integer over a text held as its number in an array of texts
-        // (a Variant element is no text kind): the element's number
-        // alone, as numberIntoText writes it.
-        VariantAccess::setHeldWhole(e, double(int32_t(uint32_t(bits))));
+    } else if (double whole; e.textHeldAsWhole() && e.vt() == data->elemType && heldWholeOf(vt, bits, whole)) {
+        // An Integer or a whole Double over a text held as its number in
+        // an array of texts (a Variant element is no text kind): the
+        // element's number alone, as numberIntoText writes it.
+        VariantAccess::setHeldWhole(e, whole);
         LOOP_ON;
     } else if (vt == rtDouble ? numberIntoText(e, varDouble, bits, data->elemType)
                               : numberIntoText(e, type, bits, data->elemType)) {
