@@ -2198,10 +2198,10 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
                  (registerClasses[ta] & registerClasses[tb] & (OP == inOperAdd ? kHoldsDouble | kTextRegister : kHoldsDouble)) \
                      == kHoldsDouble,                                                                                  \
                  std::bit_cast<double>(v[o->a]), std::bit_cast<double>(v[o->b]), GENERAL)                              \
-    LOOP_DOUBLES(F##DI, OP, holdsDouble(ta) && tb <= rtInt64, std::bit_cast<double>(v[o->a]), double(v[o->b]),       \
-                 GENERAL)                                                                                              \
-    LOOP_DOUBLES(F##ID, OP, ta <= rtInt64 && holdsDouble(tb), double(v[o->a]), std::bit_cast<double>(v[o->b]),       \
-                 GENERAL)                                                                                              \
+    LOOP_DOUBLES(F##DI, OP, (registerClasses[ta] & kHoldsDouble) && tb <= rtInt64, std::bit_cast<double>(v[o->a]),    \
+                 double(v[o->b]), GENERAL)                                                                             \
+    LOOP_DOUBLES(F##ID, OP, ta <= rtInt64 && (registerClasses[tb] & kHoldsDouble), double(v[o->a]),                    \
+                 std::bit_cast<double>(v[o->b]), GENERAL)                                                              \
     F##W:                                                                                                              \
         if (Other && loopWholeArith<OP>(v[o->a], t[o->a], v[o->b], t[o->b], v[o->d], t[o->d])) {                    \
             LOOP_ON;                                                                                                   \
