@@ -3,8 +3,8 @@
   each text kind, with a text among them that owns its string, and into a
   Variant array whose elements hold such texts; then Currency elements
   read in loops: whole, with units in the lowest places, near the size up
-  to which the loops keep them whole, and the range's ends. Each value
-  with its kind (a Currency rounds a product by 0.00001 to its scale). }
+  to which the loops keep them whole, and the range's ends; Integers and
+  Int64s, below 0 too, into LongWord elements. Each value with its kind (a Currency rounds a product by 0.00001 to its scale). }
 
 function Kind(v: Variant): string;
 begin
@@ -91,9 +91,22 @@ begin
   WriteLn('currency twice:' + Line(q));
 end;
 
+procedure LongWords;
+var w: Variant; i: Integer;
+begin
+  w := VarArrayCreate([0, 7], 19);
+  for i := 0 to 7 do
+    w[i] := (i * 5 - 12) mod 1000;
+  WriteLn('longword integers:' + Line(w));
+  for i := 0 to 7 do
+    w[i] := (i - 4) * 1073741824;
+  WriteLn('longword int64s:' + Line(w));
+end;
+
 begin
   Stores(8);
   Stores(256);
   Stores(258);
   Currencies;
+  LongWords;
 end.
