@@ -4259,7 +4259,7 @@ void H::fuseExpressions(M& m, TRecordTable& table)
         return true;
     };
     // Element reads only compared: pushed as references to the elements.
-    const LentReads lentOut = lentReads(table, leader);
+    LentReads lentOut = lentReads(table, leader);
     const std::vector<bool>& lent = lentOut.lent;
     for (size_t k = 0; k < n; ++k)
         if (lent[k])
@@ -4620,6 +4620,10 @@ void H::fuseExpressions(M& m, TRecordTable& table)
         r->SetBinding(g);
         r->Compute = g->headHandler;
     }
+    // (Read no more: given back before the loops' and regions' programs
+    // are made.)
+    std::vector<bool>().swap(leader);
+    lentOut = LentReads();
 
     // For loops with an Integer step whose body is integer work the step
     // runs in registers (see hForLoop).
