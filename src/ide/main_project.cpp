@@ -48,23 +48,6 @@ void ApplyStoredBounds(QWidget* w, const TRect& r)
         w->setGeometry(r.Left, r.Top, int(width), int(height));
 }
 
-// A value typed over a grid cell whose editor is still open (Return not
-// pressed yet) is taken as Return takes it, so that saving writes it and
-// the save question knows of it.
-void takeOpenCellEdits(QWidget* window)
-{
-    for (QAbstractItemView* view : window->findChildren<QAbstractItemView*>()) {
-        const QModelIndex index = view->currentIndex();
-        QWidget* cellEditor = index.isValid() ? view->indexWidget(index) : nullptr;
-        // The window opens no persistent editors: an editor is an edit.
-        if (!cellEditor)
-            continue;
-        QAbstractItemDelegate* delegate = view->itemDelegateForIndex(index);
-        emit delegate->commitData(cellEditor);
-        emit delegate->closeEditor(cellEditor, QAbstractItemDelegate::NoHint);
-    }
-}
-
 template<class W>
 QWidget* widgetOf(W* window)
 {
@@ -138,9 +121,23 @@ void TFormMain::acFileImportFromDatabaseExecute()
 
 // --------------------------------------------------------------------------- saving
 
+void TFormMain::takeOpenCellEdits()
+{
+    for (QAbstractItemView* view : findChildren<QAbstractItemView*>()) {
+        const QModelIndex index = view->currentIndex();
+        QWidget* cellEditor = index.isValid() ? view->indexWidget(index) : nullptr;
+        // The window opens no persistent editors: an editor is an edit.
+        if (!cellEditor)
+            continue;
+        QAbstractItemDelegate* delegate = view->itemDelegateForIndex(index);
+        emit delegate->commitData(cellEditor);
+        emit delegate->closeEditor(cellEditor, QAbstractItemDelegate::NoHint);
+    }
+}
+
 bool TFormMain::saveProjectTo(const QString& fileName)
 {
-    takeOpenCellEdits(this);
+    takeOpenCellEdits();
     m_project->currentScript = editorText();
     // Raises when the file cannot be written; the old file stays.
     m_project->SaveToDiskFile(fileName);
@@ -150,7 +147,7 @@ bool TFormMain::saveProjectTo(const QString& fileName)
 
 bool TFormMain::acSaveExecute()
 {
-    takeOpenCellEdits(this);
+    takeOpenCellEdits();
     if (!m_project->fileName.isEmpty() && QFileInfo::exists(m_project->fileName)) {
         // A project file is written only when something in it changed:
         // saving an unchanged project leaves its file as it is (a file
@@ -183,7 +180,7 @@ bool TFormMain::acFileSaveAsExecute()
 
 bool TFormMain::askSaveQuestion()
 {
-    takeOpenCellEdits(this);
+    takeOpenCellEdits();
     if (!m_project->isChanged && !ScrMemo1->Memo().Modified())
         return true;
     QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"),

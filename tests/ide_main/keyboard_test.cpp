@@ -274,6 +274,28 @@ TEST_F(MainWindowTest, GlobalPropertyEditReachesTheNextRun)
     EXPECT_TRUE(logLines(*win).contains(QStringLiteral("Season=Summer"))) << logLines(*win).join(u'|').toStdString();
 }
 
+// F9 pressed while a value is still being typed into the grid (the cell
+// editor open, Return not pressed) runs with the typed value.
+TEST_F(MainWindowTest, AValueStillBeingTypedReachesTheRunF9Starts)
+{
+    ASSERT_TRUE(win->LoadProject(exampleProject()));
+    setScript(QStringLiteral("function Calculate;\nbegin\n"
+                             "  vorn.LogString('Season=' + vorn.GlobalPropertyGetAsString('Season'));\nend;"));
+    win->toolBox()->setCurrentIndex(3);
+    QTableWidget* grid = win->globalProperties();
+    ASSERT_EQ(rowOf(grid, QStringLiteral("Season")), 0);
+    goToValue(grid, 0);
+    press(Qt::Key_F2);
+    press(Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(focused(), QStringLiteral("Spring"));
+    ASSERT_TRUE(qobject_cast<QLineEdit*>(focused())) << "the cell editor is open";
+
+    win->logPane()->clear();
+    press(Qt::Key_F9);
+    EXPECT_TRUE(logLines(*win).contains(QStringLiteral("Season=Spring"))) << logLines(*win).join(u'|').toStdString();
+    EXPECT_EQ(grid->item(0, 1)->text(), QStringLiteral("Spring"));
+}
+
 // The Available Properties grid takes a value only while "Edit" of its popup
 // menu is ticked: not before, and not once it is unticked again; by keys
 // (F2) and by a double click on the value.
