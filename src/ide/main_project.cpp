@@ -266,7 +266,9 @@ void TFormMain::closeEvent(QCloseEvent* e)
         // Unsaved work first.
         if (!askSaveQuestion())
             return;
-        SaveWindowPlacement();
+        // The placement is not the user's work: a configuration file that
+        // cannot be written is said, and the window closes all the same.
+        guarded([this] { SaveWindowPlacement(); });
         if (ScriptRunning()) {
             const auto answer = QMessageBox::question(
                 this, QStringLiteral("Confirm"), QStringLiteral("Script debug session in progress. Terminate?"),

@@ -307,6 +307,22 @@ TEST_F(MainWindowTest, ClosingWhilePausedHaltsAndCloses)
     EXPECT_FALSE(win->isVisible());
 }
 
+// A configuration file that cannot be written (a folder stands in its
+// place) is said in a box, and the window closes all the same: the user is
+// never kept from ending the program by the placement of its windows.
+TEST_F(MainWindowTest, AConfigurationThatCannotBeWrittenIsSaidAndTheWindowStillCloses)
+{
+    const QString config = casehelpers::GetConfigurationFilePath();
+    ASSERT_TRUE(QDir().mkpath(config));
+    ModalAnswer box;
+    answerNextBox(QMessageBox::Ok, &box);
+    const bool closed = win->close();
+    QDir(config).removeRecursively();
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(win->isVisible());
+    EXPECT_TRUE(box.text.contains(QStringLiteral("configuration.json"))) << box.text.toStdString();
+}
+
 TEST_F(MainWindowTest, ClosingWhilePausedWithNoKeepsTheRun)
 {
     ASSERT_TRUE(win->LoadProject(exampleProject()));
