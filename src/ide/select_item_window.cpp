@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -190,9 +189,8 @@ TFormSelectItem::TFormSelectItem(QWidget* parent) : QDialog(parent)
     // only marks an entry as current, without selecting it, and chooses
     // nothing. A click on the selected entry chooses it again unless it is
     // the one chosen last.
-    for (QAbstractItemView* list : {static_cast<QAbstractItemView*>(lbProjectItems),
-                                    static_cast<QAbstractItemView*>(slFromCatalog)})
-        list->installEventFilter(this);
+    ide::ArrowsSelectTheCurrentEntry(lbProjectItems);
+    ide::ArrowsSelectTheCurrentEntry(slFromCatalog);
     connect(lbProjectItems, &QListWidget::itemClicked, this, ide::GuardedSlot(this, [this] { lbProjectItemsClick(); }));
     connect(lbProjectItems, &QListWidget::itemSelectionChanged, this, [this] {
         if (!m_filling)
@@ -238,27 +236,6 @@ void TFormSelectItem::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     ide::FitToScreen(this);
-}
-
-bool TFormSelectItem::eventFilter(QObject* watched, QEvent* event)
-{
-    // An arrow key that cannot move from the current entry (the only one,
-    // the first for Up, the last for Down) chooses it when it is not chosen
-    // yet, as an arrow that moves chooses the entry it moves to.
-    auto* list = qobject_cast<QAbstractItemView*>(watched);
-    if (list && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const bool arrow = key->key() == Qt::Key_Up || key->key() == Qt::Key_Down;
-        if (arrow && key->modifiers() == Qt::NoModifier) {
-            const QModelIndex before = list->currentIndex();
-            watched->event(event);
-            const QModelIndex current = list->currentIndex();
-            if (current.isValid() && current == before && !list->selectionModel()->isSelected(current))
-                list->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect);
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void TFormSelectItem::LoadSearchIndex()

@@ -58,7 +58,6 @@ public:
 protected:
     // A placement stored on a larger screen comes back inside this one.
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void LoadSearchIndex();
