@@ -236,6 +236,28 @@ TEST_F(MainWindowTest, WatchlistShortcutTakesTheFocusSoInsertAddsAWatch)
     EXPECT_EQ(scripter().Watches()->Count(), 1);
 }
 
+// The only watch, reached by an arrow once the shortcut has brought the
+// focus back to the list, is the one Return edits.
+TEST_F(MainWindowTest, AnArrowOnTheOnlyWatchMakesItTheOneReturnEdits)
+{
+    key(Qt::Key_W, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_EQ(focused(), win->watchList());
+    acceptNextDialog([](QDialog* dlg) {
+        QTest::keyClicks(dlg->findChild<QLineEdit*>(QStringLiteral("edExpression")), QStringLiteral("a"));
+    });
+    press(Qt::Key_Insert);
+    ASSERT_EQ(win->watchList()->topLevelItemCount(), 1);
+
+    win->scriptEditor()->setFocus();
+    key(Qt::Key_W, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_EQ(focused(), win->watchList());
+    press(Qt::Key_Down);
+    QString edited;
+    acceptNextDialog([&edited](QDialog* dlg) { edited = dlg->findChild<QLineEdit*>(QStringLiteral("edExpression"))->text(); });
+    press(Qt::Key_Return);
+    EXPECT_EQ(edited, QStringLiteral("a"));
+}
+
 TEST_F(MainWindowTest, OptionsDialogStartsInTheUserField)
 {
     TFormOptions options;
