@@ -176,6 +176,7 @@ void TFormMain::setScripterSource(const QStringList& lines)
 
 void TFormMain::startRun(const std::function<void()>& start)
 {
+    takeOpenCellEdits();
     ++m_runDepth;
     // A running script lets the window handle its events every 100 ms, so
     // Pause and Script reset reach a script that never stops by itself.

@@ -173,6 +173,9 @@ private:
     void acViewWatchExecute();
 
     // project files, configuration, closing
+    // Takes a value still being typed into a grid cell (its editor open)
+    // as Return takes it: saving, the save question and a run see it.
+    void takeOpenCellEdits();
     bool askSaveQuestion();
     bool saveProjectTo(const QString& fileName);
     bool acSaveExecute();

@@ -3,6 +3,7 @@
 
 #include "engine/debug/watches.h"
 #include "engine/scripter.h"
+#include "ide/tool_window_support.h"
 #include "platform/rtl/exceptions.h"
 
 #include <QApplication>
@@ -72,6 +73,9 @@ TVORNWatchListView::TVORNWatchListView(QWidget* parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    // Return, Delete and F2 act on the selected rows: an arrow on the row the
+    // focus came to (the only one, the first or the last) selects it.
+    ide::ArrowsSelectTheCurrentEntry(this);
     connect(this, &QTreeWidget::itemChanged, this,
             [this](QTreeWidgetItem* item, int column) { itemChangedHandler(item, column); });
 }
