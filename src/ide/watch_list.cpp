@@ -146,13 +146,23 @@ QString TVORNWatchListView::ValueText(const TatScripterWatch& watch)
 
 void TVORNWatchListView::RenderWatchItem(QTreeWidgetItem* item)
 {
+    TatScripterWatch* watch = item ? ItemWatch(item) : nullptr;
+    if (!watch)
+        return;
+    watch->Evaluate();
+    // (The rows may have been built again meanwhile: a stop inside the
+    // expression's run refreshes the list.)
+    ShowWatchItem(FindItemByWatch(watch));
+}
+
+void TVORNWatchListView::ShowWatchItem(QTreeWidgetItem* item)
+{
     if (!item)
         return;
     Updating u(FUpdatingItem);
     TatScripterWatch* watch = ItemWatch(item);
     if (!watch)
         return;
-    watch->Evaluate();
     const QString caption = watch->Expression();
     const QString value = ValueText(*watch);
     item->setText(0, caption);
@@ -179,9 +189,10 @@ bool TVORNWatchListView::DlgEditWatch(TatScripterWatch* watch)
     TfmWatchProperties dlg(this);
     dlg.SetScripterWatches(GetWatches());
     dlg.SetScripterWatch(watch);
+    // OK evaluated the watch (once: an expression may show a form).
     const bool ok = dlg.exec() == QDialog::Accepted;
     if (ok)
-        RenderWatchItem(FindItemByWatch(watch));
+        ShowWatchItem(FindItemByWatch(watch));
     return ok;
 }
 
@@ -375,8 +386,6 @@ void TfmWatchProperties::accept()
         if (FDebugWatch) {
             FDebugWatch->SetExpression(edExpression->text());
             FDebugWatch->SetEnabled(chEnabled->isChecked());
-            if (FDebugWatches)
-                FDebugWatches->Evaluate(FDebugWatch);
         }
     } else {
         if (!FScripterWatch && FScripterWatches)
@@ -384,8 +393,16 @@ void TfmWatchProperties::accept()
         if (FScripterWatch) {
             FScripterWatch->SetExpression(edExpression->text());
             FScripterWatch->SetEnabled(chEnabled->isChecked());
-            FScripterWatch->Evaluate();
         }
     }
+    // The dialog goes before the watch runs: a form or box the expression
+    // shows must take the user's input, which the dialog, modal, would
+    // hold off from every other window.
     QDialog::accept();
+    if (FWatchMode == wmDebug) {
+        if (FDebugWatch && FDebugWatches)
+            FDebugWatches->Evaluate(FDebugWatch);
+    } else if (FScripterWatch) {
+        FScripterWatch->Evaluate();
+    }
 }

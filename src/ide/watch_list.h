@@ -32,6 +32,7 @@ public:
     QTreeWidgetItem* FindItemByWatch(TatScripterWatch* watch) const;
     // Rebuilds every row from the scripter's watches (evaluating each).
     void UpdateList();
+    // Evaluates the row's watch, then shows it.
     void RenderWatchItem(QTreeWidgetItem* item);
     static TatScripterWatch* ItemWatch(const QTreeWidgetItem* item);
     // The text a watch's value shows.
@@ -46,6 +47,8 @@ protected:
 
 private:
     QTreeWidgetItem* AddWatchItem(TatScripterWatch* watch);
+    // Writes the row's caption, value and check box from its watch as it stands.
+    void ShowWatchItem(QTreeWidgetItem* item);
     void DeleteWatch(TatScripterWatch* watch);
     TatScripterWatches* GetWatches() const;
     void itemChangedHandler(QTreeWidgetItem* item, int column);
