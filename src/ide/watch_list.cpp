@@ -95,7 +95,7 @@ QTreeWidgetItem* TVORNWatchListView::AddWatchItem(TatScripterWatch* watch)
 TatScripterWatch* TVORNWatchListView::AddWatch()
 {
     TatScripterWatches* watches = GetWatches();
-    if (!watches)
+    if (!watches || FEvaluating > 0)
         return nullptr;
     TatScripterWatch* w = watches->Add();
     AddWatchItem(w);
@@ -149,7 +149,10 @@ void TVORNWatchListView::RenderWatchItem(QTreeWidgetItem* item)
     TatScripterWatch* watch = item ? ItemWatch(item) : nullptr;
     if (!watch)
         return;
-    watch->Evaluate();
+    {
+        Updating evaluating(FEvaluating);
+        watch->Evaluate();
+    }
     // (The rows may have been built again meanwhile: a stop inside the
     // expression's run refreshes the list.)
     ShowWatchItem(FindItemByWatch(watch));
@@ -186,6 +189,9 @@ void TVORNWatchListView::UpdateList()
 
 bool TVORNWatchListView::DlgEditWatch(TatScripterWatch* watch)
 {
+    if (FEvaluating > 0)
+        return false;
+    Updating evaluating(FEvaluating);   // (OK runs the watch)
     TfmWatchProperties dlg(this);
     dlg.SetScripterWatches(GetWatches());
     dlg.SetScripterWatch(watch);
@@ -227,6 +233,8 @@ void TVORNWatchListView::DeleteWatch(TatScripterWatch* watch)
 
 void TVORNWatchListView::DeleteSelectedWatches()
 {
+    if (FEvaluating > 0)
+        return;
     Updating u(FUpdatingItem);
     int i = 0;
     int firstDeleted = -1;
@@ -276,6 +284,13 @@ void TVORNWatchListView::keyPressEvent(QKeyEvent* e)
     QTreeWidget::keyPressEvent(e);
 }
 
+bool TVORNWatchListView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    if (FEvaluating > 0)
+        return false;
+    return QTreeWidget::edit(index, trigger, event);
+}
+
 void TVORNWatchListView::mouseDoubleClickEvent(QMouseEvent* e)
 {
     QTreeWidget::mouseDoubleClickEvent(e);
@@ -289,6 +304,10 @@ void TVORNWatchListView::itemChangedHandler(QTreeWidgetItem* item, int column)
     TatScripterWatch* w = ItemWatch(item);
     if (!w)
         return;
+    if (FEvaluating > 0) {
+        ShowWatchItem(item);   // the row as its watch stands
+        return;
+    }
     const bool checked = item->checkState(0) == Qt::Checked;
     if (checked != w->Enabled()) {
         // The check box: enable or disable the watch.

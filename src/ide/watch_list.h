@@ -44,6 +44,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 
 private:
     QTreeWidgetItem* AddWatchItem(TatScripterWatch* watch);
@@ -54,6 +55,10 @@ private:
     void itemChangedHandler(QTreeWidgetItem* item, int column);
 
     int FUpdatingItem = 0;
+    // A watch's expression runs (it may show a form that waits for the
+    // user): the watches and their rows take no change until it ends, as a
+    // watch cannot be changed or deleted while it runs.
+    int FEvaluating = 0;
     TatScripter* FScripter = nullptr;
     bool FGridLines = false;
 };
