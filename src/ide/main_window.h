@@ -164,6 +164,8 @@ private:
     void acRunToExecute();
     void acReturnExecute();
     void acPauseExecute();
+    // A watch's expression runs inside the paused run (see main_debug.cpp).
+    bool watchExpressionRunning() const;
     void acResetExecute();
     void acShowExecExecute();
     void acToggleBreakExecute();
