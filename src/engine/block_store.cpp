@@ -169,6 +169,14 @@ void* block_store_detail::takePoolBlock(const void* owner, bool* ownersOwn, bool
     return block;
 }
 
+void block_store_detail::givePoolBlockEmptied(void* block)
+{
+#if !defined(__SANITIZE_ADDRESS__)
+    madvise(block, kPoolBlock, MADV_DONTNEED);   // (failing, the pages stay: nothing else changes)
+#endif
+    givePoolBlock(block);
+}
+
 void block_store_detail::givePoolBlock(void* block, const void* owner)
 {
     BlockPool& pool = blockPool();

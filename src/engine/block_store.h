@@ -27,6 +27,10 @@ void populate(void* block, size_t bytes);
 constexpr size_t kPoolBlock = 64 * 1024;
 void* takePoolBlock(const void* owner = nullptr, bool* ownersOwn = nullptr, bool first = false);
 void givePoolBlock(void* block, const void* owner = nullptr);
+// Gives a block back (of no owner) with its pages given back to the system
+// too: memory a process holds at its peak the block no longer adds to. Its
+// pages come back, zero-filled, as the one that takes it next writes them.
+void givePoolBlockEmptied(void* block);
 // While one is set on a thread, a block asked of the empty pool there is
 // first asked of it (a compile gives up what it has scanned of its parse
 // tree).

@@ -59,6 +59,7 @@ TFormImportFromDatabase::TFormImportFromDatabase(QWidget* parent) : QWidget(pare
 
     // The user's pick, by mouse or key: Qt makes the first row current (not
     // selected) when the list gets focus, which picks nothing.
+    ide::ArrowsSelectTheCurrentEntry(lbFiles);
     connect(lbFiles, &QListWidget::itemSelectionChanged, this, ide::GuardedSlot(this, [this] { lbFilesClick(); }));
     connect(btnImportFile, &QPushButton::clicked, this, ide::GuardedSlot(this, [this] { btnImportFileClick(); }));
 }

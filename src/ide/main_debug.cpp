@@ -18,6 +18,7 @@
 #include "engine/scripter.h"
 #include "engine/values.h"
 #include "engine/vm/instructions.h"
+#include "engine/vm/machine.h"
 #include "ide/qt_user_interface.h"
 #include "ide/script_environment.h"
 #include "ide/tool_window_support.h"
@@ -163,6 +164,22 @@ bool TFormMain::ConfirmRecompile()
 
 bool TFormMain::ScriptRunning() const { return atScripter1 && atScripter1->Running(); }
 
+// A watch's expression runs inside the paused run, and may wait for the
+// user (a form it shows): a step, a resume or a pause given meanwhile would
+// act on the expression's records, and the paused run takes its own state
+// back when the expression ends. Those commands do nothing until then;
+// Script reset ends both.
+bool TFormMain::watchExpressionRunning() const
+{
+    if (!ScriptRunning())
+        return false;
+    if (TatScripts* scripts = atScripter1->Scripts())
+        for (int i = 0; i < scripts->Count(); ++i)
+            if (TatVirtualMachine* m = scripts->Items(i)->VirtualMachine(); m && m->RunningSnippet())
+                return true;
+    return false;
+}
+
 void TFormMain::setScripterSource(const QStringList& lines)
 {
     if (ScriptRunning()) {
@@ -176,6 +193,7 @@ void TFormMain::setScripterSource(const QStringList& lines)
 
 void TFormMain::startRun(const std::function<void()>& start)
 {
+    takeOpenCellEdits();
     ++m_runDepth;
     // A running script lets the window handle its events every 100 ms, so
     // Pause and Script reset reach a script that never stops by itself.
@@ -231,6 +249,8 @@ void TFormMain::afterRunUnwound()
 void TFormMain::runRoutine(const QString& before, const QString& routine, bool clearAuditFields,
                            const std::function<void(const Variant&)>& after, bool showAuditInfo)
 {
+    if (watchExpressionRunning())
+        return;
     ConfirmRecompile();
     atScripter1->SetPaused(false);
     if (ScriptRunning()) {
@@ -278,6 +298,8 @@ void TFormMain::logStateObject()
 
 void TFormMain::acStepExecute(bool traceInto)
 {
+    if (watchExpressionRunning())
+        return;
     ConfirmRecompile();
     // A recompile just halted the paused run: it ends when the hook returns,
     // and no step state may outlive it into the next run.
@@ -298,6 +320,8 @@ void TFormMain::acStepExecute(bool traceInto)
 
 void TFormMain::acRunToExecute()
 {
+    if (watchExpressionRunning())
+        return;
     ConfirmRecompile();
     if (ScriptRunning() && atScripter1->Halted())
         return;
@@ -320,6 +344,8 @@ void TFormMain::acRunToExecute()
 
 void TFormMain::acReturnExecute()
 {
+    if (watchExpressionRunning())
+        return;
     ConfirmRecompile();
     if (ScriptRunning() && atScripter1->Halted())
         return;
@@ -329,6 +355,8 @@ void TFormMain::acReturnExecute()
 
 void TFormMain::acPauseExecute()
 {
+    if (watchExpressionRunning())
+        return;
     atScripter1->SetPaused(true);
     FUpdateWatches = true;
 }
@@ -503,14 +531,16 @@ void TFormMain::ActionControl()
     if (!atScripter1)
         return;
     const bool running = atScripter1->Running();
-    const bool paused = atScripter1->Paused();
+    // (While a watch's expression runs, the paused run takes no command.)
+    const bool watching = watchExpressionRunning();
+    const bool paused = atScripter1->Paused() && !watching;
     auto set = [this](const char* name, bool enabled) {
         if (QAction* a = action(QString::fromLatin1(name)); a && !a->property("noHandler").toBool())
             a->setEnabled(enabled);
     };
     for (const char* n : {"acRun", "acStepOver", "acTraceInto", "acRunTo"})
         set(n, !running || paused);
-    set("acPause", running && !paused);
+    set("acPause", running && !paused && !watching);
     set("acReturn", running && paused);
     set("acShowExec", running && paused);
     set("acReset", running);

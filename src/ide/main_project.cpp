@@ -10,6 +10,8 @@
 #include "project/configuration.h"
 #include "project/project.h"
 
+#include <QAbstractItemDelegate>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -119,8 +121,23 @@ void TFormMain::acFileImportFromDatabaseExecute()
 
 // --------------------------------------------------------------------------- saving
 
+void TFormMain::takeOpenCellEdits()
+{
+    for (QAbstractItemView* view : findChildren<QAbstractItemView*>()) {
+        const QModelIndex index = view->currentIndex();
+        QWidget* cellEditor = index.isValid() ? view->indexWidget(index) : nullptr;
+        // The window opens no persistent editors: an editor is an edit.
+        if (!cellEditor)
+            continue;
+        QAbstractItemDelegate* delegate = view->itemDelegateForIndex(index);
+        emit delegate->commitData(cellEditor);
+        emit delegate->closeEditor(cellEditor, QAbstractItemDelegate::NoHint);
+    }
+}
+
 bool TFormMain::saveProjectTo(const QString& fileName)
 {
+    takeOpenCellEdits();
     m_project->currentScript = editorText();
     // Raises when the file cannot be written; the old file stays.
     m_project->SaveToDiskFile(fileName);
@@ -130,6 +147,7 @@ bool TFormMain::saveProjectTo(const QString& fileName)
 
 bool TFormMain::acSaveExecute()
 {
+    takeOpenCellEdits();
     if (!m_project->fileName.isEmpty() && QFileInfo::exists(m_project->fileName)) {
         // A project file is written only when something in it changed:
         // saving an unchanged project leaves its file as it is (a file
@@ -162,6 +180,7 @@ bool TFormMain::acFileSaveAsExecute()
 
 bool TFormMain::askSaveQuestion()
 {
+    takeOpenCellEdits();
     if (!m_project->isChanged && !ScrMemo1->Memo().Modified())
         return true;
     QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"),
@@ -247,7 +266,9 @@ void TFormMain::closeEvent(QCloseEvent* e)
         // Unsaved work first.
         if (!askSaveQuestion())
             return;
-        SaveWindowPlacement();
+        // The placement is not the user's work: a configuration file that
+        // cannot be written is said, and the window closes all the same.
+        guarded([this] { SaveWindowPlacement(); });
         if (ScriptRunning()) {
             const auto answer = QMessageBox::question(
                 this, QStringLiteral("Confirm"), QStringLiteral("Script debug session in progress. Terminate?"),

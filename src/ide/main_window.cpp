@@ -27,6 +27,7 @@
 #include "sync/local_database.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -265,7 +266,11 @@ TFormMain::~TFormMain()
     if (atScripter1)
         atScripter1->Halt();
     // The child widgets outlive the members: the ones that refer to them let
-    // go first.
+    // go first. The views' signals reach none of the window's handlers any
+    // more (a cell editor still open hands its text over when the window
+    // goes and the focus leaves it).
+    for (QAbstractItemView* view : findChildren<QAbstractItemView*>())
+        QObject::disconnect(view, nullptr, this, nullptr);
     delete watchListview;
     watchListview = nullptr;
     TScrCustomMemo& m = ScrMemo1->Memo();

@@ -164,6 +164,8 @@ private:
     void acRunToExecute();
     void acReturnExecute();
     void acPauseExecute();
+    // A watch's expression runs inside the paused run (see main_debug.cpp).
+    bool watchExpressionRunning() const;
     void acResetExecute();
     void acShowExecExecute();
     void acToggleBreakExecute();
@@ -173,6 +175,9 @@ private:
     void acViewWatchExecute();
 
     // project files, configuration, closing
+    // Takes a value still being typed into a grid cell (its editor open)
+    // as Return takes it: saving, the save question and a run see it.
+    void takeOpenCellEdits();
     bool askSaveQuestion();
     bool saveProjectTo(const QString& fileName);
     bool acSaveExecute();

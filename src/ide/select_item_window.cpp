@@ -189,6 +189,8 @@ TFormSelectItem::TFormSelectItem(QWidget* parent) : QDialog(parent)
     // only marks an entry as current, without selecting it, and chooses
     // nothing. A click on the selected entry chooses it again unless it is
     // the one chosen last.
+    ide::ArrowsSelectTheCurrentEntry(lbProjectItems);
+    ide::ArrowsSelectTheCurrentEntry(slFromCatalog);
     connect(lbProjectItems, &QListWidget::itemClicked, this, ide::GuardedSlot(this, [this] { lbProjectItemsClick(); }));
     connect(lbProjectItems, &QListWidget::itemSelectionChanged, this, [this] {
         if (!m_filling)

@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMainWindow>
@@ -432,6 +433,38 @@ void PassDialogKeysFromComboEdits(QDialog* dialog)
         combo->removeEventFilter(keys);
         keys->watch(combo);
     }
+}
+
+namespace {
+
+class ArrowsSelectCurrent : public QObject {
+public:
+    explicit ArrowsSelectCurrent(QAbstractItemView* list) : QObject(list) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* list = qobject_cast<QAbstractItemView*>(watched);
+        if (!list || event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() != Qt::Key_Up && key->key() != Qt::Key_Down) || key->modifiers() != Qt::NoModifier)
+            return false;
+        // The list moves first; an entry it stays on is selected after.
+        const QModelIndex before = list->currentIndex();
+        watched->event(event);
+        const QModelIndex current = list->currentIndex();
+        if (current.isValid() && current == before && list->selectionModel()
+            && !list->selectionModel()->isSelected(current))
+            list->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect);
+        return true;
+    }
+};
+
+} // namespace
+
+void ArrowsSelectTheCurrentEntry(QAbstractItemView* list)
+{
+    list->installEventFilter(new ArrowsSelectCurrent(list));
 }
 
 int ExecOverMainWindow(QDialog* dialog)

@@ -87,6 +87,12 @@ int ExecOverMainWindow(QDialog* dialog);
 // boxes press the dialog's default button or cancel it, as from a line edit.
 void PassDialogKeysFromComboEdits(QDialog* dialog);
 
+// An arrow key (Up, Down) that cannot move from the list's current entry
+// (the only one, the first for Up, the last for Down) selects that entry
+// when it is not selected yet, as an arrow that moves selects the entry it
+// moves to: a list that chooses what is selected is chosen from by arrows.
+void ArrowsSelectTheCurrentEntry(QAbstractItemView* list);
+
 // Makes a tool window behave as a window the main window owns: it stays
 // above the main window whenever that comes up (activated, or raised by a
 // click into it or on its frame while active), and it is minimised with the

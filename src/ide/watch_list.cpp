@@ -3,6 +3,7 @@
 
 #include "engine/debug/watches.h"
 #include "engine/scripter.h"
+#include "ide/tool_window_support.h"
 #include "platform/rtl/exceptions.h"
 
 #include <QApplication>
@@ -72,6 +73,9 @@ TVORNWatchListView::TVORNWatchListView(QWidget* parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    // Return, Delete and F2 act on the selected rows: an arrow on the row the
+    // focus came to (the only one, the first or the last) selects it.
+    ide::ArrowsSelectTheCurrentEntry(this);
     connect(this, &QTreeWidget::itemChanged, this,
             [this](QTreeWidgetItem* item, int column) { itemChangedHandler(item, column); });
 }
@@ -95,7 +99,7 @@ QTreeWidgetItem* TVORNWatchListView::AddWatchItem(TatScripterWatch* watch)
 TatScripterWatch* TVORNWatchListView::AddWatch()
 {
     TatScripterWatches* watches = GetWatches();
-    if (!watches)
+    if (!watches || FEvaluating > 0)
         return nullptr;
     TatScripterWatch* w = watches->Add();
     AddWatchItem(w);
@@ -146,13 +150,26 @@ QString TVORNWatchListView::ValueText(const TatScripterWatch& watch)
 
 void TVORNWatchListView::RenderWatchItem(QTreeWidgetItem* item)
 {
+    TatScripterWatch* watch = item ? ItemWatch(item) : nullptr;
+    if (!watch)
+        return;
+    {
+        Updating evaluating(FEvaluating);
+        watch->Evaluate();
+    }
+    // (The rows may have been built again meanwhile: a stop inside the
+    // expression's run refreshes the list.)
+    ShowWatchItem(FindItemByWatch(watch));
+}
+
+void TVORNWatchListView::ShowWatchItem(QTreeWidgetItem* item)
+{
     if (!item)
         return;
     Updating u(FUpdatingItem);
     TatScripterWatch* watch = ItemWatch(item);
     if (!watch)
         return;
-    watch->Evaluate();
     const QString caption = watch->Expression();
     const QString value = ValueText(*watch);
     item->setText(0, caption);
@@ -176,12 +193,16 @@ void TVORNWatchListView::UpdateList()
 
 bool TVORNWatchListView::DlgEditWatch(TatScripterWatch* watch)
 {
+    if (FEvaluating > 0)
+        return false;
+    Updating evaluating(FEvaluating);   // (OK runs the watch)
     TfmWatchProperties dlg(this);
     dlg.SetScripterWatches(GetWatches());
     dlg.SetScripterWatch(watch);
+    // OK evaluated the watch (once: an expression may show a form).
     const bool ok = dlg.exec() == QDialog::Accepted;
     if (ok)
-        RenderWatchItem(FindItemByWatch(watch));
+        ShowWatchItem(FindItemByWatch(watch));
     return ok;
 }
 
@@ -216,6 +237,8 @@ void TVORNWatchListView::DeleteWatch(TatScripterWatch* watch)
 
 void TVORNWatchListView::DeleteSelectedWatches()
 {
+    if (FEvaluating > 0)
+        return;
     Updating u(FUpdatingItem);
     int i = 0;
     int firstDeleted = -1;
@@ -265,6 +288,13 @@ void TVORNWatchListView::keyPressEvent(QKeyEvent* e)
     QTreeWidget::keyPressEvent(e);
 }
 
+bool TVORNWatchListView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    if (FEvaluating > 0)
+        return false;
+    return QTreeWidget::edit(index, trigger, event);
+}
+
 void TVORNWatchListView::mouseDoubleClickEvent(QMouseEvent* e)
 {
     QTreeWidget::mouseDoubleClickEvent(e);
@@ -278,6 +308,10 @@ void TVORNWatchListView::itemChangedHandler(QTreeWidgetItem* item, int column)
     TatScripterWatch* w = ItemWatch(item);
     if (!w)
         return;
+    if (FEvaluating > 0) {
+        ShowWatchItem(item);   // the row as its watch stands
+        return;
+    }
     const bool checked = item->checkState(0) == Qt::Checked;
     if (checked != w->Enabled()) {
         // The check box: enable or disable the watch.
@@ -375,8 +409,6 @@ void TfmWatchProperties::accept()
         if (FDebugWatch) {
             FDebugWatch->SetExpression(edExpression->text());
             FDebugWatch->SetEnabled(chEnabled->isChecked());
-            if (FDebugWatches)
-                FDebugWatches->Evaluate(FDebugWatch);
         }
     } else {
         if (!FScripterWatch && FScripterWatches)
@@ -384,8 +416,16 @@ void TfmWatchProperties::accept()
         if (FScripterWatch) {
             FScripterWatch->SetExpression(edExpression->text());
             FScripterWatch->SetEnabled(chEnabled->isChecked());
-            FScripterWatch->Evaluate();
         }
     }
+    // The dialog goes before the watch runs: a form or box the expression
+    // shows must take the user's input, which the dialog, modal, would
+    // hold off from every other window.
     QDialog::accept();
+    if (FWatchMode == wmDebug) {
+        if (FDebugWatch && FDebugWatches)
+            FDebugWatches->Evaluate(FDebugWatch);
+    } else if (FScripterWatch) {
+        FScripterWatch->Evaluate();
+    }
 }

@@ -32,6 +32,7 @@ public:
     QTreeWidgetItem* FindItemByWatch(TatScripterWatch* watch) const;
     // Rebuilds every row from the scripter's watches (evaluating each).
     void UpdateList();
+    // Evaluates the row's watch, then shows it.
     void RenderWatchItem(QTreeWidgetItem* item);
     static TatScripterWatch* ItemWatch(const QTreeWidgetItem* item);
     // The text a watch's value shows.
@@ -43,14 +44,21 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 
 private:
     QTreeWidgetItem* AddWatchItem(TatScripterWatch* watch);
+    // Writes the row's caption, value and check box from its watch as it stands.
+    void ShowWatchItem(QTreeWidgetItem* item);
     void DeleteWatch(TatScripterWatch* watch);
     TatScripterWatches* GetWatches() const;
     void itemChangedHandler(QTreeWidgetItem* item, int column);
 
     int FUpdatingItem = 0;
+    // A watch's expression runs (it may show a form that waits for the
+    // user): the watches and their rows take no change until it ends, as a
+    // watch cannot be changed or deleted while it runs.
+    int FEvaluating = 0;
     TatScripter* FScripter = nullptr;
     bool FGridLines = false;
 };

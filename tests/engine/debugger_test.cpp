@@ -189,38 +189,71 @@ TEST(Debugger, BreakpointOnAnyRecordOfAFusedStatementStops)
 
 // A for loop's step runs with its loop's test as one run (the store of the
 // counter and the test lie apart from the step's own records), and its
-// body in registers: a breakpoint on a record of the loop's line stops as
-// often as it does when every record runs on its own. (The step's first
-// record, the push of the step, is left out: the body's register run goes
-// on through it after the first turn.)
-TEST(Debugger, BreakpointOnAnyRecordOfAForLoopsLineStopsAsThePlainRecords)
+// body in registers, as a while or repeat loop's turns do: a breakpoint on
+// any record of the loop's line stops as often as it does when every
+// record runs on its own. (The step's push heads the register run that
+// comes back to it on every turn.)
+TEST(Debugger, BreakpointOnAnyRecordOfALoopsLineStopsAsThePlainRecords)
 {
-    DebugHost h;
-    h.compile(QStringLiteral("var i, s: Integer;\n"        // 1
-                             "begin\n"                      // 2
-                             "  s := 0;\n"                  // 3
-                             "  for i := 1 to 3 do\n"       // 4
-                             "    s := s + i * 2;\n"        // 5
-                             "  WriteLn(s);\n"              // 6
-                             "end."));
-    const auto line4 = recordsOfLine(h.script(), 4);
-    ASSERT_GE(line4.size(), 8u);
-    for (size_t k = 0; k < line4.size(); ++k) {
-        SCOPED_TRACE(k);
-        const TSimplifiedCode* r = line4[k];
-        if (r->OpCode == inPushInteger && r->Next && r->Next->OpCode == inPushGlobalVar)
-            continue;   // the step's push
-        h.scripter.DebugToggleBreakPoint(line4[k]);
-        std::vector<int> stops[2];
-        for (const bool plain : {true, false}) {
-            h.machine()->SetCallExecHookEvent(plain);   // plain: every record on its own
-            h.stops.clear();
-            EXPECT_EQ(h.runCompiled(), "12\n");
-            stops[plain] = h.stops;
+    const struct {
+        const char* name;
+        int line;   // the loop's line
+        const char* source;
+    } cases[] = {
+        {"for to", 4,
+         "var i, s: Integer;\n"        // 1
+         "begin\n"                      // 2
+         "  s := 0;\n"                  // 3
+         "  for i := 1 to 3 do\n"       // 4
+         "    s := s + i * 2;\n"        // 5
+         "  WriteLn(s);\n"              // 6
+         "end."},
+        {"for downto", 4,
+         "var i, s: Integer;\n"
+         "begin\n"
+         "  s := 0;\n"
+         "  for i := 3 downto 1 do\n"
+         "    s := s + i * 2;\n"
+         "  WriteLn(s);\n"
+         "end."},
+        {"while", 4,
+         "var i, s: Integer;\n"
+         "begin\n"
+         "  s := 0; i := 1;\n"
+         "  while i <= 3 do\n"
+         "  begin s := s + i * 2; i := i + 1; end;\n"
+         "  WriteLn(s);\n"
+         "end."},
+        {"repeat", 6,
+         "var i, s: Integer;\n"
+         "begin\n"
+         "  s := 0; i := 1;\n"
+         "  repeat\n"
+         "    s := s + i * 2; i := i + 1;\n"
+         "  until i > 3;\n"
+         "  WriteLn(s);\n"
+         "end."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DebugHost h;
+        h.compile(QString::fromLatin1(c.source));
+        const auto records = recordsOfLine(h.script(), c.line);
+        ASSERT_GE(records.size(), 4u);
+        for (size_t k = 0; k < records.size(); ++k) {
+            SCOPED_TRACE(k);
+            h.scripter.DebugToggleBreakPoint(records[k]);
+            std::vector<int> stops[2];
+            for (const bool plain : {true, false}) {
+                h.machine()->SetCallExecHookEvent(plain);   // plain: every record on its own
+                h.stops.clear();
+                EXPECT_EQ(h.runCompiled(), "12\n");
+                stops[plain] = h.stops;
+            }
+            EXPECT_FALSE(stops[true].empty());
+            EXPECT_EQ(stops[false], stops[true]);
+            h.scripter.DebugToggleBreakPoint(records[k]);
         }
-        EXPECT_FALSE(stops[true].empty());
-        EXPECT_EQ(stops[false], stops[true]);
-        h.scripter.DebugToggleBreakPoint(line4[k]);
     }
 }
 

@@ -294,3 +294,60 @@ TEST(RecordStore, TableGivesBackEachRecordItHolds)
     for (size_t k = 0; k < list.size(); ++k)
         ASSERT_EQ(table[k], list[k]) << k;
 }
+
+// Steps keep every few records of a table and reach the others by their
+// links: read in any order (onwards, backwards, across the records kept,
+// far and near), after the table has given its memory back, each position
+// gives the record the table gave there.
+TEST(RecordStore, StepsGiveEachRecordOfTheTableInAnyOrder)
+{
+    TRecordStore store;
+    std::vector<TSimplifiedCode*> list;
+    for (int i = 0; i < 3000; ++i)
+        list.push_back(store.Add());
+    // Linked as a list whose order is not the store's.
+    std::vector<TSimplifiedCode*> linked;
+    for (size_t i = 0; i < list.size(); ++i)
+        linked.push_back(list[(i * 7919) % list.size()]);
+    for (size_t i = 0; i + 1 < linked.size(); ++i)
+        linked[i]->Next = linked[i + 1];
+    TRecordTable table(store);
+    for (TSimplifiedCode* r : linked)
+        table.push_back(r);
+    const TRecordSteps steps(table);
+    table.release();
+    EXPECT_EQ(table.size(), 0u);
+    ASSERT_EQ(steps.size(), linked.size());
+    const size_t n = linked.size();
+    struct Order {
+        const char* name;
+        std::vector<size_t> positions;
+    };
+    std::vector<Order> orders = {{"onwards", {}}, {"backwards", {}}, {"by 15, 16, 17 and 33", {}},
+                                 {"a few back after each", {}}, {"far and near", {}}};
+    for (size_t i = 0; i < n; ++i) {
+        orders[0].positions.push_back(i);
+        orders[1].positions.push_back(n - 1 - i);
+    }
+    for (size_t stride : {15, 16, 17, 33})
+        for (size_t i = 0; i < n; i += stride)
+            orders[2].positions.push_back(i);
+    for (size_t i = 20; i < n; i += 9)
+        for (size_t back : {0, 1, 15, 16, 17, 20})
+            orders[3].positions.push_back(i - back);
+    uint32_t x = 12345;
+    for (int i = 0; i < 5000; ++i) {
+        x = x * 1103515245u + 12345u;
+        const size_t far = (x >> 8) % n;
+        orders[4].positions.push_back(far);
+        orders[4].positions.push_back(std::min(n - 1, far + (x & 31)));
+    }
+    orders[4].positions.push_back(0);
+    orders[4].positions.push_back(n - 1);
+    for (const Order& order : orders)
+        for (size_t i : order.positions)
+            ASSERT_EQ(steps[i], linked[i]) << order.name << ", position " << i;
+    // Steps of an empty table hold nothing.
+    TRecordTable none(store);
+    EXPECT_EQ(TRecordSteps(none).size(), 0u);
+}

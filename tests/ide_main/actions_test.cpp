@@ -7,6 +7,7 @@
 #include "user_input.h"
 
 #include "domain/case_helpers.h"
+#include "domain/models/global_properties.h"
 #include "editor/view/completionpopup.h"
 #include "engine/debug/watches.h"
 #include "ide/bulk_message_row_dialog.h"
@@ -353,6 +354,47 @@ TEST_F(MainWindowTest, AProjectFileIsWrittenOnlyWhenSomethingInItChanged)
     TProject saved;
     saved.LoadFromDiskFile(path);
     EXPECT_EQ((*saved.areaItemData.find(QStringLiteral("Units")))->valueDouble, 4.0);
+}
+
+// A value typed over a grid cell whose editor is still open (Return not
+// pressed) belongs to the project as one confirmed does: Ctrl+S writes it,
+// and closing the window asks to save it and writes it on Yes.
+TEST_F(MainWindowTest, AValueStillBeingTypedIntoAGridIsSavedAndAskedAbout)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("example.vornproj"));
+    ASSERT_TRUE(QFile::copy(exampleProject(), path));
+    const struct {
+        const char* value;
+        bool close;  // the window closed instead of Ctrl+S
+    } cases[] = {{"Summer", false}, {"Autumn", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        ASSERT_TRUE(win->LoadProject(path));
+        win->toolBox()->setCurrentIndex(3);
+        QTableWidget* grid = win->globalProperties();
+        ASSERT_EQ(rowOf(grid, QStringLiteral("Season")), 0);
+        const QRect key = grid->visualRect(grid->model()->index(0, 0));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, key.center());
+        press(Qt::Key_Right);
+        press(Qt::Key_F2);
+        press(Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(focused(), QString::fromLatin1(c.value));
+        ASSERT_TRUE(qobject_cast<QLineEdit*>(focused())) << "the cell editor is open";
+
+        ModalAnswer box;
+        if (c.close) {
+            answerNextBox(QMessageBox::Yes, &box);
+            ASSERT_TRUE(win->close());
+            EXPECT_TRUE(box.seen) << "closing asked nothing";
+        } else {
+            press(Qt::Key_S, Qt::ControlModifier);
+        }
+        TProject saved;
+        saved.LoadFromDiskFile(path);
+        ASSERT_EQ(saved.FGlobalScriptProperties->items.size(), 1u);
+        EXPECT_EQ(saved.FGlobalScriptProperties->items.at(0)->value, QString::fromLatin1(c.value));
+    }
 }
 
 TEST_F(MainWindowTest, SaveAsWritesTheEditedScriptToTheChosenFile)

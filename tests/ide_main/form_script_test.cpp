@@ -4,7 +4,11 @@
 // event routine stops while the form is up, and the debug keys pressed in
 // the form step, go on or end the run.
 #include "form_script_fixture.h"
+#include "engine/debug/watches.h"
+#include "ide/watch_list.h"
 
+#include <QLineEdit>
+#include <QTreeWidgetItem>
 #include <vector>
 
 using namespace formscript;
@@ -204,4 +208,172 @@ TEST_F(FormScriptTest, AnEventsErrorIsTheErrorOfTheStatementThatSetItOff)
     EXPECT_TRUE(log.endsWith(QStringLiteral("\nfinally"))) << log.toStdString();
     EXPECT_FALSE(win->scripter()->Running());
     EXPECT_EQ(memo().ActiveLine(), -1);
+}
+
+// Editor lines are 0-based. ShowMyForm shows the form modally and gives
+// its modal result.
+const char* const kWatchedFormScript =
+    "{$FORM TDbgForm, Dbg.dfm}\n"                                 // 0
+    "procedure Button1Click(Sender);\n"                           // 1
+    "begin\n"                                                     // 2
+    "  Button1.Tag := Button1.Tag + 1;\n"                         // 3
+    "  Button1.Caption := 'Clicked ' + IntToStr(Button1.Tag);\n"  // 4
+    "end;\n"                                                      // 5
+    "function ShowMyForm: Integer;\n"                             // 6
+    "var f;\n"                                                    // 7
+    "begin\n"                                                     // 8
+    "  vorn.LogString('shown');\n"                                // 9
+    "  f := TDbgForm.Create(nil);\n"                              // 10
+    "  Result := f.ShowModal;\n"                                  // 11
+    "  f.Free;\n"                                                 // 12
+    "end;\n"                                                      // 13
+    "procedure Calculate;\n"                                      // 14
+    "begin\n"                                                     // 15
+    "  vorn.LogString('done');\n"                                 // 16
+    "end;\n";                                                     // 17
+
+// A click and a key as the platform delivers them, to the window: one
+// that a modal window holds off gets neither.
+namespace {
+void clickAsPlatform(QWidget* w)
+{
+    QWidget* window = w->window();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, w->mapTo(window, w->rect().center()));
+}
+void keyAsPlatform(QWidget* w, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QTest::keyClick(w->window()->windowHandle(), key, mods);
+}
+} // namespace
+
+// A watch added while the run is paused that shows a modal form: the form
+// takes the user's clicks and keys (the watch dialog is gone by then),
+// closing it gives the watch its value, and the form is shown once; the
+// run then goes on.
+TEST_F(FormScriptTest, AWatchThatShowsAModalFormTakesTheUsersInputAndGetsItsValue)
+{
+    openProjectWithForm(kWatchedFormScript);
+    memo().SetCursor(0, 16);
+    key(Qt::Key_F5);
+    ASSERT_TRUE(memo().BreakPoint(16));
+    QString captionAfterClick, captionAfterKey, row;
+    // Ctrl+F5 with nothing selected opens the watch dialog.
+    userSteps.push_back({pausedAt(16), [this] { key(Qt::Key_F5, Qt::ControlModifier); }});
+    userSteps.push_back({[] { return dynamic_cast<TfmWatchProperties*>(QApplication::activeModalWidget()) != nullptr; },
+                         [] {
+                             auto* dlg = dynamic_cast<TfmWatchProperties*>(QApplication::activeModalWidget());
+                             QTest::keyClicks(dlg->edExpression, QStringLiteral("ShowMyForm"));
+                             QTest::keyClick(dlg->edExpression, Qt::Key_Return);
+                         }});
+    userSteps.push_back({[] { return formButton("Button1") != nullptr; },
+                         [] { clickAsPlatform(formButton("Button1")); }});
+    userSteps.push_back({[] { return formButton("Button1") && formButton("Button1")->text() == QLatin1String("Clicked 1"); },
+                         [&captionAfterClick] {
+                             captionAfterClick = formButton("Button1")->text();
+                             keyAsPlatform(formButton("Button1"), Qt::Key_Space);
+                         }});
+    userSteps.push_back({[] { return formButton("Button1") && formButton("Button1")->text() == QLatin1String("Clicked 2"); },
+                         [&captionAfterKey] {
+                             captionAfterKey = formButton("Button1")->text();
+                             clickAsPlatform(formButton("OkButton"));
+                         }});
+    userSteps.push_back({[this] { return paused() && !QApplication::activeModalWidget() && !shownForm()
+                                         && win->watchList()->topLevelItem(0)
+                                         && win->watchList()->topLevelItem(0)->text(1) != QLatin1String("(not evaluated)"); },
+                         [this, &row] {
+                             QTreeWidgetItem* item = win->watchList()->topLevelItem(0);
+                             row = item->text(0) + u'=' + item->text(1);
+                             key(Qt::Key_F9);
+                         }});
+    win->logPane()->clear();
+    run();
+    EXPECT_TRUE(userSteps.empty()) << userSteps.size() << " steps left";
+    userSteps.clear();
+    EXPECT_EQ(captionAfterClick, QStringLiteral("Clicked 1"));
+    EXPECT_EQ(captionAfterKey, QStringLiteral("Clicked 2"));
+    EXPECT_EQ(row, QStringLiteral("ShowMyForm=1"));
+    EXPECT_EQ(logLines(*win), (QStringList{QStringLiteral("Processing procedure Calculate"), QStringLiteral("shown"),
+                                          QStringLiteral("done")}));
+    EXPECT_EQ(shownForm(), nullptr);
+    EXPECT_FALSE(win->scripter()->Running());
+}
+
+// While the watch's form is up, the paused run takes no step or resume
+// (they would act on the expression's records, and the pause takes its
+// state back when the expression ends), and the watch list no change to
+// the watch that runs; Script reset ends the run and the form goes.
+TEST_F(FormScriptTest, WhileAWatchsFormIsUpOnlyScriptResetActsOnTheRun)
+{
+    openProjectWithForm(kWatchedFormScript);
+    memo().SetCursor(0, 16);
+    key(Qt::Key_F5);
+    ASSERT_TRUE(memo().BreakPoint(16));
+    auto inList = [](FormScriptTest& t, std::vector<Qt::Key> keys) {
+        TVORNWatchListView* list = t.win->watchList();
+        list->setFocus();
+        for (Qt::Key k : keys)
+            QTest::keyClick(list, k);
+    };
+    const struct {
+        const char* name;
+        std::function<void(FormScriptTest&)> act;
+        bool endsRun;
+    } cases[] = {
+        {"Ctrl+F2 in the form", [](FormScriptTest&) { keyAsPlatform(formButton("Button1"), Qt::Key_F2, Qt::ControlModifier); }, true},
+        {"Ctrl+F2 in the main window", [](FormScriptTest& t) { t.key(Qt::Key_F2, Qt::ControlModifier); }, true},
+        {"F9 in the main window", [](FormScriptTest& t) { t.key(Qt::Key_F9); }, false},
+        {"F8 in the main window", [](FormScriptTest& t) { t.key(Qt::Key_F8); }, false},
+        {"Delete on the watch's row", [&inList](FormScriptTest& t) { inList(t, {Qt::Key_Home, Qt::Key_Delete}); }, false},
+        {"F2 on the watch's row", [&inList](FormScriptTest& t) { inList(t, {Qt::Key_Home, Qt::Key_F2, Qt::Key_X, Qt::Key_Return}); }, false},
+        {"Insert in the list", [&inList](FormScriptTest& t) { inList(t, {Qt::Key_Insert}); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        win->watchList()->clear();
+        while (scripter().Watches()->Count() > 0)
+            scripter().Watches()->Delete(scripter().Watches()->Items(0));
+        userSteps.push_back({pausedAt(16), [this] { key(Qt::Key_F5, Qt::ControlModifier); }});
+        userSteps.push_back({[] { return dynamic_cast<TfmWatchProperties*>(QApplication::activeModalWidget()) != nullptr; },
+                             [] {
+                                 auto* dlg = dynamic_cast<TfmWatchProperties*>(QApplication::activeModalWidget());
+                                 QTest::keyClicks(dlg->edExpression, QStringLiteral("ShowMyForm"));
+                                 QTest::keyClick(dlg->edExpression, Qt::Key_Return);
+                             }});
+        bool formStayed = false;
+        userSteps.push_back({[] { return formButton("OkButton") != nullptr; },
+                             [this, &c, &formStayed] {
+                                 c.act(*this);
+                                 if (c.endsRun)
+                                     return;
+                                 formStayed = formButton("OkButton") != nullptr && !QApplication::activeModalWidget();
+                                 if (formStayed)
+                                     clickAsPlatform(formButton("OkButton"));
+                             }});
+        int pausedLine = -1;
+        QString row;
+        if (!c.endsRun)
+            userSteps.push_back({[this] { return paused() && !shownForm() && !QApplication::activeModalWidget(); },
+                                 [this, &pausedLine, &row] {
+                                     pausedLine = memo().ActiveLine();
+                                     for (int i = 0; i < win->watchList()->topLevelItemCount(); ++i)
+                                         row += win->watchList()->topLevelItem(i)->text(0) + u'='
+                                                + win->watchList()->topLevelItem(i)->text(1) + u';';
+                                     key(Qt::Key_F9);
+                                 }});
+        win->logPane()->clear();
+        run();
+        EXPECT_TRUE(userSteps.empty()) << userSteps.size() << " steps left";
+        userSteps.clear();
+        QStringList log{QStringLiteral("Processing procedure Calculate"), QStringLiteral("shown")};
+        if (!c.endsRun) {
+            EXPECT_TRUE(formStayed);
+            log << QStringLiteral("done");
+            EXPECT_EQ(pausedLine, 16);
+            EXPECT_EQ(row, QStringLiteral("ShowMyForm=1;"));
+        }
+        EXPECT_EQ(logLines(*win), log);
+        EXPECT_EQ(shownForm(), nullptr);
+        EXPECT_FALSE(win->scripter()->Running());
+        EXPECT_EQ(memo().ActiveLine(), -1);
+    }
 }

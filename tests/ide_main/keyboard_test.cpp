@@ -236,6 +236,28 @@ TEST_F(MainWindowTest, WatchlistShortcutTakesTheFocusSoInsertAddsAWatch)
     EXPECT_EQ(scripter().Watches()->Count(), 1);
 }
 
+// The only watch, reached by an arrow once the shortcut has brought the
+// focus back to the list, is the one Return edits.
+TEST_F(MainWindowTest, AnArrowOnTheOnlyWatchMakesItTheOneReturnEdits)
+{
+    key(Qt::Key_W, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_EQ(focused(), win->watchList());
+    acceptNextDialog([](QDialog* dlg) {
+        QTest::keyClicks(dlg->findChild<QLineEdit*>(QStringLiteral("edExpression")), QStringLiteral("a"));
+    });
+    press(Qt::Key_Insert);
+    ASSERT_EQ(win->watchList()->topLevelItemCount(), 1);
+
+    win->scriptEditor()->setFocus();
+    key(Qt::Key_W, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_EQ(focused(), win->watchList());
+    press(Qt::Key_Down);
+    QString edited;
+    acceptNextDialog([&edited](QDialog* dlg) { edited = dlg->findChild<QLineEdit*>(QStringLiteral("edExpression"))->text(); });
+    press(Qt::Key_Return);
+    EXPECT_EQ(edited, QStringLiteral("a"));
+}
+
 TEST_F(MainWindowTest, OptionsDialogStartsInTheUserField)
 {
     TFormOptions options;
@@ -272,6 +294,28 @@ TEST_F(MainWindowTest, GlobalPropertyEditReachesTheNextRun)
     win->logPane()->clear();
     key(Qt::Key_F9);
     EXPECT_TRUE(logLines(*win).contains(QStringLiteral("Season=Summer"))) << logLines(*win).join(u'|').toStdString();
+}
+
+// F9 pressed while a value is still being typed into the grid (the cell
+// editor open, Return not pressed) runs with the typed value.
+TEST_F(MainWindowTest, AValueStillBeingTypedReachesTheRunF9Starts)
+{
+    ASSERT_TRUE(win->LoadProject(exampleProject()));
+    setScript(QStringLiteral("function Calculate;\nbegin\n"
+                             "  vorn.LogString('Season=' + vorn.GlobalPropertyGetAsString('Season'));\nend;"));
+    win->toolBox()->setCurrentIndex(3);
+    QTableWidget* grid = win->globalProperties();
+    ASSERT_EQ(rowOf(grid, QStringLiteral("Season")), 0);
+    goToValue(grid, 0);
+    press(Qt::Key_F2);
+    press(Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(focused(), QStringLiteral("Spring"));
+    ASSERT_TRUE(qobject_cast<QLineEdit*>(focused())) << "the cell editor is open";
+
+    win->logPane()->clear();
+    press(Qt::Key_F9);
+    EXPECT_TRUE(logLines(*win).contains(QStringLiteral("Season=Spring"))) << logLines(*win).join(u'|').toStdString();
+    EXPECT_EQ(grid->item(0, 1)->text(), QStringLiteral("Spring"));
 }
 
 // The Available Properties grid takes a value only while "Edit" of its popup

@@ -307,6 +307,41 @@ TEST_F(MainWindowTest, ClosingWhilePausedHaltsAndCloses)
     EXPECT_FALSE(win->isVisible());
 }
 
+// A configuration file that cannot be written (a folder stands in its
+// place) is said in a box, and the window closes all the same: the user is
+// never kept from ending the program by the placement of its windows.
+TEST_F(MainWindowTest, AConfigurationThatCannotBeWrittenIsSaidAndTheWindowStillCloses)
+{
+    const QString config = casehelpers::GetConfigurationFilePath();
+    ASSERT_TRUE(QDir().mkpath(config));
+    ModalAnswer box;
+    answerNextBox(QMessageBox::Ok, &box);
+    const bool closed = win->close();
+    QDir(config).removeRecursively();
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(win->isVisible());
+    EXPECT_TRUE(box.text.contains(QStringLiteral("configuration.json"))) << box.text.toStdString();
+}
+
+// The window destroyed while a value is still being typed into a grid cell:
+// the focus leaving the cell editor as the window goes reaches none of the
+// window's handlers, whose members are gone by then.
+TEST_F(MainWindowTest, DestroyedWithACellStillBeingEditedTheWindowRunsNoHandler)
+{
+    ASSERT_TRUE(win->LoadProject(exampleProject()));
+    win->toolBox()->setCurrentIndex(3);
+    QTableWidget* grid = win->globalProperties();
+    ASSERT_GT(grid->rowCount(), 0);
+    const QRect key = grid->visualRect(grid->model()->index(0, 0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, key.center());
+    QTest::keyClick(grid, Qt::Key_Right);
+    QTest::keyClick(grid, Qt::Key_F2);
+    QWidget* cellEditor = QApplication::focusWidget();
+    ASSERT_TRUE(qobject_cast<QLineEdit*>(cellEditor)) << "the cell editor is open";
+    QTest::keyClicks(cellEditor, QStringLiteral("Spring"));
+    EXPECT_NO_THROW(win.reset());
+}
+
 TEST_F(MainWindowTest, ClosingWhilePausedWithNoKeepsTheRun)
 {
     ASSERT_TRUE(win->LoadProject(exampleProject()));

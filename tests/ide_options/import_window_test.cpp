@@ -216,6 +216,23 @@ TEST_F(ImportWindow, OpensWithNothingPickedAndImportsOnlyAfterAPick)
     EXPECT_EQ(home.main.currentProject()->buildingType, QStringLiteral("Office"));
 }
 
+// Up on the first file, the row the focus comes to, picks it: an arrow that
+// cannot move picks the row it stays on, as one that moves picks the row
+// it moves to.
+TEST_F(ImportWindow, UpOnTheFirstFilePicksIt)
+{
+    storeAuditFiles();
+    window->Present();
+    QApplication::setActiveWindow(window.get());
+    window->lbFiles->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitFor([&] { return window->lbFiles->hasFocus(); }, 10000));
+    ASSERT_EQ(window->lbFiles->currentRow(), 0);
+    ASSERT_FALSE(window->btnImportFile->isEnabled());
+    QTest::keyClick(window->lbFiles, Qt::Key_Up);
+    EXPECT_EQ(details().value(1), QStringLiteral("Building Type: Office"));
+    EXPECT_TRUE(window->btnImportFile->isEnabled());
+}
+
 TEST_F(ImportWindow, ImportSavesAndTheMainWindowOpensTheProject)
 {
     storeAuditFiles();

@@ -619,6 +619,47 @@ TEST_F(SelectItem, TheCatalogListFollowsTheKeyboard)
     }
 }
 
+// An arrow key that cannot move from the entry the focus came to (the only
+// entry a search leaves, the first entry for Up) chooses that entry, as an
+// arrow that moves chooses the entry it moves to; Return then takes it.
+TEST_F(SelectItem, AnArrowThatCannotMoveChoosesTheCurrentEntry)
+{
+    const struct {
+        const char* what;
+        QString search;
+        Qt::Key key;
+    } cases[] = {
+        {"the only entry a search leaves", tower, Qt::Key_Down},
+        {"the first entry", QString(), Qt::Key_Up},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString current;
+        ASSERT_EQ(present([&] {
+                      openPage(1);
+                      dialog.activateWindow();
+                      QApplication::setActiveWindow(&dialog);
+                      dialog.edtSearchText->setFocus(Qt::TabFocusReason);
+                      dialog.edtSearchText->clear();
+                      QTest::keyClicks(dialog.edtSearchText, c.search);
+                      if (!c.search.isEmpty()) {
+                          ASSERT_EQ(dialog.slFromCatalog->model()->rowCount(), 1);
+                      }
+                      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                      ASSERT_EQ(QApplication::focusWidget(), dialog.slFromCatalog);
+                      current = dialog.slFromCatalog->currentIndex().data().toString().section(u'\n', 0, 0);
+                      ASSERT_FALSE(current.isEmpty());
+                      ASSERT_EQ(dialog.selectedItem, nullptr);
+                      QTest::keyClick(dialog.slFromCatalog, c.key);
+                      EXPECT_EQ(tooltest::GridRows(dialog.vleDetails).value(QStringLiteral("Internal.Name")), current);
+                      QTest::keyClick(dialog.slFromCatalog, Qt::Key_Return);
+                  }),
+                  QDialog::Accepted);
+        ASSERT_EQ(dialog.selectedItem, &project.areaItemTempData);
+        EXPECT_EQ((*dialog.selectedItem->find(QStringLiteral("Internal.Name")))->valueString, current);
+    }
+}
+
 // A list chooses only when the user moves in it: neither Tab into it nor
 // the focus it gets back when the dialog opens again after a choice made
 // with Return chooses an entry, so Return then keeps the earlier choice

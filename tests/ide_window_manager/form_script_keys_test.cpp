@@ -856,3 +856,80 @@ TEST_F(MessageFormKeys, CtrlF2InAScriptsBoxEndsTheRun)
             << logLines(*win).join(u'\n').toStdString();
     }
 }
+
+namespace {
+
+// Editor lines are 0-based. ShowMyForm shows the form modally and gives
+// its modal result.
+const char* const kWatchedFormScript =
+    "{$FORM TDbgForm, Dbg.dfm}\n"                                 // 0
+    "procedure Button1Click(Sender);\n"                           // 1
+    "begin\n"                                                     // 2
+    "  Button1.Tag := Button1.Tag + 1;\n"                         // 3
+    "  Button1.Caption := 'Clicked ' + IntToStr(Button1.Tag);\n"  // 4
+    "end;\n"                                                      // 5
+    "function ShowMyForm: Integer;\n"                             // 6
+    "var f;\n"                                                    // 7
+    "begin\n"                                                     // 8
+    "  f := TDbgForm.Create(nil);\n"                              // 9
+    "  Result := f.ShowModal;\n"                                  // 10
+    "  f.Free;\n"                                                 // 11
+    "end;\n"                                                      // 12
+    "procedure Calculate;\n"                                      // 13
+    "begin\n"                                                     // 14
+    "  vorn.LogString('done');\n"                                 // 15
+    "end;\n";                                                     // 16
+
+struct WatchedFormKeys : FormScriptKeys {
+    const char* script() const override { return kWatchedFormScript; }
+};
+
+} // namespace
+
+// A watch added at a stop (Ctrl+F5, the expression typed, Return) that
+// shows the form modally: the form takes the user's clicks and keys, OK
+// gives the watch its value, and F9 goes on.
+TEST_F(WatchedFormKeys, AWatchThatShowsAModalFormTakesClicksAndKeys)
+{
+    breakpointOn(15);
+    const wm::Key CtrlF5{0xffc2, true};
+    std::vector<wm::Key> expression;
+    for (const char c : std::string("showmyform"))
+        expression.push_back({quint32(c)});
+    expression.push_back(Return);
+    QString afterClick, afterKey, row;
+    userSteps.push_back({pausedAt(15), [CtrlF5] { typeKeys({CtrlF5}); }});
+    userSteps.push_back({[] {
+                             auto* dlg = dynamic_cast<TfmWatchProperties*>(QApplication::activeModalWidget());
+                             return dlg && dlg->isActiveWindow() && dlg->edExpression->hasFocus();
+                         },
+                         [expression] { typeKeys(expression); }});
+    userSteps.push_back({[] { return shownForm() && shownForm()->isActiveWindow(); },
+                         [] { clickAsUser(formButton("Button1")); }});
+    userSteps.push_back({[] { return formButton("Button1") && formButton("Button1")->text() == u"Clicked 1"; },
+                         [&afterClick] {
+                             afterClick = formButton("Button1")->text();
+                             typeKeys({Space});
+                         }});
+    userSteps.push_back({[] { return formButton("Button1") && formButton("Button1")->text() == u"Clicked 2"; },
+                         [&afterKey] {
+                             afterKey = formButton("Button1")->text();
+                             clickAsUser(formButton("OkButton"));
+                         }});
+    userSteps.push_back({[this] { return paused() && !shownForm() && watchValues() == QStringList{QStringLiteral("1")}; },
+                         [this, &row] {
+                             row = watchValues().join(u',');
+                             wm::activateAsUser(win.get());
+                         }});
+    userSteps.push_back({[this] { return paused() && win->isActiveWindow(); }, [] { typeKeys({F9}); }});
+    win->logPane()->clear();
+    run([] { typeKeys({F9}); });
+    EXPECT_TRUE(userSteps.empty()) << userSteps.size() << " steps left";
+    userSteps.clear();
+    EXPECT_EQ(afterClick, QStringLiteral("Clicked 1"));
+    EXPECT_EQ(afterKey, QStringLiteral("Clicked 2"));
+    EXPECT_EQ(row, QStringLiteral("1"));
+    EXPECT_TRUE(logLines(*win).contains(QStringLiteral("done"))) << logLines(*win).join(u'\n').toStdString();
+    EXPECT_EQ(shownForm(), nullptr);
+    EXPECT_FALSE(win->scripter()->Running());
+}

@@ -408,7 +408,10 @@ void TatScriptBreakPoints::splitFusion()
             continue;
         // The records the run stands for: its operand pushes, the operator,
         // the tail record (and the store a jump goes to, and a loop's test).
-        const bool covers = f.coversAny([&](int32_t k) { return k >= 0 && size_t(k) < table.size() && patched(table[size_t(k)]); });
+        // A register program's turns also come back through the head
+        // itself: patched, its breakpoint would stop on the first turn only.
+        const bool covers = (f.loopOf() && patched(table[i]))
+                            || f.coversAny([&](int32_t k) { return k >= 0 && size_t(k) < table.size() && patched(table[size_t(k)]); });
         if (covers) {
             FSplit.emplace_back(head, head->Compute);
             head->Compute = f.headHandler;

@@ -3450,8 +3450,10 @@ namespace {
 // registers), and jumps forward inside the records or out of them (in a
 // region also back to its first record: a loop of its own, whose turns
 // read and write the variables once), with the plain records' stack empty
-// between statements.
-std::unique_ptr<TLoopProgram> registerProgram(const TRecordTable& table, size_t first, size_t end, const R& head,
+// between statements. The table gives the records by their position (a
+// record table, or steps once it has gone).
+template<class Table>
+std::unique_ptr<TLoopProgram> registerProgram(const Table& table, size_t first, size_t end, const R& head,
                                               const F* step)
 {
     using P = TLoopProgram;
@@ -4039,9 +4041,216 @@ std::unique_ptr<TLoopProgram> loopProgram(const TRecordTable& table, const R& he
     return registerProgram(table, size_t(static_cast<const R*>(head.vPointer2)->vIndex), size_t(head.vIndex), head,
                            &step);
 }
+
+// The run a record heads as a TFusedMore (moved into one if it is not).
+TFusedMore* moreRunAt(TBindingStore& binding, R& head)
+{
+    F* f = static_cast<F*>(head.Binding());
+    if (f->more)
+        return static_cast<TFusedMore*>(f);
+    TFusedMore* more = binding.moreRuns.Add();
+    static_cast<F&>(*more) = *f;
+    more->more = true;   // (its head's fields as compiled were all zero)
+    head.SetBinding(static_cast<F*>(more));
+    return more;
+}
+
+// Regions of integer work (see hRegion), made last: the records by their
+// position through steps, as the record table has gone by then.
+void makeRegions(M& m, const TRecordSteps& table, const std::vector<bool>& tryEdge)
+{
+    const size_t n = table.size();
+    TBindingStore& binding = m.Program()->BindingStore();
+    auto runAt = [&table](size_t k) { return static_cast<F*>(table[k]->Binding()); };
+    auto moreAt = [&](size_t k) { return moreRunAt(binding, *table[k]); };
+    // Regions of integer work elsewhere (a routine's statements, a while
+    // loop's turn, a branch): records of the kinds a register program
+    // takes, outside the loops above and within one try block part, run
+    // from their first record in registers (see hRegion) where they hold
+    // enough work to pay for reading and writing their variables.
+    std::vector<bool> taken(n, false);   // a loop's or a for step's records
+    for (size_t k = 0; k < n; ++k) {
+        const F* f = runAt(k);
+        if (!f || (f->tail != F::tForStep && !f->loopOf()))
+            continue;
+        taken[k] = true;
+        f->forEachRange([&](const F::Range& c) {
+            for (int32_t j = 0; j < c.count; ++j)
+                if (c.first + j >= 0 && size_t(c.first + j) < n)
+                    taken[size_t(c.first + j)] = true;
+        });
+    }
+    // The change of the plain records' stack depth a record of a region
+    // makes; 2 for one a region does not take.
+    auto depthChange = [&table](const R& r) -> int {
+        switch (r.OpCode) {
+        case inPushVar: case inPushGlobalVar: return 1;
+        // A host constant: its getter's call pushes its value (with the
+        // push of the result after it, which the call's step includes).
+        case inCallProc: return r.Compute == &H::hCallConstant ? 1 : 2;
+        case inPushOutput:
+            return r.vIndex > 0 && table[size_t(r.vIndex - 1)]->Compute == &H::hCallConstant ? 0 : 2;
+        case inPushIdxVar: case inPushGlobalIdxVar: return r.vByte == 1 ? 0 : 2;
+        case inStoreIdxVar: case inStoreGlobalIdxVar: return r.vByte == 1 ? -2 : 2;
+        case inPushInteger: return r.vByte ? 2 : 1;
+        case inPushDouble: return 1;
+        case inStoreVarInteger: return r.vByte ? 2 : 0;
+        case inStoreVarDouble: return 0;
+        case inCopyVar: case inJump: case inTestIfFalse: case inTestIfTrue: case inOperNot: return 0;
+        case inStoreVar: case inStoreGlobalVar: case inStoreVarRef: case inVarTest: case inJumpIfFalse:
+        case inJumpIfTrue:
+        case inOperAdd: case inOperSub: case inOperMul: case inOperSlash: case inOperDiv: case inOperMod: case inOperAnd:
+        case inOperOr: case inOperXor: case inOperShl: case inOperShr: case inOperEqual: case inOperNE:
+        case inOperLess: case inOperLE: case inOperGreater: case inOperGE:
+            return -1;
+        default: return 2;
+        }
+    };
+    constexpr size_t MinRegionRecords = 8, MaxRegionLength = 256, MaxRegionVariables = 8, MaxRegionConstants = 12;
+    // The heads of loops (records a later one jumps back to), and the last
+    // record that jumps back to each: a region takes a loop whose head is
+    // not its own first record only whole (its jumps back inside it), and
+    // otherwise ends before its head, so that each turn of the loop can run
+    // as a region of its own (inside a region it would run record by
+    // record).
+    std::vector<bool> loopHead(n, false);
+    // (Kept for the heads only: most records head no loop.)
+    std::unordered_map<size_t, size_t> lastBack;
+    for (size_t k = 0; k < n; ++k) {
+        const R& r = *table[k];
+        const bool jumps = r.OpCode == inJump || r.OpCode == inJumpIfFalse || r.OpCode == inJumpIfTrue;
+        if (jumps && r.vPointer && size_t(static_cast<const R*>(r.vPointer)->vIndex) <= k) {
+            const size_t to = size_t(static_cast<const R*>(r.vPointer)->vIndex);
+            loopHead[to] = true;
+            size_t& last = lastBack[to];
+            last = std::max(last, k);
+        }
+    }
+    // The region from record i on, if one pays (see hRegion); gives where
+    // the search goes on. wholeLoops: it may hold loops whose heads are not
+    // its first record, whole.
+    auto regionAt = [&](size_t i, bool wholeLoops) -> size_t {
+        // (After a jump at its head, a region's records would be reached
+        // only by jumps into its middle, which run them one by one.)
+        if (taken[i] || depthChange(*table[i]) == 2 || table[i]->OpCode == inJump)
+            return i + 1;
+        // The ends of its statements (the stack back where it began), the
+        // longest first; none inside a loop it holds whole.
+        std::vector<size_t> ends;
+        int depth = 0;
+        size_t whole = 0;   // the least end past the loops it holds
+        for (size_t j = i; j < n && j < i + MaxRegionLength && !taken[j] && (j == i || !tryEdge[j]); ++j) {
+            if (j != i && loopHead[j]) {
+                if (!wholeLoops)
+                    break;
+                whole = std::max(whole, lastBack.at(j) + 1);
+            }
+            const int d = depthChange(*table[j]);
+            if (d == 2 || depth + d < 0)
+                break;
+            depth += d;
+            if (depth == 0 && j + 1 >= whole)
+                ends.push_back(j + 1);
+        }
+        // The longest, one in the middle and the shortest worth a region
+        // are tried (a few tries per statement: binding stays linear in the
+        // length of a long flat script).
+        std::unique_ptr<TLoopProgram> region;
+        size_t end = i;
+        size_t worth = 0;
+        while (worth < ends.size() && ends[worth] - i < MinRegionRecords)
+            ++worth;
+        if (worth < ends.size()) {
+            const size_t tries[] = {ends.size() - 1, (worth + ends.size() - 1) / 2, worth};
+            for (size_t k = 0; k < std::size(tries) && !region; ++k) {
+                if (k > 0 && tries[k] >= tries[k - 1])
+                    continue;
+                end = ends[tries[k]];
+                region = registerProgram(table, i, end, *table[i], nullptr);
+            }
+        }
+        // Each run reads all its variables and constants: a region with many
+        // (a long case statement) costs more than the path through it saves,
+        // and so would each part of it, unless it holds a loop of its own,
+        // whose turns read and write them once; so does one whose first
+        // statements leave it at once (a branch of one statement jumping
+        // out).
+        const bool loops = region && std::any_of(region->ops.begin(), region->ops.end(), [](const TLoopProgram::Op& o) {
+            return o.code == TLoopProgram::cLoopBack;
+        });
+        if (region && !loops
+            && (region->vars.size() > MaxRegionVariables || region->constants.size() > MaxRegionConstants)) {
+            return end;
+        }
+        // The records run from the head on the path that falls through each
+        // conditional jump, up to where it leaves the region.
+        size_t path = 0;
+        for (size_t k = i; k < end;) {
+            const R& r = *table[k];
+            const bool jumps = r.OpCode == inJump || r.OpCode == inJumpIfFalse || r.OpCode == inJumpIfTrue
+                               || r.OpCode == inVarTest;
+            const size_t to = jumps && r.vPointer ? size_t(static_cast<const R*>(r.vPointer)->vIndex) : 0;
+            if (jumps && to >= i && to <= k && region) {
+                // A loop of the region's own: its variables are read and
+                // written once for all its turns (counted as three).
+                path *= 3;
+                break;
+            }
+            if (jumps && (to <= k || to > end))
+                break;
+            // (An element's read or write costs the plain records about
+            // three records' dispatches.)
+            const bool element = r.OpCode == inPushIdxVar || r.OpCode == inPushGlobalIdxVar
+                                 || r.OpCode == inStoreIdxVar || r.OpCode == inStoreGlobalIdxVar;
+            path += element ? 4 : 1;
+            k = r.OpCode == inJump ? to : k + 1;
+        }
+        // (About three records' dispatches pay for reading a variable into a
+        // register, as many for writing it back, and half of one for a
+        // constant; a loop of the region's own pays for them with its
+        // turns.)
+        if (region && !loops
+            && (path < MinRegionRecords
+                || path < 3 * (region->vars.size() + region->written.size()) + region->constants.size() / 2)) {
+            return end;
+        }
+        if (!region)
+            return ends.empty() ? i + 1 : ends[0];
+        R* head = table[i];
+        TFusedMore* f;
+        if (runAt(i)) {
+            f = moreAt(i);
+        } else {
+            f = binding.moreRuns.Add();
+            f->more = true;
+            f->headHandler = head->Compute;
+            f->original = {head->vInteger1, head->vSmallInt, head->vSave2};
+            head->SetBinding(static_cast<F*>(f));
+        }
+        region->stepHandler = head->Compute;
+        f->loop = region.get();
+        f->cover(int32_t(i + 1), int32_t(end - i - 1));
+        binding.loops.push_back(std::move(region));
+        head->Compute = &H::hRegion;
+        return end;
+    };
+    // Regions that hold whole loops first, then the loops inside them as
+    // regions of their own: where a turn leaves the outer region, the
+    // plain records go on into the loop's own region.
+    std::vector<std::pair<size_t, size_t>> outer;
+    for (size_t i = 0; i < n;) {
+        const size_t next = regionAt(i, true);
+        if (table[i]->Compute == &H::hRegion)
+            outer.emplace_back(i, next);
+        i = next;
+    }
+    for (const auto& [head, end] : outer)
+        for (size_t i = head + 1; i < end;)
+            i = loopHead[i] && table[i]->Compute != &H::hRegion ? regionAt(i, false) : i + 1;
+}
 } // namespace
 
-void H::fuseExpressions(M& m, const TRecordTable& table)
+void H::fuseExpressions(M& m, TRecordTable& table)
 {
     const size_t n = table.size();
     // Records execution may reach other than from the record before them.
@@ -4085,7 +4294,7 @@ void H::fuseExpressions(M& m, const TRecordTable& table)
         return true;
     };
     // Element reads only compared: pushed as references to the elements.
-    const LentReads lentOut = lentReads(table, leader);
+    LentReads lentOut = lentReads(table, leader);
     const std::vector<bool>& lent = lentOut.lent;
     for (size_t k = 0; k < n; ++k)
         if (lent[k])
@@ -4335,16 +4544,7 @@ void H::fuseExpressions(M& m, const TRecordTable& table)
     std::vector<size_t>().swap(path);
 
     // The run record k heads as a TFusedMore (moved into one if it is not).
-    auto moreAt = [&](size_t k) -> TFusedMore* {
-        F* f = runAt(k);
-        if (f->more)
-            return static_cast<TFusedMore*>(f);
-        TFusedMore* more = binding.moreRuns.Add();
-        static_cast<F&>(*more) = *f;
-        more->more = true;   // (its head's fields as compiled were all zero)
-        table[k]->SetBinding(static_cast<F*>(more));
-        return more;
-    };
+    auto moreAt = [&](size_t k) { return moreRunAt(binding, *table[k]); };
 
     // Statements of two or three operations whose runs follow each other:
     //   push a, push b, op A | push c, push d, op B | op C, store x
@@ -4455,6 +4655,10 @@ void H::fuseExpressions(M& m, const TRecordTable& table)
         r->SetBinding(g);
         r->Compute = g->headHandler;
     }
+    // (Read no more: given back before the loops' and regions' programs
+    // are made.)
+    std::vector<bool>().swap(leader);
+    lentOut = LentReads();
 
     // For loops with an Integer step whose body is integer work the step
     // runs in registers (see hForLoop).
@@ -4478,188 +4682,10 @@ void H::fuseExpressions(M& m, const TRecordTable& table)
         step->cover(int32_t(body), int32_t(i - body));
     }
 
-    // Regions of integer work elsewhere (a routine's statements, a while
-    // loop's turn, a branch): records of the kinds a register program
-    // takes, outside the loops above and within one try block part, run
-    // from their first record in registers (see hRegion) where they hold
-    // enough work to pay for reading and writing their variables.
-    std::vector<bool> taken(n, false);   // a loop's or a for step's records
-    for (size_t k = 0; k < n; ++k) {
-        const F* f = runAt(k);
-        if (!f || (f->tail != F::tForStep && !f->loopOf()))
-            continue;
-        taken[k] = true;
-        f->forEachRange([&](const F::Range& c) {
-            for (int32_t j = 0; j < c.count; ++j)
-                if (c.first + j >= 0 && size_t(c.first + j) < n)
-                    taken[size_t(c.first + j)] = true;
-        });
-    }
-    // The change of the plain records' stack depth a record of a region
-    // makes; 2 for one a region does not take.
-    auto depthChange = [&table](const R& r) -> int {
-        switch (r.OpCode) {
-        case inPushVar: case inPushGlobalVar: return 1;
-        // A host constant: its getter's call pushes its value (with the
-        // push of the result after it, which the call's step includes).
-        case inCallProc: return r.Compute == &H::hCallConstant ? 1 : 2;
-        case inPushOutput:
-            return r.vIndex > 0 && table[size_t(r.vIndex - 1)]->Compute == &H::hCallConstant ? 0 : 2;
-        case inPushIdxVar: case inPushGlobalIdxVar: return r.vByte == 1 ? 0 : 2;
-        case inStoreIdxVar: case inStoreGlobalIdxVar: return r.vByte == 1 ? -2 : 2;
-        case inPushInteger: return r.vByte ? 2 : 1;
-        case inPushDouble: return 1;
-        case inStoreVarInteger: return r.vByte ? 2 : 0;
-        case inStoreVarDouble: return 0;
-        case inCopyVar: case inJump: case inTestIfFalse: case inTestIfTrue: case inOperNot: return 0;
-        case inStoreVar: case inStoreGlobalVar: case inStoreVarRef: case inVarTest: case inJumpIfFalse:
-        case inJumpIfTrue:
-        case inOperAdd: case inOperSub: case inOperMul: case inOperSlash: case inOperDiv: case inOperMod: case inOperAnd:
-        case inOperOr: case inOperXor: case inOperShl: case inOperShr: case inOperEqual: case inOperNE:
-        case inOperLess: case inOperLE: case inOperGreater: case inOperGE:
-            return -1;
-        default: return 2;
-        }
-    };
-    constexpr size_t MinRegionRecords = 8, MaxRegionLength = 256, MaxRegionVariables = 8, MaxRegionConstants = 12;
-    // The heads of loops (records a later one jumps back to), and the last
-    // record that jumps back to each: a region takes a loop whose head is
-    // not its own first record only whole (its jumps back inside it), and
-    // otherwise ends before its head, so that each turn of the loop can run
-    // as a region of its own (inside a region it would run record by
-    // record).
-    std::vector<bool> loopHead(n, false);
-    // (Kept for the heads only: most records head no loop.)
-    std::unordered_map<size_t, size_t> lastBack;
-    for (size_t k = 0; k < n; ++k) {
-        const R& r = *table[k];
-        const bool jumps = r.OpCode == inJump || r.OpCode == inJumpIfFalse || r.OpCode == inJumpIfTrue;
-        if (jumps && r.vPointer && size_t(static_cast<const R*>(r.vPointer)->vIndex) <= k) {
-            const size_t to = size_t(static_cast<const R*>(r.vPointer)->vIndex);
-            loopHead[to] = true;
-            size_t& last = lastBack[to];
-            last = std::max(last, k);
-        }
-    }
-    // The region from record i on, if one pays (see hRegion); gives where
-    // the search goes on. wholeLoops: it may hold loops whose heads are not
-    // its first record, whole.
-    auto regionAt = [&](size_t i, bool wholeLoops) -> size_t {
-        // (After a jump at its head, a region's records would be reached
-        // only by jumps into its middle, which run them one by one.)
-        if (taken[i] || depthChange(*table[i]) == 2 || table[i]->OpCode == inJump)
-            return i + 1;
-        // The ends of its statements (the stack back where it began), the
-        // longest first; none inside a loop it holds whole.
-        std::vector<size_t> ends;
-        int depth = 0;
-        size_t whole = 0;   // the least end past the loops it holds
-        for (size_t j = i; j < n && j < i + MaxRegionLength && !taken[j] && (j == i || !tryEdge[j]); ++j) {
-            if (j != i && loopHead[j]) {
-                if (!wholeLoops)
-                    break;
-                whole = std::max(whole, lastBack.at(j) + 1);
-            }
-            const int d = depthChange(*table[j]);
-            if (d == 2 || depth + d < 0)
-                break;
-            depth += d;
-            if (depth == 0 && j + 1 >= whole)
-                ends.push_back(j + 1);
-        }
-        // The longest, one in the middle and the shortest worth a region
-        // are tried (a few tries per statement: binding stays linear in the
-        // length of a long flat script).
-        std::unique_ptr<TLoopProgram> region;
-        size_t end = i;
-        size_t worth = 0;
-        while (worth < ends.size() && ends[worth] - i < MinRegionRecords)
-            ++worth;
-        if (worth < ends.size()) {
-            const size_t tries[] = {ends.size() - 1, (worth + ends.size() - 1) / 2, worth};
-            for (size_t k = 0; k < std::size(tries) && !region; ++k) {
-                if (k > 0 && tries[k] >= tries[k - 1])
-                    continue;
-                end = ends[tries[k]];
-                region = registerProgram(table, i, end, *table[i], nullptr);
-            }
-        }
-        // Each run reads all its variables and constants: a region with many
-        // (a long case statement) costs more than the path through it saves,
-        // and so would each part of it, unless it holds a loop of its own,
-        // whose turns read and write them once; so does one whose first
-        // statements leave it at once (a branch of one statement jumping
-        // out).
-        const bool loops = region && std::any_of(region->ops.begin(), region->ops.end(), [](const TLoopProgram::Op& o) {
-            return o.code == TLoopProgram::cLoopBack;
-        });
-        if (region && !loops
-            && (region->vars.size() > MaxRegionVariables || region->constants.size() > MaxRegionConstants)) {
-            return end;
-        }
-        // The records run from the head on the path that falls through each
-        // conditional jump, up to where it leaves the region.
-        size_t path = 0;
-        for (size_t k = i; k < end;) {
-            const R& r = *table[k];
-            const bool jumps = r.OpCode == inJump || r.OpCode == inJumpIfFalse || r.OpCode == inJumpIfTrue
-                               || r.OpCode == inVarTest;
-            const size_t to = jumps && r.vPointer ? size_t(static_cast<const R*>(r.vPointer)->vIndex) : 0;
-            if (jumps && to >= i && to <= k && region) {
-                // A loop of the region's own: its variables are read and
-                // written once for all its turns (counted as three).
-                path *= 3;
-                break;
-            }
-            if (jumps && (to <= k || to > end))
-                break;
-            // (An element's read or write costs the plain records about
-            // three records' dispatches.)
-            const bool element = r.OpCode == inPushIdxVar || r.OpCode == inPushGlobalIdxVar
-                                 || r.OpCode == inStoreIdxVar || r.OpCode == inStoreGlobalIdxVar;
-            path += element ? 4 : 1;
-            k = r.OpCode == inJump ? to : k + 1;
-        }
-        // (About three records' dispatches pay for reading a variable into a
-        // register, as many for writing it back, and half of one for a
-        // constant; a loop of the region's own pays for them with its
-        // turns.)
-        if (region && !loops
-            && (path < MinRegionRecords
-                || path < 3 * (region->vars.size() + region->written.size()) + region->constants.size() / 2)) {
-            return end;
-        }
-        if (!region)
-            return ends.empty() ? i + 1 : ends[0];
-        R* head = table[i];
-        TFusedMore* f;
-        if (runAt(i)) {
-            f = moreAt(i);
-        } else {
-            f = binding.moreRuns.Add();
-            f->more = true;
-            f->headHandler = head->Compute;
-            f->original = {head->vInteger1, head->vSmallInt, head->vSave2};
-            head->SetBinding(static_cast<F*>(f));
-        }
-        region->stepHandler = head->Compute;
-        f->loop = region.get();
-        f->cover(int32_t(i + 1), int32_t(end - i - 1));
-        binding.loops.push_back(std::move(region));
-        head->Compute = &H::hRegion;
-        return end;
-    };
-    // Regions that hold whole loops first, then the loops inside them as
-    // regions of their own: where a turn leaves the outer region, the
-    // plain records go on into the loop's own region.
-    std::vector<std::pair<size_t, size_t>> outer;
-    for (size_t i = 0; i < n;) {
-        const size_t next = regionAt(i, true);
-        if (table[i]->Compute == &H::hRegion)
-            outer.emplace_back(i, next);
-        i = next;
-    }
-    for (const auto& [head, end] : outer)
-        for (size_t i = head + 1; i < end;)
-            i = loopHead[i] && table[i]->Compute != &H::hRegion ? regionAt(i, false) : i + 1;
+    // The regions are found with the records reached by their links from
+    // every few of them: the table's memory goes first, as the region
+    // programs would take theirs on top of it.
+    const TRecordSteps steps(table);
+    table.release();
+    makeRegions(m, steps, tryEdge);
 }

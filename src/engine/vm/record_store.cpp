@@ -112,6 +112,15 @@ TRecordTable::~TRecordTable()
         block_store_detail::givePoolBlock(chunk);
 }
 
+void TRecordTable::release()
+{
+    for (uint32_t* chunk : m_chunks)
+        block_store_detail::givePoolBlockEmptied(chunk);
+    std::vector<uint32_t*>().swap(m_chunks);
+    std::vector<TSimplifiedCode*>().swap(m_other);
+    m_size = 0;
+}
+
 void TRecordTable::newChunk()
 {
     m_chunks.push_back(static_cast<uint32_t*>(block_store_detail::takePoolBlock()));
@@ -121,6 +130,14 @@ void TRecordTable::pushOther(TSimplifiedCode* record)
 {
     pushEntry(kOther | uint32_t(m_other.size()));
     m_other.push_back(record);
+}
+
+TRecordSteps::TRecordSteps(const TRecordTable& table) : m_size(table.size())
+{
+    m_kept.reserve((m_size + kStep - 1) / kStep);
+    for (size_t i = 0; i < m_size; i += kStep)
+        m_kept.push_back(table[i]);
+    m_record = m_size ? m_kept[0] : nullptr;
 }
 
 // ---------------------------------------------------------------------------

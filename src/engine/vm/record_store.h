@@ -82,6 +82,10 @@ public:
             pushOther(record);
     }
     size_t size() const { return m_size; }
+    // The entries go back to the pool, their pages to the system: the
+    // table reads nothing after it (a binding's last scans read the
+    // records through steps, see TRecordSteps).
+    void release();
     [[gnu::always_inline]] TSimplifiedCode* operator[](size_t i) const
     {
         const uint32_t entry = m_chunks[i / kChunk][i % kChunk];
@@ -127,4 +131,34 @@ private:
     std::vector<uint32_t*> m_chunks;
     size_t m_size = 0;
     std::vector<TSimplifiedCode*> m_other;
+};
+
+// The records of a list by their position, kept for every kStep-th one
+// alone (an eighth of a table's memory): the others are reached by
+// the links from it (a record's Next is the record after it in the list,
+// as the table was made). Reading the record after the last one read, or
+// near it, takes a step or a few; any other at most kStep - 1 steps.
+class TRecordSteps {
+public:
+    explicit TRecordSteps(const TRecordTable& table);
+    size_t size() const { return m_size; }
+    TSimplifiedCode* operator[](size_t i) const
+    {
+        // From the record kept at or before i where that is nearer.
+        if (i < m_at || i - m_at > i % kStep) {
+            m_at = i - i % kStep;
+            m_record = m_kept[i / kStep];
+        }
+        for (; m_at < i; ++m_at)
+            m_record = m_record->Next;
+        return m_record;
+    }
+
+private:
+    static constexpr size_t kStep = 16;
+    std::vector<TSimplifiedCode*> m_kept;
+    size_t m_size = 0;
+    // The last record read and its position.
+    mutable size_t m_at = 0;
+    mutable TSimplifiedCode* m_record = nullptr;
 };
