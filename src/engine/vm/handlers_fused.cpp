@@ -1150,8 +1150,15 @@ static_assert(!((rtInteger | rtInt64 | rtBoolean | rtEmpty | rtNull) & 0xA0) && 
 // within the bound as its number, any other as the Currency.
 [[gnu::always_inline]] inline void currencyRegister(int64_t c, int64_t& v, uint8_t& t)
 {
-    const int64_t n = c / 10000;
-    if (n * 10000 == c && wholeIn(n, wholeCurrencyBound)) {
+    // (10000 is 16 * 625: c >> 4 times the inverse of 625 modulo 2^64 is
+    // c / 10000 where c is a multiple of 10000. A product n within the
+    // bound is that quotient only then: n * 625 is then exact and equal
+    // to c >> 4 modulo 2^64, so equal to it; with the low 4 bits of c
+    // 0, c is n * 10000.)
+    constexpr uint64_t inverse625 = 0xd288ce703afb7e91;
+    static_assert(inverse625 * 625 == 1);
+    const int64_t n = int64_t(uint64_t(c >> 4) * inverse625);
+    if (!(c & 15) && wholeIn(n, wholeCurrencyBound)) {
         v = n;
         t = rtWholeCurrency;
     } else {
@@ -1899,6 +1906,24 @@ private:
     alignas(Variant) unsigned char storage[TLoopProgram::MaxRegisters * sizeof(Variant)];
 };
 
+// The whole number a text holds where an Integer register or a Double's
+// (bits) is stored into it (as numberIntoText writes them: -0 as 0);
+// false for the others (a Double that is not whole, or from 1E15 on).
+[[gnu::always_inline]] inline bool heldWholeOf(uint8_t t, uint64_t bits, double& whole)
+{
+    if (t == rtInteger) {
+        whole = int32_t(uint32_t(bits));
+        return true;
+    }
+    if (t != rtDouble)
+        return false;
+    const double real = std::bit_cast<double>(bits);
+    if (!(std::fabs(real) < 1e15))
+        return false;
+    whole = double(int64_t(real));
+    return whole == real;
+}
+
 // The number of a text held as a decimal (Variant::textHeldAsDecimal) as a
 // Double's bits, the decimal separator read when first needed (nothing
 // the operations call changes it). (Out of line: the element read keeps
@@ -2173,10 +2198,10 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
                  (registerClasses[ta] & registerClasses[tb] & (OP == inOperAdd ? kHoldsDouble | kTextRegister : kHoldsDouble)) \
                      == kHoldsDouble,                                                                                  \
                  std::bit_cast<double>(v[o->a]), std::bit_cast<double>(v[o->b]), GENERAL)                              \
-    LOOP_DOUBLES(F##DI, OP, holdsDouble(ta) && tb <= rtInt64, std::bit_cast<double>(v[o->a]), double(v[o->b]),       \
-                 GENERAL)                                                                                              \
-    LOOP_DOUBLES(F##ID, OP, ta <= rtInt64 && holdsDouble(tb), double(v[o->a]), std::bit_cast<double>(v[o->b]),       \
-                 GENERAL)                                                                                              \
+    LOOP_DOUBLES(F##DI, OP, (registerClasses[ta] & kHoldsDouble) && tb <= rtInt64, std::bit_cast<double>(v[o->a]),    \
+                 double(v[o->b]), GENERAL)                                                                             \
+    LOOP_DOUBLES(F##ID, OP, ta <= rtInt64 && (registerClasses[tb] & kHoldsDouble), double(v[o->a]),                    \
+                 std::bit_cast<double>(v[o->b]), GENERAL)                                                              \
     F##W:                                                                                                              \
         if (Other && loopWholeArith<OP>(v[o->a], t[o->a], v[o->b], t[o->b], v[o->d], t[o->d])) {                    \
             LOOP_ON;                                                                                                   \
@@ -2340,18 +2365,22 @@ testIfTrue:
 jump:
     o = ops + o->target;
     LOOP_NEXT;
-stepUp:
-stepDown: {
-    int64_t c;
-    if (__builtin_add_overflow(p.step, v[0], &c)) [[unlikely]]
-        goto leave;   // resume 0: the step's own handler gives the plain result
-    v[0] = c;
-    if (o->code == TLoopProgram::cStepUp ? c <= v[1] : c >= v[1]) {
-        o = ops;
-        LOOP_NEXT;
+    // (Each direction its own test: no look at the code on each turn.)
+#define LOOP_STEP(L, TEST)                                                                                           \
+    L: {                                                                                                               \
+        int64_t c;                                                                                                     \
+        if (__builtin_add_overflow(p.step, v[0], &c)) [[unlikely]]                                                     \
+            goto leave;   /* resume 0: the step's own handler gives the plain result */                               \
+        v[0] = c;                                                                                                      \
+        if (TEST) {                                                                                                    \
+            o = ops;                                                                                                   \
+            LOOP_NEXT;                                                                                                 \
+        }                                                                                                              \
+        return 1;   /* the loop's end */                                                                               \
     }
-    return 1;   // the loop's end
-}
+    LOOP_STEP(stepUp, c <= v[1])
+    LOOP_STEP(stepDown, c >= v[1])
+#undef LOOP_STEP
     // An element at an Integer or Int64 index of a one-dimensional array
     // (the plain records' element read, which takes other indexes and
     // values too: those leave).
@@ -2589,6 +2618,12 @@ elementStore: {
             e.setPlain(type, bits);
             LOOP_ON;
         }
+    } else if (double whole; e.textHeldAsWhole() && e.vt() == data->elemType && heldWholeOf(vt, bits, whole)) {
+        // An Integer or a whole Double over a text held as its number in
+        // an array of texts (a Variant element is no text kind): the
+        // element's number alone, as numberIntoText writes it.
+        VariantAccess::setHeldWhole(e, whole);
+        LOOP_ON;
     } else if (vt == rtDouble ? numberIntoText(e, varDouble, bits, data->elemType)
                               : numberIntoText(e, type, bits, data->elemType)) {
         LOOP_ON;   // (a whole number into a text element: its digits written when read)

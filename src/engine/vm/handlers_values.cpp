@@ -1790,6 +1790,13 @@ bool storeIntoManaged(Variant& element, Variant& value, uint16_t type)
 
 bool storeIntoPackedConverted(const ElementAt& element, Variant& value)
 {
+    // An Integer into a kind arithmeticAsKind takes of an Int64 alone (a
+    // LongWord): as that Int64, which storeConverted converts alike.
+    if (uint64_t bits; value.vt() == varInteger
+                       && arithmeticAsKind(varInt64, uint64_t(int64_t(value.rawInt32())), element.kind, bits)) {
+        storePacked(element.at, element.width, bits);
+        return true;
+    }
     Variant converted;
     converted.setPlain(element.kind, 0);
     if (!storeConverted(converted, value, element.kind))

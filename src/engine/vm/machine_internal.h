@@ -355,6 +355,14 @@ public:
         v.m_pad = 0;
         v.m_u.u64 = std::bit_cast<uint64_t>(d) | 3;
     }
+    // A text held as a whole number (Variant::textHeldAsWhole) made the
+    // text of another whole number d, as setTextNumber makes it with the
+    // text's own type: its type and flags stay, the number changes.
+    [[gnu::always_inline]] static void setHeldWhole(Variant& v, double d)
+    {
+        v.m_pad = 0;
+        v.m_u.u64 = std::bit_cast<uint64_t>(d) | 3;
+    }
 };
 
 // Value writes of the hot handlers. A variant that owns nothing (scalars
