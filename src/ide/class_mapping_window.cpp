@@ -25,6 +25,7 @@ TformClassMapping::TformClassMapping(QWidget* parent) : QWidget(parent, Qt::Tool
 
     pmAction = ide::OneCommandMenu(sgProperties, QStringLiteral("Copy To Clipboard"), [this] { CopyToClipboard1Click(); });
     CopyToClipboard1 = pmAction->actions().first();
+    ide::CloseOnEscape(this);
 }
 
 TformClassMapping::~TformClassMapping() = default;

@@ -127,6 +127,7 @@ TFormViewExpressions::TFormViewExpressions(QWidget* parent) : QWidget(parent, Qt
             guarded(&TFormViewExpressions::btnConvertAllExpressionsToOneScriptClick));
     connect(btnConvertAllExpressionsAndPutIntoScript, &QPushButton::clicked, this,
             guarded(&TFormViewExpressions::btnConvertAllExpressionsAndPutIntoScriptClick));
+    ide::CloseOnEscape(this, {ScrMemo1});
 }
 
 TFormViewExpressions::~TFormViewExpressions()

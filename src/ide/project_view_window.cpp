@@ -75,6 +75,7 @@ TFormProjectView::TFormProjectView(QWidget* parent) : QWidget(parent, Qt::Tool)
 
     pmClipboard = ide::OneCommandMenu(vleDetails, QStringLiteral("Copy to Clipboard"), [this] { acCopyToClipbaordClick(); });
     acCopyToClipbaord = pmClipboard->actions().first();
+    ide::CloseOnEscape(this);
     connect(tvStructure, &QTreeWidget::itemClicked, this, ide::GuardedSlot(this, [this] { tvStructureClick(); }));
     connect(tvStructure, &QTreeWidget::currentItemChanged, this, [this] {
         if (!m_building)

@@ -1,4 +1,6 @@
 #include "ide/tool_window_support.h"
+#include "editor/view/completionpopup.h"
+#include "editor/view/scripteditor.h"
 #include "engine/debug/machine_debug.h"
 #include "ide/tool_windows.h"
 #include "ide/window_frame.h"
@@ -422,6 +424,45 @@ private:
 };
 
 } // namespace
+
+namespace {
+
+// Closes its window on an Escape that reached the window (no control used
+// it) or that an editor of the window got with nothing of its own up.
+class EscapeCloses : public QObject {
+public:
+    explicit EscapeCloses(QWidget* window) : QObject(window), m_window(window) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Escape || (key->modifiers() & ~Qt::KeypadModifier))
+            return false;
+        if (auto* editor = dynamic_cast<ScriptEditor*>(watched)) {
+            if (editor->Popup()->isVisible() || editor->HintWindow()->isVisible())
+                return false;
+        } else if (watched != m_window) {
+            return false;
+        }
+        m_window->close();
+        return true;
+    }
+
+private:
+    QWidget* m_window;
+};
+
+} // namespace
+
+void CloseOnEscape(QWidget* window, const QList<ScriptEditor*>& editors)
+{
+    auto* filter = new EscapeCloses(window);
+    window->installEventFilter(filter);
+    for (ScriptEditor* editor : editors)
+        editor->installEventFilter(filter);
+}
 
 void PassDialogKeysFromComboEdits(QDialog* dialog)
 {

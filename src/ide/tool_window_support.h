@@ -13,6 +13,7 @@ class QDialog;
 class QMenu;
 class QTableWidget;
 class QWidget;
+class ScriptEditor;
 class TResult;
 
 namespace ide {
@@ -101,6 +102,13 @@ void ArrowsSelectTheCurrentEntry(QAbstractItemView* list);
 // with it: minimising the tool window minimises only it. A child of the
 // main window is above it already.
 void KeepAboveMainWindow(QWidget* window);
+
+// Escape closes a tool window as Alt+F4 does (through its close event),
+// when the key reaches the window: a control that uses Escape itself (an
+// open cell editor, a combo box's open list) keeps it. Escape typed into
+// one of the given editors, which take every key, closes the window too
+// unless the editor has its completion list or parameter hint up.
+void CloseOnEscape(QWidget* window, const QList<ScriptEditor*>& editors = {});
 
 // Keeps a window inside its screen's available area, frame included: one
 // larger than the area is made smaller, one reaching past an edge is moved

@@ -18,6 +18,7 @@ TformValueList::TformValueList(QWidget* parent) : QWidget(parent, Qt::Tool)
     layout->addWidget(lbValues);
     PopupMenu1 = ide::OneCommandMenu(lbValues, QStringLiteral("Copy to Clipboard"), [this] { acCopyClick(); });
     acCopy = PopupMenu1->actions().first();
+    ide::CloseOnEscape(this);
 }
 
 TformValueList::~TformValueList() = default;

@@ -15,6 +15,7 @@
 #include "platform/orm/schema.h"
 #include "project/project.h"
 #include <QAction>
+#include <QApplication>
 #include <QListWidget>
 #include <QScreen>
 #include <QTableWidget>
@@ -217,6 +218,32 @@ TEST(ToolWindows, OpeningAMinimisedWindowAgainRestoresIt)
         EXPECT_FALSE(w.window->isMinimized());
         EXPECT_TRUE(w.window->isVisible());
         EXPECT_TRUE(waitForActive(w.window));
+    }
+}
+
+// Escape closes a tool window as Alt+F4 does, wherever the focus is in it
+// (lists, grids, trees, buttons, the expressions viewer's script editor).
+TEST(ToolWindows, EscapeClosesTheWindowFromEveryControl)
+{
+    Registry registry;
+    ToolWindowSet set;
+    for (const auto& w : set.windows()) {
+        w.present();
+        QList<QWidget*> controls;
+        for (QWidget* child : w.window->findChildren<QWidget*>())
+            if (child->isVisibleTo(w.window) && child->isEnabled() && (child->focusPolicy() & Qt::TabFocus) && !child->focusProxy())
+                controls << child;
+        ASSERT_FALSE(controls.isEmpty()) << w.what;
+        for (QWidget* control : controls) {
+            SCOPED_TRACE(std::string(w.what) + " " + control->metaObject()->className());
+            w.present();
+            ASSERT_TRUE(w.window->isVisible());
+            QApplication::setActiveWindow(w.window);
+            control->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(waitFor([&] { return control->hasFocus(); }, 10000));
+            QTest::keyClick(control, Qt::Key_Escape);
+            EXPECT_FALSE(w.window->isVisible());
+        }
     }
 }
 

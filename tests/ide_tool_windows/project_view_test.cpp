@@ -5,6 +5,9 @@
 #include "project/audit_fixture.h"
 #include "project/project.h"
 #include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QtTest/QTest>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -113,4 +116,24 @@ TEST_F(ProjectView, AReplacedProjectClearsTheTree)
     EXPECT_EQ(texts(view.tvStructure), QStringList({QStringLiteral("Basic File: "), QStringLiteral("Complete File: "),
                                                     QStringLiteral("Default File: "), QStringLiteral("Program: ")}));
     EXPECT_EQ(view.tvStructure->topLevelItem(1)->childCount() + view.tvStructure->topLevelItem(3)->childCount(), 0);
+}
+
+// Escape in a detail cell being edited ends only the edit, with the cell's
+// text as it was; the next Escape closes the window.
+TEST_F(ProjectView, EscapeEndsACellEditBeforeItClosesTheWindow)
+{
+    tooltest::ClickTreeNode(view.tvStructure, node(view.tvStructure, QStringLiteral("Program: Förderprogramm 2026")));
+    QApplication::setActiveWindow(&view);
+    tooltest::ClickGridKey(view.vleDetails, QStringLiteral("Name"));
+    view.vleDetails->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(view.vleDetails, Qt::Key_F2);
+    auto* cell = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(cell, nullptr);
+    QTest::keyClicks(cell, QStringLiteral("typed"));
+    QTest::keyClick(cell, Qt::Key_Escape);
+    EXPECT_TRUE(view.isVisible());
+    EXPECT_EQ(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr);
+    EXPECT_EQ(tooltest::GridRows(view.vleDetails).value(QStringLiteral("Name")), QStringLiteral("Förderprogramm 2026"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(view.isVisible());
 }

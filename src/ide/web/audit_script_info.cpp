@@ -45,6 +45,8 @@ void TFrmAuditScriptInfo::FormCreate()
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(htmlContainer);
+    // A key the page leaves unused comes back to the window.
+    ide::CloseOnEscape(this);
 }
 
 void TFrmAuditScriptInfo::SetHTML(const QString& html)
