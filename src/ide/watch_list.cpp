@@ -179,6 +179,11 @@ void TVORNWatchListView::ShowWatchItem(QTreeWidgetItem* item)
 
 void TVORNWatchListView::UpdateList()
 {
+    // A refresh asked for while a watch's expression runs (from inside its
+    // run) leaves the rows to the refresh that runs it: rows built anew
+    // there would get that refresh's remaining rows a second time.
+    if (FEvaluating > 0)
+        return;
     Updating u(FUpdatingItem);
     setUpdatesEnabled(false);
     struct Restore {

@@ -1642,6 +1642,43 @@ TEST(Debugger, BreakpointsSetWhilePausedAndWatchesThatCallBreakLines)
     EXPECT_EQ(h.scripter.BreakPoints()->BreakPointByLine(3)->PassCount(), 4);
 }
 
+// A breakpoint on a record of a routine a watch calls, and a run to such a
+// record, neither stop the watch's evaluation nor count (as a line's
+// breakpoint does not): the watch gets its value and the run stops at the
+// record only when the run itself gets there.
+TEST(Debugger, RecordBreakpointsInARoutineAWatchCallsStopOnlyTheRun)
+{
+    for (const bool runTo : {false, true}) {
+        SCOPED_TRACE(runTo ? "run to the record" : "breakpoint on the record");
+        DebugHost h;
+        h.compile(kEntries);
+        h.scripter.DebugToggleBreakLine(7);
+        TatScripterWatch* w = h.scripter.Watches()->Add();
+        w->SetExpression(QStringLiteral("Twice(5)"));
+        pSimplifiedCode inTwice = recordsOfLine(h.script(), 3).front();
+        QStringList values;
+        h.atEachStop = [&] {
+            if (h.scripter.DebugExecutionLine() == 7) {
+                if (runTo)
+                    h.machine()->DebugRunToPoint(inTwice);
+                else
+                    h.scripter.DebugToggleBreakPoint(inTwice);
+            }
+            w->Evaluate();
+            values << (w->WatchStatus() == wsEvaluated ? VariantToString(w->LastResult()) : QStringLiteral("?"));
+        };
+        h.actions.push_back([&] {
+            if (!runTo)
+                h.resume();
+        });
+        EXPECT_EQ(h.runCompiled(), "10\n");
+        EXPECT_EQ(h.stops, (runTo ? std::vector<int>{7, 3} : std::vector<int>{7, 3, 3, 3, 3}));
+        EXPECT_EQ(values, QStringList(h.stops.size(), QStringLiteral("10")));
+        if (!runTo)
+            EXPECT_EQ(h.scripter.BreakPoints()->BreakPointByLine(3)->PassCount(), 4);
+    }
+}
+
 // A line that the run enters once stops once however often it loops in
 // itself: a one-line loop that is a routine's first statement (the loop
 // goes back to the routine's first record), a one-line for loop over an

@@ -1121,3 +1121,56 @@ TEST_F(MainWindowTest, TheScriptEditorLooksAsTheWindowSetsIt)
     EXPECT_TRUE(m.TrimTrailingSpaces);
     EXPECT_FALSE(editor().DragAutomatic);
 }
+
+// A watch that calls a routine with a breakpoint (on its line, or on one of
+// its records) gets its value at each stop and does not stop inside; the
+// list shows each watch once, and the run steps on into the routine when
+// the run itself calls it.
+TEST_F(MainWindowTest, AWatchCallingARoutineWithABreakpointGetsItsValueAndTheRunGoesOn)
+{
+    for (const bool onRecord : {false, true}) {
+        SCOPED_TRACE(onRecord ? "breakpoint on a record" : "breakpoint on the line");
+        TVORNWatchListView* list = win->watchList();
+        list->clear();
+        while (scripter().Watches()->Count() > 0)
+            scripter().Watches()->Delete(scripter().Watches()->Items(0));
+        for (const char* expression : {"n", "Twice(n)", "n + 1"})
+            list->AddWatch()->SetExpression(QString::fromLatin1(expression));
+        auto rows = [list] {
+            QStringList v;
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                v << list->topLevelItem(i)->text(0) + u'=' + list->topLevelItem(i)->text(1);
+            return v;
+        };
+        setScript(QStringLiteral("function Twice(x);\nbegin\n  result := x * 2;\nend;\n\nfunction Calculate;\n"
+                                 "var n;\nbegin\n  n := 7;\n  vorn.LogString(n);\n  n := Twice(n);\nend;"));
+        memo().SetCursor(0, 9);
+        key(Qt::Key_F5);
+        if (!onRecord) {
+            memo().SetCursor(0, 2);
+            key(Qt::Key_F5);
+        }
+        win->logPane()->clear();
+        std::vector<std::pair<int, QStringList>> stops;
+        for (int i = 0; i < 3; ++i)
+            steps.push_back([&, i] {
+                stops.emplace_back(memo().ActiveLine(), rows());
+                if (i == 0 && onRecord)
+                    scripter().DebugToggleBreakPoint(scripter().InstructionByLine(3));
+                key(i == 2 ? Qt::Key_F9 : Qt::Key_F8);
+            });
+        runWithSteps(Qt::Key_F9);
+        steps.clear();
+        EXPECT_FALSE(scripter().Running());
+        const QStringList inCalculate{QStringLiteral("n=7"), QStringLiteral("Twice(n)=14"), QStringLiteral("n + 1=8")};
+        const QStringList inTwice{QStringLiteral("n=(compile error on expression)"),
+                                  QStringLiteral("Twice(n)=(compile error on expression)"),
+                                  QStringLiteral("n + 1=(compile error on expression)")};
+        ASSERT_EQ(stops.size(), 3u);
+        EXPECT_EQ(stops[0], std::make_pair(9, inCalculate));
+        EXPECT_EQ(stops[1], std::make_pair(10, inCalculate));
+        EXPECT_EQ(stops[2].first, 2);
+        EXPECT_EQ(stops[2].second, inTwice);
+        EXPECT_EQ(logLines(*win), (QStringList{QStringLiteral("Processing procedure Calculate"), QStringLiteral("7")}));
+    }
+}

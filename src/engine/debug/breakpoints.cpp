@@ -87,6 +87,10 @@ void TatScriptBreakPoint::hit(TatVirtualMachine& machine)
 {
     if (FRoutineStart)
         machine.DebugState()->RoutineStarts(machine);
+    // A watch's expression runs inside the pause: it stops nowhere (as at
+    // a line's breakpoint), and a run-to stop waits for the run itself.
+    if (machine.RunningSnippet())
+        return;
     const bool temporary = FTemporary;
     if (FExplicit) {
         ++FPassCount;
