@@ -268,6 +268,19 @@ TEST(FormText, WhatCannotBeReadIsAnErrorNamingIt)
         {"object F: TF\n  ClientHeight = 99999999999\nend",
          "Error reading F.ClientHeight: Value 99999999999 out of range (-8192 to 8192)"},
         {"object F: TF\n  ClientWidth = 1E300\nend", "Error reading F.ClientWidth: Value 1E300 out of range (-8192 to 8192)"},
+        // Numbers an Integer property cannot hold, also beyond 64 bits.
+        {"object F: TF\n  object B: TButton\n    Left = 99999999999999999999\n  end\nend",
+         "Error reading B.Left: Value 1E20 out of range (-8192 to 8192)"},
+        {"object F: TF\n  object B: TButton\n    Top = -99999999999999999999\n  end\nend",
+         "Error reading B.Top: Value -1E20 out of range (-8192 to 8192)"},
+        {"object F: TF\n  object B: TButton\n    Tag = 99999999999999999999\n  end\nend",
+         "Error reading B.Tag: Value 1E20 out of range (-2147483648 to 2147483647)"},
+        {"object F: TF\n  object E: TEdit\n    MaxLength = 2147483648\n  end\nend",
+         "Error reading E.MaxLength: Value 2147483648 out of range (-2147483648 to 2147483647)"},
+        {"object F: TF\n  object T: TTrackBar\n    Min = -2147483649\n  end\nend",
+         "Error reading T.Min: Value -2147483649 out of range (-2147483648 to 2147483647)"},
+        {"object F: TF\n  Font.Size = 99999999999999999999\nend",
+         "Error reading F.Font.Size: Value 1E20 out of range (-2147483648 to 2147483647)"},
     };
     for (const auto& c : cases) {
         TScriptForm form;

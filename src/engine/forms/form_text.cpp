@@ -179,10 +179,20 @@ TFormValue parseValue(Lexer& lex, int depth, const QString& name)
     TFormValue v;
     const Token t = lex.take();
     switch (t.kind) {
-    case Token::Integer:
-        v.kind = TFormValue::Integer;
-        v.integer = t.text.toLongLong();
+    case Token::Integer: {
+        bool fits = false;
+        v.integer = t.text.toLongLong(&fits);
+        if (fits) {
+            v.kind = TFormValue::Integer;
+            return v;
+        }
+        // A whole number beyond 64 bits keeps its size as a real number, so
+        // the property it is given refuses it as out of its range.
+        v.kind = TFormValue::Float;
+        v.integer = 0;
+        v.number = t.text.toDouble();
         return v;
+    }
     case Token::Float:
         v.kind = TFormValue::Float;
         v.number = t.text.toDouble();

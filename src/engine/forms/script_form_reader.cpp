@@ -34,13 +34,58 @@ QString propertyErrorText(const QString& component, const QString& property)
     throw EReadError(propertyErrorText(component, property));
 }
 
+// A number given to an Integer property that does not fit it is out of
+// range, as a position or size beyond the screen's is: the error text, or
+// none. (A property with narrower bounds of its own names them first, as
+// it is set.)
+QString integerRangeError(QObject* control, Kind k, const QString& name, const TFormValue& value, int item)
+{
+    const bool whole = value.kind == TFormValue::Integer;
+    if (!whole && value.kind != TFormValue::Float)
+        return {};
+    const double n = whole ? double(value.integer) : value.number;
+    if (n >= INT32_MIN && n <= INT32_MAX)
+        return {};
+    Variant current;
+    if (!formcontrols::GetProperty(control, k, name, current, item) || current.vt() != varInteger)
+        return {};
+    return QStringLiteral("Value %1 out of range (%2 to %3)")
+        .arg(VariantToString(formcontrols::ValueOf(value)))
+        .arg(INT32_MIN)
+        .arg(INT32_MAX);
+}
+
+// Sets a property from its description's value; false for a property the
+// control does not have. An error is the property's, or the range error of
+// a number its Integer does not hold.
+bool setFromDescription(QObject* control, Kind k, const QString& name, const TFormValue& value, int item)
+{
+    bool known = false;
+    try {
+        known = formcontrols::SetProperty(control, k, name, formcontrols::ValueOf(value), true, item);
+    } catch (const EReadError&) {
+        throw;
+    } catch (const Exception& e) {
+        if (e.inheritsFrom("ERangeError"))
+            throw;
+        const QString range = integerRangeError(control, k, name, value, item);
+        if (range.isEmpty())
+            throw;
+        throw ERangeError(range);
+    }
+    if (known)
+        if (const QString range = integerRangeError(control, k, name, value, item); !range.isEmpty())
+            throw ERangeError(range);
+    return known;
+}
+
 // A property line of a description; the error names the component and the
 // property. A collection's items are read property by property.
 void readValue(QObject* control, Kind k, const QString& component, const QString& name, const TFormValue& value, int item)
 {
     bool known = false;
     try {
-        known = formcontrols::SetProperty(control, k, name, formcontrols::ValueOf(value), true, item);
+        known = setFromDescription(control, k, name, value, item);
     } catch (const EReadError&) {
         throw;
     } catch (const Exception& e) {
@@ -59,7 +104,7 @@ void readItemValue(TScriptForm* form, QObject* control, Kind k, const QString& c
     const QString itemName = QStringLiteral("%1[%2]").arg(collection).arg(item);
     bool known = false;
     try {
-        known = formcontrols::SetProperty(control, k, collection + u'.' + q.name, formcontrols::ValueOf(q.value), true, item);
+        known = setFromDescription(control, k, collection + u'.' + q.name, q.value, item);
     } catch (const EReadError&) {
         throw;
     } catch (const Exception& e) {
