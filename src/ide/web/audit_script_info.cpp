@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <QWebEngineUrlScheme>
 
@@ -45,8 +46,10 @@ void TFrmAuditScriptInfo::FormCreate()
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(htmlContainer);
-    // A key the page leaves unused comes back to the window.
-    ide::CloseOnEscape(this);
+    // Escape closes the window as Alt+F4 does. The page takes every Escape
+    // for itself (none comes back as unused), so the window's shortcut
+    // goes first; a list the page opens is a popup of its own and keeps it.
+    new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close, Qt::WindowShortcut);
 }
 
 void TFrmAuditScriptInfo::SetHTML(const QString& html)
