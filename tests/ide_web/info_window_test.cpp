@@ -316,3 +316,21 @@ TEST_F(InfoWindowBesideTheIde, NextRunWhileAPagePopupIsOpen)
         EXPECT_TRUE(waitUntil([this] { return view().title() == QLatin1String("1"); }, 60000)) << field;
     }
 }
+
+// Escape in the page closes the window, as Alt+F4 does; the next run
+// brings it back with its page.
+TEST_F(InfoWindowBesideTheIde, EscapeInThePageClosesTheWindow)
+{
+    ide->PutScript(QStringLiteral(
+        "procedure HandleClicked;\nbegin\n  VORN.SetAuditStepHTMLText('<p id=\"clicked\">clicked</p>');\nend;\n"));
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        ide->execute(QStringLiteral("acRunHandleClicked"));
+        ASSERT_TRUE(shows("clicked"));
+        ASSERT_TRUE(waitUntil([this] { return info.isActiveWindow(); }, 60000));
+        QWidget* page = view().focusProxy() ? view().focusProxy() : &view();
+        page->setFocus();
+        QTest::keyClick(page, Qt::Key_Escape);
+        EXPECT_TRUE(waitUntil([this] { return !info.isVisible(); }, 60000));
+    }
+}
