@@ -57,7 +57,7 @@ QString integerRangeError(QObject* control, Kind k, const QString& name, const T
 
 // Sets a property from its description's value; false for a property the
 // control does not have. An error is the property's, or the range error of
-// a number its Integer does not hold.
+// a number its Integer does not hold (that the property took without one).
 bool setFromDescription(QObject* control, Kind k, const QString& name, const TFormValue& value, int item)
 {
     bool known = false;
@@ -66,6 +66,10 @@ bool setFromDescription(QObject* control, Kind k, const QString& name, const TFo
     } catch (const EReadError&) {
         throw;
     } catch (const Exception& e) {
+        // A property's own error stays; the arithmetic error of a number
+        // too large to convert is the range error.
+        if (!e.inheritsFrom("EMathError") && !e.inheritsFrom("EIntError"))
+            throw;
         if (e.inheritsFrom("ERangeError"))
             throw;
         const QString range = integerRangeError(control, k, name, value, item);
