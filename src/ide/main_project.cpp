@@ -244,7 +244,11 @@ void TFormMain::SaveWindowPlacement()
     auto store = [](QWidget* w, TRect& pos, bool* visible) {
         if (!w)
             return;
-        pos = rectOf(w);
+        // A window that was never placed (never shown, no place restored)
+        // has no place to keep: an empty rectangle leaves it its first
+        // place at the next start, not the screen's corner.
+        const bool placed = w->isVisible() || w->testAttribute(Qt::WA_Moved);
+        pos = placed ? rectOf(w) : TRect{};
         if (visible)
             *visible = w->isVisible();
     };

@@ -249,6 +249,37 @@ TEST_F(ViewMenuTest, AToolWindowsFirstPlaceLeavesTheMenusAndToolBarInSight)
     }
 }
 
+// A tool window that was never shown has no place of its own to keep: after
+// the program was closed and started again, its first showing still leaves
+// the main window's menus and tool bar in sight.
+TEST_F(ViewMenuTest, AToolWindowNeverShownGetsItsFirstPlaceAfterARestart)
+{
+    ASSERT_FALSE(frameWhenInside(win.get(), "main window").isNull());
+    ASSERT_TRUE(win->close());
+    win.reset();
+    // The program starts again with windows of its own.
+    FormProjectView = nullptr;
+    projectView = std::make_unique<TFormProjectView>();
+    FormProjectView = projectView.get();
+    openWindow();
+    ASSERT_FALSE(frameWhenInside(win.get(), "main window started again").isNull());
+    QWidget* projectData = projectView.get();
+    chooseFromMenu(*win, Qt::Key_V, 0);  // View, Project Data...
+    ASSERT_TRUE(waitFor([&] { return projectData->isVisible(); }));
+    const QRect frame = frameWhenInside(projectData, "project data");
+    ASSERT_FALSE(frame.isNull());
+    const struct {
+        const char* name;
+        const QWidget* widget;
+    } bars[] = {{"menu bar", win->menuBar()}, {"tool bar", win->findChild<QToolBar*>()}};
+    for (const auto& bar : bars) {
+        ASSERT_NE(bar.widget, nullptr) << bar.name;
+        const QRect shown = wm::widgetOnScreen(bar.widget);
+        EXPECT_FALSE(frame.intersects(shown)) << "project data " << describe(frame) << " covers the " << bar.name << " "
+                                              << describe(shown);
+    }
+}
+
 // A window the window manager frames anew while it is open (the frame's
 // decorations taken away and given back, as a late frame comes) is fitted
 // into the screen again: its frame, grown past the screen's bottom edge, is
