@@ -318,18 +318,35 @@ TEST_F(InfoWindowBesideTheIde, NextRunWhileAPagePopupIsOpen)
 }
 
 // Escape in the page closes the window, as Alt+F4 does; the next run
-// brings it back with its page.
+// brings it back with its page. A list the page has open takes the first
+// Escape for itself.
 TEST_F(InfoWindowBesideTheIde, EscapeInThePageClosesTheWindow)
 {
     ide->PutScript(QStringLiteral(
-        "procedure HandleClicked;\nbegin\n  VORN.SetAuditStepHTMLText('<p id=\"clicked\">clicked</p>');\nend;\n"));
-    for (int run = 0; run < 2; ++run) {
-        SCOPED_TRACE(run);
+        "procedure HandleClicked;\nbegin\n  VORN.SetAuditStepHTMLText('<style>#field { display: block; height: 40px }</style>"
+        "<select id=\"field\"><option>one</option><option>two</option></select>');\nend;\n"));
+    auto popup = [this]() -> QWidget* {
+        for (QWidget* w : view().findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (w->isWindow() && w->isVisible())
+                return w;
+        return nullptr;
+    };
+    for (const bool listOpen : {false, true, false}) {
+        SCOPED_TRACE(listOpen ? "list open" : "no list");
         ide->execute(QStringLiteral("acRunHandleClicked"));
-        ASSERT_TRUE(shows("clicked"));
+        ASSERT_TRUE(shows("field"));
         ASSERT_TRUE(waitUntil([this] { return info.isActiveWindow(); }, 60000));
         QWidget* page = view().focusProxy() ? view().focusProxy() : &view();
         page->setFocus();
+        if (listOpen) {
+            userClick(view(), QStringLiteral("field"));
+            QWidget* list = nullptr;
+            ASSERT_TRUE(waitUntil([&] { return (list = popup()) != nullptr; }, 60000));
+            QTest::keyClick(list, Qt::Key_Escape);
+            ASSERT_TRUE(waitUntil([&] { return popup() == nullptr; }, 60000));
+            EXPECT_TRUE(info.isVisible());
+            page->setFocus();
+        }
         QTest::keyClick(page, Qt::Key_Escape);
         EXPECT_TRUE(waitUntil([this] { return !info.isVisible(); }, 60000));
     }
