@@ -5,6 +5,8 @@
 #include "domain/class_mapping_helpers.h"
 #include "domain/entities.h"
 #include "domain/models/script_expressions.h"
+#include "editor/view/completionpopup.h"
+#include "editor/view/scripteditor.h"
 #include "ide/class_mapping_window.h"
 #include "ide/expressions_viewer.h"
 #include "ide/import_window.h"
@@ -245,6 +247,27 @@ TEST(ToolWindows, EscapeClosesTheWindowFromEveryControl)
             EXPECT_FALSE(w.window->isVisible());
         }
     }
+}
+
+// In the expressions viewer's editor the completion list takes the first
+// Escape (the list closes, the window stays); the next closes the window.
+TEST(ToolWindows, EscapeClosesTheViewersCompletionListFirst)
+{
+    Registry registry;
+    ToolWindowSet set;
+    TFormViewExpressions& viewer = set.expressions;
+    viewer.Present();
+    QApplication::setActiveWindow(&viewer);
+    ScriptEditor* editor = viewer.ScrMemo1;
+    editor->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitFor([&] { return editor->hasFocus(); }, 10000));
+    QTest::keyClicks(editor, QStringLiteral("vorn."));
+    ASSERT_TRUE(waitFor([&] { return editor->Popup()->isVisible(); }, 10000));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_FALSE(editor->Popup()->isVisible());
+    EXPECT_TRUE(viewer.isVisible());
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_FALSE(viewer.isVisible());
 }
 
 // A window manager puts its frame around a window only after the window is
