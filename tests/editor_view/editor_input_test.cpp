@@ -5,6 +5,8 @@
 #include "editor/view/completionpopup.h"
 
 #include <QClipboard>
+#include <QGuiApplication>
+#include <functional>
 #include <QHelpEvent>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -158,6 +160,50 @@ TEST_F(EditorInput, UndoAndRedoKeys)
     EXPECT_EQ(m().Line(0), "");
     key(Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(m().Line(0), "ab");
+}
+
+// A redo of an edit that replaced or removed a selection, and the undo of
+// a paste, leave no selection behind: the next typed key inserts at the
+// caret instead of replacing text the selection still spanned.
+TEST_F(EditorInput, UndoAndRedoOfSelectionEditsLeaveNoSelection)
+{
+    editor::TScrPascalMemoStyler styler;
+    m().SetSyntaxStyles(&styler);
+    m().OnGetAutoCompletionList = [](const QString&, editor::TCompletionList& list) {
+        list << "function GetProperty(name: string): Variant";
+    };
+    const struct {
+        const char* name;
+        std::function<void()> edit;
+        int undos, redos;
+        const char* expected; // after typing Q
+    } cases[] = {
+        {"cut", [&] { setText("abc def"); m().SetCursor(0, 0); key(Qt::Key_Right, Qt::ShiftModifier);
+                      key(Qt::Key_Right, Qt::ShiftModifier); key(Qt::Key_X, Qt::ControlModifier); },
+         1, 1, "Qc def"},
+        {"paste over a selection", [&] { QGuiApplication::clipboard()->setText("xy"); setText("abc def");
+                      key(Qt::Key_End); for (int i = 0; i < 3; ++i) key(Qt::Key_Left, Qt::ShiftModifier);
+                      key(Qt::Key_V, Qt::ControlModifier); },
+         1, 1, "abc xyQ"},
+        {"undone paste", [&] { QGuiApplication::clipboard()->setText("xy"); setText("abc def");
+                      m().SetCursor(3, 0); key(Qt::Key_V, Qt::ControlModifier); },
+         1, 0, "abcQ def"},
+        {"completion", [&] { setText(""); type("vorn.GetPr"); key(Qt::Key_Space, Qt::ControlModifier);
+                      ASSERT_TRUE(ed->Popup()->isVisible()); key(Qt::Key_Return); },
+         1, 1, "vorn.GetProperty()Q"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.edit();
+        for (int i = 0; i < c.undos; ++i)
+            key(Qt::Key_Z, Qt::ControlModifier);
+        for (int i = 0; i < c.redos; ++i)
+            key(Qt::Key_Y, Qt::ControlModifier);
+        EXPECT_FALSE(m().HasSelection());
+        type("Q");
+        EXPECT_EQ(m().Line(0), QString::fromLatin1(c.expected));
+    }
+    m().SetSyntaxStyles(nullptr);
 }
 
 TEST_F(EditorInput, TabIndentsSelectedLinesAndStaysInTheEditor)
