@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <functional>
+#include <vector>
 #include <QHelpEvent>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -646,6 +647,46 @@ void sendText(QWidget* w, int key, const QString& text)
     QApplication::sendEvent(w, &press);
 }
 } // namespace
+
+// A character of two code units (a surrogate pair, as an emoji) is one
+// character to the keys: the caret passes it whole, Backspace and Delete
+// remove it whole and undo gives it back, and no key splits it.
+TEST_F(EditorInput, KeysTakeACharacterOfTwoCodeUnitsWhole)
+{
+    const QString e = QString::fromUcs4(U"\U0001F600");
+    const struct {
+        const char* name;
+        int x, y; // caret before the keys
+        std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys;
+        QString line0;
+        int curX;
+        int undos = 1; // to give the line back
+    } cases[] = {
+        {"left over it", 3, 0, {{Qt::Key_Left, Qt::NoModifier}}, "a" + e + "b", 1},
+        {"right over it", 1, 0, {{Qt::Key_Right, Qt::NoModifier}}, "a" + e + "b", 3},
+        {"backspace after it", 3, 0, {{Qt::Key_Backspace, Qt::NoModifier}}, "ab", 1},
+        {"delete before it", 1, 0, {{Qt::Key_Delete, Qt::NoModifier}}, "ab", 1},
+        {"shift+left selects it, typing replaces it", 3, 0, {{Qt::Key_Left, Qt::ShiftModifier}, {Qt::Key_X, Qt::NoModifier}}, "axb", 2, 2},
+        {"up onto its middle", 2, 1, {{Qt::Key_Up, Qt::NoModifier}, {Qt::Key_X, Qt::NoModifier}}, "ax" + e + "b", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setText("a" + e + "b\r\nwxyz");
+        m().SetCursor(c.x, c.y);
+        m().ClearSelection();
+        for (const auto& [k, mods] : c.keys) {
+            if (k == Qt::Key_X)
+                type("x");
+            else
+                key(k, mods);
+        }
+        EXPECT_EQ(m().Line(0), c.line0);
+        EXPECT_EQ(m().CurX(), c.curX);
+        for (int i = 0; i < c.undos; ++i)
+            key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(m().Line(0), "a" + e + "b");
+    }
+}
 
 TEST_F(EditorInput, EveryKeyAfterCtrlSpaceAndWideCharactersAreTyped)
 {

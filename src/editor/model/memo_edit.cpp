@@ -465,7 +465,9 @@ void TScrCustomMemo::DeleteChar(int undoX, int undoY)
     const QString l = Line(m_curY);
     TDeleteCharUndo* u = nullptr;
     if (m_curX < l.size()) {
-        const QString c = l.mid(m_curX, 1);
+        // a character of two code units (a surrogate pair) goes whole
+        const bool pair = m_curX + 1 < l.size() && l[m_curX].isHighSurrogate() && l[m_curX + 1].isLowSurrogate();
+        const QString c = l.mid(m_curX, pair ? 2 : 1);
         ReplaceText(m_curY, m_curX, c, QString());
         u = new TDeleteCharUndo(undoX, undoY, m_curX, m_curY, c);
     } else if (m_curY < LineCount() - 1) {
@@ -547,8 +549,8 @@ void TScrCustomMemo::BackspaceChar()
                 ClearSelection();
                 return;
             }
-        } else
-            m_curX -= 1;
+        } else // over a whole surrogate pair, which DeleteChar then removes
+            m_curX -= m_curX >= 2 && l[m_curX - 1].isLowSurrogate() && l[m_curX - 2].isHighSurrogate() ? 2 : 1;
     } else if (m_curY > 0) {
         m_curY -= 1;
         m_curX = int(Line(m_curY).size());
