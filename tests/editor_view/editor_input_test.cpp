@@ -686,6 +686,10 @@ TEST_F(EditorInput, KeysTakeACharacterOfTwoCodeUnitsWhole)
             key(Qt::Key_Z, Qt::ControlModifier);
         EXPECT_EQ(m().Line(0), "a" + e + "b");
     }
+    // a click on the pair's second cell puts the caret before the pair
+    setText("a" + e + "b");
+    QTest::mouseClick(vp(), Qt::LeftButton, Qt::NoModifier, cell(2, 0));
+    EXPECT_EQ(m().CurX(), 1);
 }
 
 TEST_F(EditorInput, EveryKeyAfterCtrlSpaceAndWideCharactersAreTyped)

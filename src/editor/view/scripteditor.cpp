@@ -1018,6 +1018,10 @@ void ScriptEditor::placeCursorAtMouse(QPoint pt, bool leftPress, Qt::KeyboardMod
         if (x > len && x < len + 5)
             m.AutoExpand = false;
     }
+    // a click on the second half of a surrogate pair puts the caret before it
+    const QString text = m.Line(line);
+    if (x > 0 && x < text.size() && text[x - 1].isHighSurrogate() && text[x].isLowSurrogate())
+        --x;
     m.PlaceCaret(x, line);
     m.AutoExpand = ae;
     if (m.CurY() != y0 && m.ActiveLineSettings().ActiveLineAtCursor) {
