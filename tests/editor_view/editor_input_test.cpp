@@ -296,6 +296,28 @@ TEST_F(EditorInput, FoldBoxClickHidesTheRegion)
     m().SetSyntaxStyles(nullptr);
 }
 
+// Enter after a typed line finds the regions again: a region whose text
+// was deleted loses its fold box once new lines are typed.
+TEST_F(EditorInput, EnterAfterTypingFindsTheRegionsAgain)
+{
+    editor::TScrPascalMemoStyler styler;
+    m().SetSyntaxStyles(&styler);
+    m().SetCodeFoldingEnabled(true);
+    setText("procedure A;\r\nbegin\r\n  x;\r\nend;");
+    m().AutoCodeFold();
+    ASSERT_TRUE(m().IsNode(0));
+    key(Qt::Key_A, Qt::ControlModifier);
+    key(Qt::Key_Delete);
+    type("x := 1;");
+    key(Qt::Key_Return);
+    type("y := 2;");
+    key(Qt::Key_Return);
+    EXPECT_EQ(m().Text(), "x := 1;\r\ny := 2;\r\n");
+    EXPECT_FALSE(m().IsNode(0));
+    EXPECT_EQ(m().CodeFoldingNodeCount(), 0);
+    m().SetSyntaxStyles(nullptr);
+}
+
 TEST_F(EditorInput, CompletionAfterADotFiltersAndInsertsWithTheHint)
 {
     editor::TScrPascalMemoStyler styler;

@@ -629,6 +629,12 @@ void TScrCustomMemo::NewLine()
         Record(new TNewLineUndo(x0, y0, m_curX, m_curY, text));
     else
         Record(new TInsertCharUndo(x0, y0, m_curX, m_curY, text));
+    // the caret went to the next line: the regions a typed line opened or
+    // closed are found again, as on any line change after typing
+    if (m_shouldCheckCodeFolding) {
+        m_shouldCheckCodeFolding = false;
+        AutoCodeFold();
+    }
     AfterEdit();
 }
 
