@@ -55,6 +55,25 @@ TEST_F(EditorInput, EnterKeepsTheIndentAndClosesABlock)
     m().SetSyntaxStyles(nullptr);
 }
 
+// The caret the block end leaves in the block stands in its indent: blank
+// lines typed there keep it, and so does the first statement after them.
+TEST_F(EditorInput, EnterOnTheBlankLineInABlockKeepsItsIndent)
+{
+    editor::TScrPascalMemoStyler styler;
+    m().SetSyntaxStyles(&styler);
+    m().TrimTrailingSpaces = true; // as in the main window
+    type("  begin");
+    key(Qt::Key_Return);
+    ASSERT_EQ(m().CurX(), 4);
+    key(Qt::Key_Return);
+    EXPECT_EQ(m().CurY(), 2);
+    EXPECT_EQ(m().CurX(), 4);
+    key(Qt::Key_Return);
+    type("x;");
+    EXPECT_EQ(m().Text(), QString("  begin\r\n\r\n\r\n    x;\r\n  end;"));
+    m().SetSyntaxStyles(nullptr);
+}
+
 TEST_F(EditorInput, ShiftArrowsAndMouseSelectText)
 {
     setText("hello world\r\nsecond line");

@@ -596,7 +596,13 @@ QString TScrCustomMemo::AutoIndentText()
     QString r;
     if (!AutoIndent)
         return r;
-    r = blanks(leadingBlanks(Line(m_curY)));
+    const QString l = Line(m_curY);
+    int n = leadingBlanks(l);
+    // a caret beyond the end of a blank line stands in its indent, as on
+    // the line a block end was put below: the blanks up to it count
+    if (n == l.size() && m_curX > n)
+        n = m_curX;
+    r = blanks(n);
     if (OnNewLineIndent)
         OnNewLineIndent(m_curY, r);
     return r;
