@@ -412,6 +412,39 @@ TEST_F(EditorInput, ANegativeHintDelayKeepsTheIntervalAndTheHintStillHides)
     m().SetSyntaxStyles(nullptr);
 }
 
+// A shortcut pressed while the list is open closes the list and runs in
+// the editor; the list never stays open over text it was not made for.
+TEST_F(EditorInput, AShortcutClosesTheListAndRunsInTheEditor)
+{
+    editor::TScrPascalMemoStyler styler;
+    m().SetSyntaxStyles(&styler);
+    m().OnGetAutoCompletionList = [](const QString&, editor::TCompletionList& list) {
+        list << "function GetProperty(name: string): Variant";
+    };
+    QGuiApplication::clipboard()->setText("CLIP");
+    const struct {
+        Qt::Key key;
+        const char* line; // after the shortcut
+    } cases[] = {
+        {Qt::Key_Z, ""},           // undo takes the typed run
+        {Qt::Key_V, "a vorn.GCLIP"},
+        {Qt::Key_C, "a vorn.G"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        setText("");
+        type("a vorn.G");
+        key(Qt::Key_Space, Qt::ControlModifier);
+        ASSERT_TRUE(ed->Popup()->isVisible());
+        key(c.key, Qt::ControlModifier);
+        EXPECT_FALSE(ed->Popup()->isVisible());
+        EXPECT_EQ(m().Line(0), QString::fromLatin1(c.line));
+        key(Qt::Key_Return); // goes to the editor: a new line, no entry
+        EXPECT_EQ(m().LineCount(), 2);
+    }
+    m().SetSyntaxStyles(nullptr);
+}
+
 TEST_F(EditorInput, CtrlSpaceOpensTheListAndEscapeCloses)
 {
     editor::TScrPascalMemoStyler styler;

@@ -944,6 +944,15 @@ bool ScriptEditor::handlePopupKey(QKeyEvent* e)
         // an accept character accepts (without brackets) and is typed; any
         // other that cannot continue the name cancels, and is typed
         const QString t = e->text();
+        const bool modifierKey = e->key() == Qt::Key_Control || e->key() == Qt::Key_Shift ||
+                                 e->key() == Qt::Key_Alt || e->key() == Qt::Key_Meta || e->key() == Qt::Key_AltGr;
+        const bool ctrl = e->modifiers() & Qt::ControlModifier, alt = e->modifiers() & Qt::AltModifier;
+        if (ctrl != alt && !modifierKey) { // Ctrl with Alt is AltGr on some systems: a character
+            // a shortcut (undo, redo, cut, paste) changes the text the list
+            // was made for: the list goes, the editor runs the shortcut
+            CancelCompletion();
+            return false;
+        }
         if (!t.isEmpty() && t[0].isPrint() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
             if (m_memo->IsCompletionAcceptChar(t[0]))
                 acceptCompletion(false);
