@@ -764,6 +764,18 @@ TEST_F(EditorInput, KeysTakeACharacterOfTwoCodeUnitsWhole)
     setText("a" + e + "b");
     QTest::mouseClick(vp(), Qt::LeftButton, Qt::NoModifier, cell(2, 0));
     EXPECT_EQ(m().CurX(), 1);
+    // in overwrite mode a typed character replaces the pair whole, and a
+    // typed pair replaces one character
+    setText("a" + e + "bc");
+    m().SetCursor(1, 0);
+    key(Qt::Key_Insert);
+    ASSERT_TRUE(m().Overwrite());
+    type("x");
+    EXPECT_EQ(m().Line(0), QString("axbc"));
+    sendText(ed.get(), 0, e);
+    EXPECT_EQ(m().Line(0), "ax" + e + "c");
+    EXPECT_EQ(m().CurX(), 4);
+    key(Qt::Key_Insert);
 }
 
 TEST_F(EditorInput, EveryKeyAfterCtrlSpaceAndWideCharactersAreTyped)

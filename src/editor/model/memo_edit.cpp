@@ -433,8 +433,12 @@ void TScrCustomMemo::InsertChar(QChar ch)
         }
     }
     const int newX = m_curX + int(s.size());
-    if (m_overwrite && m_curX < len && isChar) {
-        const QString replaced = l.mid(m_curX, 1);
+    // the second half of a typed surrogate pair joins its first half
+    const bool pairEnd = ch.isLowSurrogate() && m_curX > 0 && m_curX <= len && l[m_curX - 1].isHighSurrogate();
+    if (m_overwrite && m_curX < len && isChar && !pairEnd) {
+        // a character of two code units is overwritten whole
+        const bool pair = m_curX + 1 < len && l[m_curX].isHighSurrogate() && l[m_curX + 1].isLowSurrogate();
+        const QString replaced = l.mid(m_curX, pair ? 2 : 1);
         ReplaceText(m_curY, m_curX, replaced, s);
         m_curX = newX;
         ClearSelection();
