@@ -337,6 +337,38 @@ TEST_F(EditorInput, EnterAfterTypingFindsTheRegionsAgain)
     m().SetSyntaxStyles(nullptr);
 }
 
+// An edit that makes or joins a line at a collapsed region opens the
+// region: no line goes into hiding, and the caret never stands on a
+// hidden line.
+TEST_F(EditorInput, EditsAtACollapsedRegionOpenIt)
+{
+    editor::TScrPascalMemoStyler styler;
+    m().SetSyntaxStyles(&styler);
+    m().SetCodeFoldingEnabled(true);
+    const struct {
+        const char* name;
+        int x, y;
+        Qt::Key key;
+        const char* text; // after the key
+    } cases[] = {
+        {"Enter after the first line", 12, 0, Qt::Key_Return, "procedure A;\r\n\r\nbegin\r\n  x;\r\nend;\r\ny;"},
+        {"Backspace on the line below", 0, 4, Qt::Key_Backspace, "procedure A;\r\nbegin\r\n  x;\r\nend;y;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setText("procedure A;\r\nbegin\r\n  x;\r\nend;\r\ny;");
+        m().AutoCodeFold();
+        m().SetExpandNode(0, false);
+        ASSERT_EQ(m().VisibleRowCount(), 2);
+        m().SetCursor(c.x, c.y);
+        key(c.key);
+        EXPECT_EQ(m().Text(), QString::fromLatin1(c.text));
+        EXPECT_TRUE(m().GetExpandNode(0));
+        EXPECT_EQ(m().VisIndexToLineIndex(m().LineIndexToVisIndex(m().CurY())), m().CurY()); // the caret's line shows
+    }
+    m().SetSyntaxStyles(nullptr);
+}
+
 TEST_F(EditorInput, CompletionAfterADotFiltersAndInsertsWithTheHint)
 {
     editor::TScrPascalMemoStyler styler;

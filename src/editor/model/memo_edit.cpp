@@ -545,6 +545,14 @@ void TScrCustomMemo::BackspaceChar()
         ClearSelection();
         return;
     }
+    // joining onto a collapsed region opens it: the line is not hidden
+    // inside it, nor the caret on a hidden line
+    if (m_foldingEnabled && m_curX == 0 && m_curY > 0) {
+        const int above = VisIndexToLineIndex(LineIndexToVisIndex(m_curY) - 1);
+        if (IsNode(above) && !GetExpandNode(above))
+            SetExpandNode(above, true);
+        m_shouldCheckCodeFolding = false;
+    }
     // one position left (to the previous line's end from column 0), then delete there
     if (m_curX > 0) {
         if (m_curX > l.size()) {
@@ -628,6 +636,10 @@ void TScrCustomMemo::NewLine()
     if (AutoIndent)
         moved.remove(0, leadingBlanks(moved));
     const int col = std::min(m_curX, int(l.size()));
+    // a new line below a collapsed region's first line opens the region, so
+    // the new line and the caret are not hidden inside it
+    if (IsNode(m_curY) && !GetExpandNode(m_curY))
+        SetExpandNode(m_curY, true);
     ReplaceText(m_curY, col, rest, QString(CR) + indent + moved);
     m_curY += 1;
     if (TrimTrailingSpaces)
