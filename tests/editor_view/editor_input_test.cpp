@@ -369,6 +369,44 @@ TEST_F(EditorInput, EditsAtACollapsedRegionOpenIt)
     m().SetSyntaxStyles(nullptr);
 }
 
+// With a collapsed region at the end of the text, no movement key puts the
+// caret on a line the region hides: it stops on the region's first line,
+// where a typed character shows.
+TEST_F(EditorInput, MovesStopOnACollapsedRegionsFirstLine)
+{
+    editor::TScrPascalMemoStyler styler;
+    m().SetSyntaxStyles(&styler);
+    m().SetCodeFoldingEnabled(true);
+    using Keys = std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>>;
+    const struct {
+        const char* name;
+        Keys keys;
+        int curX;
+    } cases[] = {
+        {"Ctrl+End", {{Qt::Key_End, Qt::ControlModifier}}, 12},
+        {"Page Down", {{Qt::Key_PageDown, Qt::NoModifier}}, 0},
+        {"Ctrl+Page Down", {{Qt::Key_PageDown, Qt::ControlModifier}}, 12},
+        {"Down past the last row", {{Qt::Key_Down, Qt::NoModifier}, {Qt::Key_Down, Qt::NoModifier}, {Qt::Key_Down, Qt::NoModifier}}, 0},
+        {"Ctrl+Right past the first line's end", {{Qt::Key_Down, Qt::NoModifier}, {Qt::Key_End, Qt::NoModifier},
+                                                  {Qt::Key_Right, Qt::ControlModifier}, {Qt::Key_Right, Qt::ControlModifier}}, 14},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setText("y;\r\nprocedure A;\r\nbegin\r\n  x;\r\nend;");
+        m().AutoCodeFold();
+        m().SetExpandNode(1, false);
+        ASSERT_EQ(m().VisibleRowCount(), 2);
+        for (const auto& [k, mods] : c.keys)
+            key(k, mods);
+        EXPECT_EQ(m().CurY(), 1);
+        EXPECT_EQ(m().CurX(), c.curX);
+        type("Z");
+        EXPECT_TRUE(m().Line(1).contains(u'Z')) << m().Line(1).toStdString();
+        EXPECT_EQ(m().Line(4), "end;");
+    }
+    m().SetSyntaxStyles(nullptr);
+}
+
 TEST_F(EditorInput, CompletionAfterADotFiltersAndInsertsWithTheHint)
 {
     editor::TScrPascalMemoStyler styler;

@@ -119,8 +119,10 @@ void TScrCustomMemo::WordRight()
             break;
         m_curX += 1;
     }
-    if (m_curX > l && m_curY < LineCount() - 1) {
-        SetCurY(m_curY + 1);
+    // on to the next visible line, past the lines a collapsed region hides
+    const int next = VisIndexToLineIndex(LineIndexToVisIndex(m_curY) + 1);
+    if (m_curX > l && m_curY < LineCount() - 1 && next > m_curY && next < LineCount()) {
+        SetCurY(next);
         m_curX = 0;
     }
 }
