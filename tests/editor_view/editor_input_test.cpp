@@ -1122,6 +1122,27 @@ TEST_F(EditorInput, CompletionListImagesComeFromTheEditorsImageList)
     key(Qt::Key_Escape);
 }
 
+// A parameter hint opened near the screen's right edge moves left so that
+// the whole parameter list can be read.
+TEST_F(EditorInput, TheParameterHintStaysOnTheScreen)
+{
+    const QRect avail = ed->screen()->availableGeometry();
+    ed->move(avail.right() - ed->width() + 1, avail.top() + 50);
+    editor::TScrPascalMemoStyler styler;
+    m().SetSyntaxStyles(&styler);
+    const QString params = "measureID: string; transformationID: string; propertyName: string";
+    m().OnGetParameterHint = [&](const QString&, QString& hint, bool& handled) {
+        hint = "Recommended(" + params + ")";
+        handled = true;
+    };
+    type(QString(40, 'x') + " + Recommended(");
+    ASSERT_TRUE(ed->HintWindow()->isVisible());
+    const QRect g = ed->HintWindow()->frameGeometry();
+    EXPECT_TRUE(avail.contains(g)) << g.left() << "," << g.top() << " " << g.width() << "x" << g.height();
+    EXPECT_GT(g.width(), QFontMetrics(ed->HintWindow()->font()).horizontalAdvance(params) / 2);
+    m().SetSyntaxStyles(nullptr);
+}
+
 TEST_F(EditorInput, TheCompletionListStaysOnTheScreenByTheCaret)
 {
     const QRect avail = ed->screen()->availableGeometry();
