@@ -5,6 +5,9 @@
 #include "editor/view/completionpopup.h"
 
 #include <QClipboard>
+#include <QGuiApplication>
+#include <functional>
+#include <vector>
 #include <QHelpEvent>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -49,6 +52,25 @@ TEST_F(EditorInput, EnterKeepsTheIndentAndClosesABlock)
     ASSERT_EQ(m().LineCount(), 3);
     EXPECT_EQ(m().Line(2), "  end;");
     EXPECT_EQ(m().CurY(), 1);
+    m().SetSyntaxStyles(nullptr);
+}
+
+// The caret the block end leaves in the block stands in its indent: blank
+// lines typed there keep it, and so does the first statement after them.
+TEST_F(EditorInput, EnterOnTheBlankLineInABlockKeepsItsIndent)
+{
+    editor::TScrPascalMemoStyler styler;
+    m().SetSyntaxStyles(&styler);
+    m().TrimTrailingSpaces = true; // as in the main window
+    type("  begin");
+    key(Qt::Key_Return);
+    ASSERT_EQ(m().CurX(), 4);
+    key(Qt::Key_Return);
+    EXPECT_EQ(m().CurY(), 2);
+    EXPECT_EQ(m().CurX(), 4);
+    key(Qt::Key_Return);
+    type("x;");
+    EXPECT_EQ(m().Text(), QString("  begin\r\n\r\n\r\n    x;\r\n  end;"));
     m().SetSyntaxStyles(nullptr);
 }
 
@@ -160,6 +182,50 @@ TEST_F(EditorInput, UndoAndRedoKeys)
     EXPECT_EQ(m().Line(0), "ab");
 }
 
+// A redo of an edit that replaced or removed a selection, and the undo of
+// a paste, leave no selection behind: the next typed key inserts at the
+// caret instead of replacing text the selection still spanned.
+TEST_F(EditorInput, UndoAndRedoOfSelectionEditsLeaveNoSelection)
+{
+    editor::TScrPascalMemoStyler styler;
+    m().SetSyntaxStyles(&styler);
+    m().OnGetAutoCompletionList = [](const QString&, editor::TCompletionList& list) {
+        list << "function GetProperty(name: string): Variant";
+    };
+    const struct {
+        const char* name;
+        std::function<void()> edit;
+        int undos, redos;
+        const char* expected; // after typing Q
+    } cases[] = {
+        {"cut", [&] { setText("abc def"); m().SetCursor(0, 0); key(Qt::Key_Right, Qt::ShiftModifier);
+                      key(Qt::Key_Right, Qt::ShiftModifier); key(Qt::Key_X, Qt::ControlModifier); },
+         1, 1, "Qc def"},
+        {"paste over a selection", [&] { QGuiApplication::clipboard()->setText("xy"); setText("abc def");
+                      key(Qt::Key_End); for (int i = 0; i < 3; ++i) key(Qt::Key_Left, Qt::ShiftModifier);
+                      key(Qt::Key_V, Qt::ControlModifier); },
+         1, 1, "abc xyQ"},
+        {"undone paste", [&] { QGuiApplication::clipboard()->setText("xy"); setText("abc def");
+                      m().SetCursor(3, 0); key(Qt::Key_V, Qt::ControlModifier); },
+         1, 0, "abcQ def"},
+        {"completion", [&] { setText(""); type("vorn.GetPr"); key(Qt::Key_Space, Qt::ControlModifier);
+                      ASSERT_TRUE(ed->Popup()->isVisible()); key(Qt::Key_Return); },
+         1, 1, "vorn.GetProperty()Q"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.edit();
+        for (int i = 0; i < c.undos; ++i)
+            key(Qt::Key_Z, Qt::ControlModifier);
+        for (int i = 0; i < c.redos; ++i)
+            key(Qt::Key_Y, Qt::ControlModifier);
+        EXPECT_FALSE(m().HasSelection());
+        type("Q");
+        EXPECT_EQ(m().Line(0), QString::fromLatin1(c.expected));
+    }
+    m().SetSyntaxStyles(nullptr);
+}
+
 TEST_F(EditorInput, TabIndentsSelectedLinesAndStaysInTheEditor)
 {
     setText("a\r\nb\r\nc");
@@ -249,6 +315,98 @@ TEST_F(EditorInput, FoldBoxClickHidesTheRegion)
     m().SetSyntaxStyles(nullptr);
 }
 
+// Enter after a typed line finds the regions again: a region whose text
+// was deleted loses its fold box once new lines are typed.
+TEST_F(EditorInput, EnterAfterTypingFindsTheRegionsAgain)
+{
+    editor::TScrPascalMemoStyler styler;
+    m().SetSyntaxStyles(&styler);
+    m().SetCodeFoldingEnabled(true);
+    setText("procedure A;\r\nbegin\r\n  x;\r\nend;");
+    m().AutoCodeFold();
+    ASSERT_TRUE(m().IsNode(0));
+    key(Qt::Key_A, Qt::ControlModifier);
+    key(Qt::Key_Delete);
+    type("x := 1;");
+    key(Qt::Key_Return);
+    type("y := 2;");
+    key(Qt::Key_Return);
+    EXPECT_EQ(m().Text(), "x := 1;\r\ny := 2;\r\n");
+    EXPECT_FALSE(m().IsNode(0));
+    EXPECT_EQ(m().CodeFoldingNodeCount(), 0);
+    m().SetSyntaxStyles(nullptr);
+}
+
+// An edit that makes or joins a line at a collapsed region opens the
+// region: no line goes into hiding, and the caret never stands on a
+// hidden line.
+TEST_F(EditorInput, EditsAtACollapsedRegionOpenIt)
+{
+    editor::TScrPascalMemoStyler styler;
+    m().SetSyntaxStyles(&styler);
+    m().SetCodeFoldingEnabled(true);
+    const struct {
+        const char* name;
+        int x, y;
+        Qt::Key key;
+        const char* text; // after the key
+    } cases[] = {
+        {"Enter after the first line", 12, 0, Qt::Key_Return, "procedure A;\r\n\r\nbegin\r\n  x;\r\nend;\r\ny;"},
+        {"Backspace on the line below", 0, 4, Qt::Key_Backspace, "procedure A;\r\nbegin\r\n  x;\r\nend;y;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setText("procedure A;\r\nbegin\r\n  x;\r\nend;\r\ny;");
+        m().AutoCodeFold();
+        m().SetExpandNode(0, false);
+        ASSERT_EQ(m().VisibleRowCount(), 2);
+        m().SetCursor(c.x, c.y);
+        key(c.key);
+        EXPECT_EQ(m().Text(), QString::fromLatin1(c.text));
+        EXPECT_TRUE(m().GetExpandNode(0));
+        EXPECT_EQ(m().VisIndexToLineIndex(m().LineIndexToVisIndex(m().CurY())), m().CurY()); // the caret's line shows
+    }
+    m().SetSyntaxStyles(nullptr);
+}
+
+// With a collapsed region at the end of the text, no movement key puts the
+// caret on a line the region hides: it stops on the region's first line,
+// where a typed character shows.
+TEST_F(EditorInput, MovesStopOnACollapsedRegionsFirstLine)
+{
+    editor::TScrPascalMemoStyler styler;
+    m().SetSyntaxStyles(&styler);
+    m().SetCodeFoldingEnabled(true);
+    using Keys = std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>>;
+    const struct {
+        const char* name;
+        Keys keys;
+        int curX;
+    } cases[] = {
+        {"Ctrl+End", {{Qt::Key_End, Qt::ControlModifier}}, 12},
+        {"Page Down", {{Qt::Key_PageDown, Qt::NoModifier}}, 0},
+        {"Ctrl+Page Down", {{Qt::Key_PageDown, Qt::ControlModifier}}, 12},
+        {"Down past the last row", {{Qt::Key_Down, Qt::NoModifier}, {Qt::Key_Down, Qt::NoModifier}, {Qt::Key_Down, Qt::NoModifier}}, 0},
+        {"Ctrl+Right past the first line's end", {{Qt::Key_Down, Qt::NoModifier}, {Qt::Key_End, Qt::NoModifier},
+                                                  {Qt::Key_Right, Qt::ControlModifier}, {Qt::Key_Right, Qt::ControlModifier}}, 14},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setText("y;\r\nprocedure A;\r\nbegin\r\n  x;\r\nend;");
+        m().AutoCodeFold();
+        m().SetExpandNode(1, false);
+        ASSERT_EQ(m().VisibleRowCount(), 2);
+        for (const auto& [k, mods] : c.keys)
+            key(k, mods);
+        EXPECT_EQ(m().CurY(), 1);
+        EXPECT_EQ(m().CurX(), c.curX);
+        type("Z");
+        EXPECT_TRUE(m().Line(1).contains(u'Z')) << m().Line(1).toStdString();
+        EXPECT_EQ(m().Line(4), "end;");
+    }
+    m().SetSyntaxStyles(nullptr);
+}
+
 TEST_F(EditorInput, CompletionAfterADotFiltersAndInsertsWithTheHint)
 {
     editor::TScrPascalMemoStyler styler;
@@ -321,6 +479,39 @@ TEST_F(EditorInput, ANegativeHintDelayKeepsTheIntervalAndTheHintStillHides)
     EXPECT_TRUE(ed->HintTimer()->isActive());
     EXPECT_EQ(ed->HintTimer()->interval(), 30);
     EXPECT_TRUE(waitFor([&] { return !ed->HintWindow()->isVisible(); }));
+    m().SetSyntaxStyles(nullptr);
+}
+
+// A shortcut pressed while the list is open closes the list and runs in
+// the editor; the list never stays open over text it was not made for.
+TEST_F(EditorInput, AShortcutClosesTheListAndRunsInTheEditor)
+{
+    editor::TScrPascalMemoStyler styler;
+    m().SetSyntaxStyles(&styler);
+    m().OnGetAutoCompletionList = [](const QString&, editor::TCompletionList& list) {
+        list << "function GetProperty(name: string): Variant";
+    };
+    QGuiApplication::clipboard()->setText("CLIP");
+    const struct {
+        Qt::Key key;
+        const char* line; // after the shortcut
+    } cases[] = {
+        {Qt::Key_Z, ""},           // undo takes the typed run
+        {Qt::Key_V, "a vorn.GCLIP"},
+        {Qt::Key_C, "a vorn.G"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        setText("");
+        type("a vorn.G");
+        key(Qt::Key_Space, Qt::ControlModifier);
+        ASSERT_TRUE(ed->Popup()->isVisible());
+        key(c.key, Qt::ControlModifier);
+        EXPECT_FALSE(ed->Popup()->isVisible());
+        EXPECT_EQ(m().Line(0), QString::fromLatin1(c.line));
+        key(Qt::Key_Return); // goes to the editor: a new line, no entry
+        EXPECT_EQ(m().LineCount(), 2);
+    }
     m().SetSyntaxStyles(nullptr);
 }
 
@@ -601,6 +792,62 @@ void sendText(QWidget* w, int key, const QString& text)
 }
 } // namespace
 
+// A character of two code units (a surrogate pair, as an emoji) is one
+// character to the keys: the caret passes it whole, Backspace and Delete
+// remove it whole and undo gives it back, and no key splits it.
+TEST_F(EditorInput, KeysTakeACharacterOfTwoCodeUnitsWhole)
+{
+    const QString e = QString::fromUcs4(U"\U0001F600");
+    const struct {
+        const char* name;
+        int x, y; // caret before the keys
+        std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys;
+        QString line0;
+        int curX;
+        int undos = 1; // to give the line back
+    } cases[] = {
+        {"left over it", 3, 0, {{Qt::Key_Left, Qt::NoModifier}}, "a" + e + "b", 1},
+        {"right over it", 1, 0, {{Qt::Key_Right, Qt::NoModifier}}, "a" + e + "b", 3},
+        {"backspace after it", 3, 0, {{Qt::Key_Backspace, Qt::NoModifier}}, "ab", 1},
+        {"delete before it", 1, 0, {{Qt::Key_Delete, Qt::NoModifier}}, "ab", 1},
+        {"shift+left selects it, typing replaces it", 3, 0, {{Qt::Key_Left, Qt::ShiftModifier}, {Qt::Key_X, Qt::NoModifier}}, "axb", 2, 2},
+        {"up onto its middle", 2, 1, {{Qt::Key_Up, Qt::NoModifier}, {Qt::Key_X, Qt::NoModifier}}, "ax" + e + "b", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setText("a" + e + "b\r\nwxyz");
+        m().SetCursor(c.x, c.y);
+        m().ClearSelection();
+        for (const auto& [k, mods] : c.keys) {
+            if (k == Qt::Key_X)
+                type("x");
+            else
+                key(k, mods);
+        }
+        EXPECT_EQ(m().Line(0), c.line0);
+        EXPECT_EQ(m().CurX(), c.curX);
+        for (int i = 0; i < c.undos; ++i)
+            key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(m().Line(0), "a" + e + "b");
+    }
+    // a click on the pair's second cell puts the caret before the pair
+    setText("a" + e + "b");
+    QTest::mouseClick(vp(), Qt::LeftButton, Qt::NoModifier, cell(2, 0));
+    EXPECT_EQ(m().CurX(), 1);
+    // in overwrite mode a typed character replaces the pair whole, and a
+    // typed pair replaces one character
+    setText("a" + e + "bc");
+    m().SetCursor(1, 0);
+    key(Qt::Key_Insert);
+    ASSERT_TRUE(m().Overwrite());
+    type("x");
+    EXPECT_EQ(m().Line(0), QString("axbc"));
+    sendText(ed.get(), 0, e);
+    EXPECT_EQ(m().Line(0), "ax" + e + "c");
+    EXPECT_EQ(m().CurX(), 4);
+    key(Qt::Key_Insert);
+}
+
 TEST_F(EditorInput, EveryKeyAfterCtrlSpaceAndWideCharactersAreTyped)
 {
     editor::TScrPascalMemoStyler styler;
@@ -873,6 +1120,27 @@ TEST_F(EditorInput, CompletionListImagesComeFromTheEditorsImageList)
     EXPECT_EQ(img.pixelColor(ed->Popup()->visualItemRect(ed->Popup()->item(0)).topLeft() + QPoint(8, 2)),
               QColor(0, 0, 255)); // the built-in variable's diamond
     key(Qt::Key_Escape);
+}
+
+// A parameter hint opened near the screen's right edge moves left so that
+// the whole parameter list can be read.
+TEST_F(EditorInput, TheParameterHintStaysOnTheScreen)
+{
+    const QRect avail = ed->screen()->availableGeometry();
+    ed->move(avail.right() - ed->width() + 1, avail.top() + 50);
+    editor::TScrPascalMemoStyler styler;
+    m().SetSyntaxStyles(&styler);
+    const QString params = "measureID: string; transformationID: string; propertyName: string";
+    m().OnGetParameterHint = [&](const QString&, QString& hint, bool& handled) {
+        hint = "Recommended(" + params + ")";
+        handled = true;
+    };
+    type(QString(40, 'x') + " + Recommended(");
+    ASSERT_TRUE(ed->HintWindow()->isVisible());
+    const QRect g = ed->HintWindow()->frameGeometry();
+    EXPECT_TRUE(avail.contains(g)) << g.left() << "," << g.top() << " " << g.width() << "x" << g.height();
+    EXPECT_GT(g.width(), QFontMetrics(ed->HintWindow()->font()).horizontalAdvance(params) / 2);
+    m().SetSyntaxStyles(nullptr);
 }
 
 TEST_F(EditorInput, TheCompletionListStaysOnTheScreenByTheCaret)

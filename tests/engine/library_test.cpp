@@ -508,3 +508,36 @@ TEST(LibraryUnits, ACircleOfUnitsIsOneErrorWithOnePosition)
 }
 
 } // namespace
+
+// A source that cannot be read whole is an error with the file's name, and
+// reading never fills the memory: a device without end is refused at the
+// size bound.
+TEST(SourceFiles, UnreadableSourcesAreErrorsNamingTheFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        QString path;
+        const char* text;
+    } cases[] = {
+        {QStringLiteral("/dev/zero"), "The file is larger than 256 MB"},
+        {dir.path(), "Cannot open file"},
+        {dir.filePath(QStringLiteral("missing.pas")), "Cannot open file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        try {
+            ReadSourceLines(c.path);
+            ADD_FAILURE() << "no error";
+        } catch (const EOSError& e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String(c.text))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(c.path)) << e.message().toStdString();
+        }
+    }
+    // a readable source without its byte order mark, in lines
+    QFile f(dir.filePath(QStringLiteral("a.pas")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\xEF\xBB\xBF" "begin\r\nend.");
+    f.close();
+    EXPECT_EQ(ReadSourceLines(f.fileName()), QStringList({QStringLiteral("begin"), QStringLiteral("end.")}));
+}

@@ -369,6 +369,11 @@ void TScrCustomMemo::SetCurY(int value)
 {
     EnsureLine();
     value = std::clamp(value, 0, LineCount() - 1);
+    // a move onto a line a collapsed region hides (Ctrl+End, Page Down or
+    // Down past the last row) stops on the region's first line: the caret
+    // never stands where typing would go unseen
+    if (m_foldingEnabled && m_editDepth == 0)
+        value = VisIndexToLineIndex(LineIndexToVisIndex(value));
     if (value == m_curY)
         return;
     const int old = m_curY;

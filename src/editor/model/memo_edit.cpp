@@ -433,8 +433,12 @@ void TScrCustomMemo::InsertChar(QChar ch)
         }
     }
     const int newX = m_curX + int(s.size());
-    if (m_overwrite && m_curX < len && isChar) {
-        const QString replaced = l.mid(m_curX, 1);
+    // the second half of a typed surrogate pair joins its first half
+    const bool pairEnd = ch.isLowSurrogate() && m_curX > 0 && m_curX <= len && l[m_curX - 1].isHighSurrogate();
+    if (m_overwrite && m_curX < len && isChar && !pairEnd) {
+        // a character of two code units is overwritten whole
+        const bool pair = m_curX + 1 < len && l[m_curX].isHighSurrogate() && l[m_curX + 1].isLowSurrogate();
+        const QString replaced = l.mid(m_curX, pair ? 2 : 1);
         ReplaceText(m_curY, m_curX, replaced, s);
         m_curX = newX;
         ClearSelection();
@@ -465,7 +469,9 @@ void TScrCustomMemo::DeleteChar(int undoX, int undoY)
     const QString l = Line(m_curY);
     TDeleteCharUndo* u = nullptr;
     if (m_curX < l.size()) {
-        const QString c = l.mid(m_curX, 1);
+        // a character of two code units (a surrogate pair) goes whole
+        const bool pair = m_curX + 1 < l.size() && l[m_curX].isHighSurrogate() && l[m_curX + 1].isLowSurrogate();
+        const QString c = l.mid(m_curX, pair ? 2 : 1);
         ReplaceText(m_curY, m_curX, c, QString());
         u = new TDeleteCharUndo(undoX, undoY, m_curX, m_curY, c);
     } else if (m_curY < LineCount() - 1) {
@@ -539,6 +545,14 @@ void TScrCustomMemo::BackspaceChar()
         ClearSelection();
         return;
     }
+    // joining onto a collapsed region opens it: the line is not hidden
+    // inside it, nor the caret on a hidden line
+    if (m_foldingEnabled && m_curX == 0 && m_curY > 0) {
+        const int above = VisIndexToLineIndex(LineIndexToVisIndex(m_curY) - 1);
+        if (IsNode(above) && !GetExpandNode(above))
+            SetExpandNode(above, true);
+        m_shouldCheckCodeFolding = false;
+    }
     // one position left (to the previous line's end from column 0), then delete there
     if (m_curX > 0) {
         if (m_curX > l.size()) {
@@ -547,8 +561,8 @@ void TScrCustomMemo::BackspaceChar()
                 ClearSelection();
                 return;
             }
-        } else
-            m_curX -= 1;
+        } else // over a whole surrogate pair, which DeleteChar then removes
+            m_curX -= m_curX >= 2 && l[m_curX - 1].isLowSurrogate() && l[m_curX - 2].isHighSurrogate() ? 2 : 1;
     } else if (m_curY > 0) {
         m_curY -= 1;
         m_curX = int(Line(m_curY).size());
@@ -594,7 +608,13 @@ QString TScrCustomMemo::AutoIndentText()
     QString r;
     if (!AutoIndent)
         return r;
-    r = blanks(leadingBlanks(Line(m_curY)));
+    const QString l = Line(m_curY);
+    int n = leadingBlanks(l);
+    // a caret beyond the end of a blank line stands in its indent, as on
+    // the line a block end was put below: the blanks up to it count
+    if (n == l.size() && m_curX > n)
+        n = m_curX;
+    r = blanks(n);
     if (OnNewLineIndent)
         OnNewLineIndent(m_curY, r);
     return r;
@@ -616,6 +636,10 @@ void TScrCustomMemo::NewLine()
     if (AutoIndent)
         moved.remove(0, leadingBlanks(moved));
     const int col = std::min(m_curX, int(l.size()));
+    // a new line below a collapsed region's first line opens the region, so
+    // the new line and the caret are not hidden inside it
+    if (IsNode(m_curY) && !GetExpandNode(m_curY))
+        SetExpandNode(m_curY, true);
     ReplaceText(m_curY, col, rest, QString(CR) + indent + moved);
     m_curY += 1;
     if (TrimTrailingSpaces)
@@ -627,6 +651,12 @@ void TScrCustomMemo::NewLine()
         Record(new TNewLineUndo(x0, y0, m_curX, m_curY, text));
     else
         Record(new TInsertCharUndo(x0, y0, m_curX, m_curY, text));
+    // the caret went to the next line: the regions a typed line opened or
+    // closed are found again, as on any line change after typing
+    if (m_shouldCheckCodeFolding) {
+        m_shouldCheckCodeFolding = false;
+        AutoCodeFold();
+    }
     AfterEdit();
 }
 

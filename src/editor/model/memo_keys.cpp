@@ -20,6 +20,13 @@ int leadingBlanks(const QString& s)
     return n;
 }
 
+// Whether column x of s lies between the two code units of one character
+// (a surrogate pair): the caret never stands there.
+bool insidePair(const QString& s, int x)
+{
+    return x > 0 && x < s.size() && s[x - 1].isHighSurrogate() && s[x].isLowSurrogate();
+}
+
 QStringList upperWords(const QString& list)
 {
     QStringList r;
@@ -47,6 +54,11 @@ void TScrCustomMemo::MoveCursor(int dx, int dy, TShiftState shift)
             MoveCaretRows(dy); // display rows
         else if (dy != 0)
             SetCurY(VisIndexToLineIndex(LineIndexToVisIndex(m_curY) + dy)); // rows, with folding
+        // a character of two code units is passed, and landed on, as one
+        if (insidePair(Line(m_curY), m_curX))
+            m_curX -= 1;
+        if ((dx == 1 || dx == -1) && insidePair(Line(m_curY), m_curX + dx))
+            dx *= 2;
         if (m_selectionMode == smBlock && (shift & ssShift)) {
             m_curX = std::max(m_curX + dx, 0);
         } else if ((shift & ssShift) && SelectSingleLine && !AutoExpand) {
@@ -107,8 +119,10 @@ void TScrCustomMemo::WordRight()
             break;
         m_curX += 1;
     }
-    if (m_curX > l && m_curY < LineCount() - 1) {
-        SetCurY(m_curY + 1);
+    // on to the next visible line, past the lines a collapsed region hides
+    const int next = VisIndexToLineIndex(LineIndexToVisIndex(m_curY) + 1);
+    if (m_curX > l && m_curY < LineCount() - 1 && next > m_curY && next < LineCount()) {
+        SetCurY(next);
         m_curX = 0;
     }
 }

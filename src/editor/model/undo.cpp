@@ -26,8 +26,11 @@ void TUndo::Undo()
     if (!Memo)
         return;
     PerformUndo();
-    if (FUndoCurY != -1)
+    if (FUndoCurY != -1) {
         Memo->PlaceCaret(FUndoCurX0, FUndoCurY0);
+        if (!KeepsSelection(true))
+            Memo->ClearSelection();
+    }
 }
 
 void TUndo::Redo()
@@ -35,8 +38,11 @@ void TUndo::Redo()
     if (!Memo)
         return;
     PerformRedo();
-    if (FUndoCurY != -1)
+    if (FUndoCurY != -1) {
         Memo->PlaceCaret(FUndoCurX, FUndoCurY);
+        if (!KeepsSelection(false))
+            Memo->ClearSelection();
+    }
 }
 
 namespace {

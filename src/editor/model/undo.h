@@ -32,6 +32,9 @@ public:
     virtual void PerformUndo();
     virtual void PerformRedo();
     virtual const char* ClassName() const = 0;
+    // Whether the selection the replay leaves stays; otherwise it collapses
+    // onto the caret, so that no stale range is replaced by the next key.
+    virtual bool KeepsSelection(bool /*undo*/) const { return false; }
     void Undo();
     void Redo();
 };
@@ -79,6 +82,7 @@ public:
     using TSelUndo::TSelUndo;
     const char* ClassName() const override { return "TDeleteBufUndo"; }
     void PerformUndo() override;
+    bool KeepsSelection(bool undo) const override { return undo; } // the restored text stays selected
 };
 
 class TPasteUndo : public TUndo {
@@ -112,6 +116,7 @@ public:
         : TUndo(aCurX, aCurY, 0, 0, QString()), FIndent(indent), FSelRowFrom(selFrom), FSelRowTo(selTo) {}
     int FIndent, FSelRowFrom, FSelRowTo;
     const char* ClassName() const override { return "TIndentUndo"; }
+    bool KeepsSelection(bool) const override { return true; } // the indented lines stay selected
 };
 
 class TVuvUndoList {

@@ -297,7 +297,14 @@ void ParameterHintWindow::mousePressEvent(QMouseEvent* e)
 void ParameterHintWindow::ShowAt(QPoint global)
 {
     adjustSize();
-    move(global);
+    QPoint at = global;
+    if (const QScreen* s = QGuiApplication::screenAt(global)) {
+        // on the screen's free area, moved left or up as far as it must be
+        const QRect avail = s->availableGeometry();
+        at.setX(std::max(avail.left(), std::min(at.x(), avail.right() + 1 - width())));
+        at.setY(std::max(avail.top(), std::min(at.y(), avail.bottom() + 1 - height())));
+    }
+    move(at);
     show();
 }
 

@@ -944,6 +944,15 @@ bool ScriptEditor::handlePopupKey(QKeyEvent* e)
         // an accept character accepts (without brackets) and is typed; any
         // other that cannot continue the name cancels, and is typed
         const QString t = e->text();
+        const bool modifierKey = e->key() == Qt::Key_Control || e->key() == Qt::Key_Shift ||
+                                 e->key() == Qt::Key_Alt || e->key() == Qt::Key_Meta || e->key() == Qt::Key_AltGr;
+        const bool ctrl = e->modifiers() & Qt::ControlModifier, alt = e->modifiers() & Qt::AltModifier;
+        if (ctrl != alt && !modifierKey) { // Ctrl with Alt is AltGr on some systems: a character
+            // a shortcut (undo, redo, cut, paste) changes the text the list
+            // was made for: the list goes, the editor runs the shortcut
+            CancelCompletion();
+            return false;
+        }
         if (!t.isEmpty() && t[0].isPrint() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
             if (m_memo->IsCompletionAcceptChar(t[0]))
                 acceptCompletion(false);
@@ -1018,6 +1027,10 @@ void ScriptEditor::placeCursorAtMouse(QPoint pt, bool leftPress, Qt::KeyboardMod
         if (x > len && x < len + 5)
             m.AutoExpand = false;
     }
+    // a click on the second half of a surrogate pair puts the caret before it
+    const QString text = m.Line(line);
+    if (x > 0 && x < text.size() && text[x - 1].isHighSurrogate() && text[x].isLowSurrogate())
+        --x;
     m.PlaceCaret(x, line);
     m.AutoExpand = ae;
     if (m.CurY() != y0 && m.ActiveLineSettings().ActiveLineAtCursor) {

@@ -109,7 +109,22 @@ QStringList ReadSourceLines(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw EOSError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
-    QString text = QString::fromUtf8(file.readAll());
+    // Read in pieces up to a bound far beyond any script, so that a device
+    // that never ends (/dev/zero) or a huge file is refused instead of
+    // filling the memory.
+    constexpr qint64 kMaxSourceBytes = qint64(256) << 20;
+    QByteArray bytes;
+    for (;;) {
+        const QByteArray piece = file.read(qint64(1) << 20);
+        if (piece.isEmpty())
+            break;
+        if (bytes.size() + piece.size() > kMaxSourceBytes)
+            throw EOSError(QStringLiteral("Cannot read file \"%1\". The file is larger than 256 MB").arg(path));
+        bytes += piece;
+    }
+    if (file.error() != QFileDevice::NoError)
+        throw EOSError(QStringLiteral("Cannot read file \"%1\". %2").arg(path, file.errorString()));
+    QString text = QString::fromUtf8(bytes);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     return StringsFromText(text);
