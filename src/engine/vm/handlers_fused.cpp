@@ -935,11 +935,12 @@ struct TLoopProgram : TLoopHandlers {
         // bits, a Double's bits and a whole number (either side), a whole
         // Currency (see rtWholeCurrency) beside a whole number, two whole
         // numbers (Integers or Int64s, met where registers may hold other
-        // kinds). Each tests its own types alone and goes back to the
-        // general operation on any other.
-        cAddDD, cAddDI, cAddID, cAddW, cAddII,
-        cSubDD, cSubDI, cSubID, cSubW, cSubII,
-        cMulDD, cMulDI, cMulID, cMulW, cMulII,
+        // kinds), a Date and a whole number (either side). Each tests its
+        // own types alone and goes back to the general operation on any
+        // other.
+        cAddDD, cAddDI, cAddID, cAddW, cAddII, cAddTI, cAddIT,
+        cSubDD, cSubDI, cSubID, cSubW, cSubII, cSubTI, cSubIT,
+        cMulDD, cMulDI, cMulID, cMulW, cMulII, cMulTI, cMulIT,
         // A comparison of two known texts (see rtTextOleStr), written by
         // the comparison where it meets them: tests those types alone and
         // goes back to the general comparison on any other.
@@ -2110,8 +2111,10 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
         &&add, &&sub, &&mul, &&div, &&mod, &&divConst, &&modConst, &&and_, &&or_, &&xor_, &&shl, &&shr,
         &&equal, &&ne, &&less, &&le, &&greater, &&ge, &&not_, &&move, &&jumpIfFalse, &&jumpIfTrue, &&testIfFalse,
         &&testIfTrue, &&jump, &&leave, &&stepUp, &&stepDown, &&element, &&elementStore, &&loopBack, &&hostConst,
-        &&slash, &&addDD, &&addDI, &&addID, &&addW, Other ? &&addII : &&add, &&subDD, &&subDI, &&subID, &&subW,
-        Other ? &&subII : &&sub, &&mulDD, &&mulDI, &&mulID, &&mulW, Other ? &&mulII : &&mul,
+        &&slash, &&addDD, &&addDI, &&addID, &&addW, Other ? &&addII : &&add, Other ? &&addTI : &&add,
+        Other ? &&addIT : &&add, &&subDD, &&subDI, &&subID, &&subW, Other ? &&subII : &&sub, Other ? &&subTI : &&sub,
+        Other ? &&subIT : &&sub, &&mulDD, &&mulDI, &&mulID, &&mulW, Other ? &&mulII : &&mul, Other ? &&mulTI : &&mul,
+        Other ? &&mulIT : &&mul,
         Other ? &&equalT : &&equal, Other ? &&neT : &&ne, Other ? &&lessT : &&less, Other ? &&leT : &&le,
         Other ? &&greaterT : &&greater, Other ? &&geT : &&ge};
     static_assert(std::size(at) == TLoopProgram::cGET + 1);
@@ -2134,7 +2137,8 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
     // (Doubles and texts' numbers, the registers that hold a Double's bits,
     // and Integers and Int64s beside them, after two whole numbers: what loopArith gives
     // them, with fewer tests. Two texts are joined by +: loopArith leaves
-    // on them.)
+    // on them. A Date beside a whole number the same, the sum and
+    // difference a Date: loopDateOrCurrencyBesideWhole.)
 #define LOOP_ARITH(L, OP, F)                                                                                         \
     L:                                                                                                                 \
         if (Other && (t[o->a] | t[o->b]) != rtInteger && holdsDouble(t[o->a]) && holdsDouble(t[o->b])                \
@@ -2159,6 +2163,17 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
             t[o->d] = rtDouble;                                                                                        \
             LOOP_ON;                                                                                                   \
         }                                                                                                              \
+        if (Other && ((t[o->a] == rtDate && t[o->b] <= rtInt64) || (t[o->a] <= rtInt64 && t[o->b] == rtDate))) {      \
+            o->code = t[o->a] == rtDate ? TLoopProgram::F##TI : TLoopProgram::F##IT;                                   \
+            const double x = t[o->a] == rtDate ? std::bit_cast<double>(v[o->a]) : double(v[o->a]);                     \
+            const double y = t[o->b] == rtDate ? std::bit_cast<double>(v[o->b]) : double(v[o->b]);                     \
+            const double r = loopDoubleArith<OP>(x, y);                                                                \
+            if (!std::isfinite(r)) [[unlikely]]                                                                        \
+                goto leave;                                                                                            \
+            v[o->d] = std::bit_cast<int64_t>(r);                                                                       \
+            t[o->d] = OP == inOperMul ? rtDouble : rtDate;                                                             \
+            LOOP_ON;                                                                                                   \
+        }                                                                                                              \
         if (Other && wholeAmong(t[o->a], t[o->b])) {                                                                   \
             if (loopWholeArith<OP>(v[o->a], t[o->a], v[o->b], t[o->b], v[o->d], t[o->d])) {                          \
                 o->code = TLoopProgram::F##W;                                                                          \
@@ -2179,7 +2194,8 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
     LOOP_ARITH(mul, inOperMul, cMul)
     // The forms (see TLoopProgram::cAddDD): what the general operation
     // gives those types, with the tests of those types alone.
-#define LOOP_DOUBLES(L, OP, TEST, X, Y, GENERAL)                                                                     \
+#define LOOP_DOUBLES(L, OP, TEST, X, Y, GENERAL) LOOP_REALS(L, OP, TEST, X, Y, rtDouble, GENERAL)
+#define LOOP_REALS(L, OP, TEST, X, Y, TYPE, GENERAL)                                                                 \
     L:                                                                                                                 \
         if constexpr (Other) {                                                                                         \
             const unsigned ta = t[o->a], tb = t[o->b];                                                                 \
@@ -2188,7 +2204,7 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
                 if (!std::isfinite(r)) [[unlikely]]                                                                    \
                     goto leave;                                                                                        \
                 v[o->d] = std::bit_cast<int64_t>(r);                                                                   \
-                t[o->d] = rtDouble;                                                                                    \
+                t[o->d] = TYPE;                                                                                        \
                 LOOP_ON;                                                                                               \
             }                                                                                                          \
         }                                                                                                              \
@@ -2202,6 +2218,10 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
                  double(v[o->b]), GENERAL)                                                                             \
     LOOP_DOUBLES(F##ID, OP, ta <= rtInt64 && (registerClasses[tb] & kHoldsDouble), double(v[o->a]),                    \
                  std::bit_cast<double>(v[o->b]), GENERAL)                                                              \
+    LOOP_REALS(F##TI, OP, ta == rtDate && tb <= rtInt64, std::bit_cast<double>(v[o->a]), double(v[o->b]),             \
+               OP == inOperMul ? rtDouble : rtDate, GENERAL)                                                           \
+    LOOP_REALS(F##IT, OP, ta <= rtInt64 && tb == rtDate, double(v[o->a]), std::bit_cast<double>(v[o->b]),             \
+               OP == inOperMul ? rtDouble : rtDate, GENERAL)                                                           \
     F##W:                                                                                                              \
         if (Other && loopWholeArith<OP>(v[o->a], t[o->a], v[o->b], t[o->b], v[o->d], t[o->d])) {                    \
             LOOP_ON;                                                                                                   \
@@ -2219,6 +2239,7 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
     LOOP_FORMS(inOperMul, mul, mul)
 #undef LOOP_FORMS
 #undef LOOP_DOUBLES
+#undef LOOP_REALS
 #undef LOOP_ARITH
 #define LOOP_DIVIDE(L, F)                                                                                            \
     L: {                                                                                                               \
