@@ -53,15 +53,17 @@ end;
 procedure Overflow(kind: Integer);
 var a, dates, r: Variant; i, k: Integer;
 begin
-  dates := VarArrayCreate([0, 3], 7);
-  dates[0] := 2; dates[1] := 1E300; dates[2] := -1E308; dates[3] := 4;
-  a := VarArrayCreate([0, 3], kind);
-  for i := 0 to 3 do
+  dates := VarArrayCreate([0, 11], 7);
+  for i := 0 to 11 do
+    dates[i] := i - 5;
+  dates[8] := 1E300; dates[10] := -1E308;
+  a := VarArrayCreate([0, 11], kind);
+  for i := 0 to 11 do
     a[i] := dates[i];
-  r := VarArrayCreate([0, 3], 12);
+  r := VarArrayCreate([0, 11], 12);
   k := 0;
   try
-    for i := 0 to 3 do
+    for i := 0 to 11 do
     begin
       r[i] := a[i] * 1000000000 - i;
       k := k + 1;

@@ -2204,7 +2204,7 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
                 if (!std::isfinite(r)) [[unlikely]]                                                                    \
                     goto leave;                                                                                        \
                 v[o->d] = std::bit_cast<int64_t>(r);                                                                   \
-                t[o->d] = TYPE;                                                                                        \
+                t[o->d] = (TYPE);                                                                                      \
                 LOOP_ON;                                                                                               \
             }                                                                                                          \
         }                                                                                                              \
