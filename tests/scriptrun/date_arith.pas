@@ -3,7 +3,9 @@
   whole and fractional dates, below 0 and -0, from an array of dates and
   from Variant elements that hold dates, stored into Variant, Date and
   Double elements; a product past the Doubles' range raises where the
-  plain statements raise it. Each result as a text (a Date prints as a
+  plain statements raise it. Dates beside Doubles and Dates (two Dates'
+  difference a Double), dates rounded by div and mod (halves to even),
+  and compared with whole numbers, Doubles and Dates. Each result as a text (a Date prints as a
   date) and as its number. }
 var vals: array[9];
 
@@ -50,6 +52,36 @@ begin
   WriteLn(IntToStr(kind) + ' into ' + IntToStr(into) + ':' + Line(r));
 end;
 
+procedure Mixed(kind: Integer);
+var a, dates, r: Variant; i, n, c: Integer; h: Double;
+begin
+  n := 9;
+  dates := VarArrayCreate([0, n - 1], 7);
+  a := VarArrayCreate([0, n - 1], kind);
+  for i := 0 to n - 1 do
+  begin
+    dates[i] := vals[i];
+    a[i] := dates[i];
+  end;
+  r := VarArrayCreate([0, 6 * n - 1], 12);
+  h := 0.5;
+  c := 0;
+  for i := 0 to n - 1 do
+  begin
+    r[i] := a[i] + h;
+    r[n + i] := h - a[i];
+    r[2 * n + i] := a[i] - a[n - 1 - i];
+    r[3 * n + i] := a[i] + a[n - 1 - i] * h;
+    r[4 * n + i] := a[i] div 2 + a[i] mod 3 * 10;
+    r[5 * n + i] := (a[i] + 1) div 1;
+    if a[i] > 1 then c := c + 1;
+    if a[i] >= h then c := c + 10;
+    if a[i] < a[n - 1 - i] then c := c + 100;
+    if a[i] = 0 then c := c + 1000;
+  end;
+  WriteLn(IntToStr(kind) + ' mixed ' + IntToStr(c) + ':' + Line(r));
+end;
+
 procedure Overflow(kind: Integer);
 var a, dates, r: Variant; i, k: Integer;
 begin
@@ -78,5 +110,6 @@ begin
   vals[0] := 0; vals[1] := 1; vals[2] := -1; vals[3] := 2.5; vals[4] := -2.25; vals[5] := 45000;
   vals[6] := -0.5 * 0; vals[7] := 0.75; vals[8] := -693593;
   Run(7, 12); Run(7, 7); Run(7, 5); Run(12, 12); Run(12, 7);
+  Mixed(7); Mixed(12);
   Overflow(7); Overflow(12);
 end.
