@@ -2230,6 +2230,14 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
     LOOP_ARITH(mul, inOperMul, cMul)
     // The forms (see TLoopProgram::cAddDD): what the general operation
     // gives those types, with the tests of those types alone.
+    // (An assembler comment of each form's name, no code: the compiler
+    // then keeps the forms' ends apart, each with its own jump to the next
+    // operation, instead of one end they all jump to.)
+#if defined(__x86_64__)
+#define LOOP_APART(L) asm volatile("# " #L)
+#else
+#define LOOP_APART(L)
+#endif
 #define LOOP_DOUBLES(L, OP, TEST, X, Y, GENERAL) LOOP_REALS(L, OP, TEST, X, Y, rtDouble, GENERAL)
 #define LOOP_REALS(L, OP, TEST, X, Y, TYPE, GENERAL)                                                                 \
     L:                                                                                                                 \
@@ -2241,6 +2249,7 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
                     goto leave;                                                                                        \
                 v[o->d] = std::bit_cast<int64_t>(r);                                                                   \
                 t[o->d] = (TYPE);                                                                                      \
+                LOOP_APART(L);                                                                                         \
                 LOOP_ON;                                                                                               \
             }                                                                                                          \
         }                                                                                                              \
@@ -2278,6 +2287,7 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
 #undef LOOP_FORMS
 #undef LOOP_DOUBLES
 #undef LOOP_REALS
+#undef LOOP_APART
 #undef LOOP_ARITH
 #define LOOP_DIVIDE(L, F)                                                                                            \
     L: {                                                                                                               \
