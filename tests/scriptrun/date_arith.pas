@@ -2,8 +2,8 @@
   minus an Integer or Int64 (either side) is a Date, its product a Double;
   whole and fractional dates, below 0 and -0, from an array of dates and
   from Variant elements that hold dates, stored into Variant, Date and
-  Double elements; a product past the Doubles' range raises where the
-  plain statements raise it. Dates beside Doubles and Dates (two Dates'
+  Double elements; a product or a sum past the Doubles' range raises
+  where the plain statements raise it. Dates beside Doubles and Dates (two Dates'
   difference a Double), dates rounded by div and mod (halves to even),
   and compared with whole numbers, Doubles and Dates. Each result as a text (a Date prints as a
   date) and as its number. }
@@ -83,12 +83,12 @@ begin
 end;
 
 procedure Overflow(kind: Integer);
-var a, dates, r: Variant; i, k: Integer;
+var a, dates, r: Variant; i, k: Integer; h: Double;
 begin
   dates := VarArrayCreate([0, 11], 7);
   for i := 0 to 11 do
     dates[i] := i - 5;
-  dates[8] := 1E300; dates[10] := -1E308;
+  dates[8] := 1E300; dates[10] := -1E308; dates[11] := 1E308;
   a := VarArrayCreate([0, 11], kind);
   for i := 0 to 11 do
     a[i] := dates[i];
@@ -104,6 +104,18 @@ begin
     WriteLn(IntToStr(kind) + ' raised after ' + IntToStr(k));
   end;
   WriteLn(IntToStr(kind) + ' products:' + Line(r));
+  h := 1.7E308;
+  k := 0;
+  try
+    for i := 0 to 11 do
+    begin
+      r[i] := a[i] + h;
+      k := k + 1;
+    end;
+  except
+    WriteLn(IntToStr(kind) + ' raised after ' + IntToStr(k));
+  end;
+  WriteLn(IntToStr(kind) + ' sums:' + Line(r));
 end;
 
 begin
