@@ -935,11 +935,12 @@ struct TLoopProgram : TLoopHandlers {
         // bits, a Double's bits and a whole number (either side), a whole
         // Currency (see rtWholeCurrency) beside a whole number, two whole
         // numbers (Integers or Int64s, met where registers may hold other
-        // kinds). Each tests its own types alone and goes back to the
+        // kinds), a Date and a whole number (either side), Dates and
+        // Doubles. Each tests its own types alone and goes back to the
         // general operation on any other.
-        cAddDD, cAddDI, cAddID, cAddW, cAddII,
-        cSubDD, cSubDI, cSubID, cSubW, cSubII,
-        cMulDD, cMulDI, cMulID, cMulW, cMulII,
+        cAddDD, cAddDI, cAddID, cAddW, cAddII, cAddTI, cAddIT, cAddTD,
+        cSubDD, cSubDI, cSubID, cSubW, cSubII, cSubTI, cSubIT, cSubTD,
+        cMulDD, cMulDI, cMulID, cMulW, cMulII, cMulTI, cMulIT, cMulTD,
         // A comparison of two known texts (see rtTextOleStr), written by
         // the comparison where it meets them: tests those types alone and
         // goes back to the general comparison on any other.
@@ -1054,6 +1055,10 @@ constexpr uint8_t rtDouble = uint8_t(rtOther) | uint8_t(varDouble);
 constexpr uint8_t rtSingle = uint8_t(rtOther) | uint8_t(varSingle);
 constexpr uint8_t rtCurrency = uint8_t(rtOther) | uint8_t(varCurrency);
 constexpr uint8_t rtDate = uint8_t(rtOther) | uint8_t(varDate);
+// A Double or a Date, by one test (their types differ in the bit of 2 alone).
+[[gnu::always_inline]] constexpr bool isDoubleOrDate(unsigned t) { return (t | 2) == rtDate; }
+static_assert(isDoubleOrDate(rtDouble) && isDoubleOrDate(rtDate) && !isDoubleOrDate(rtCurrency)
+              && !isDoubleOrDate(rtSingle) && !isDoubleOrDate(rtDouble - 2));
 // The number a text element stands for, read by + - * or a comparison
 // alone (never a variable's: see TLoopProgram::ElementReader): it counts
 // as that number beside a number, and two such texts leave (they are
@@ -1328,6 +1333,21 @@ constexpr TLoopProgram::Code textComparisonForm(TInstruction op)
 [[gnu::always_inline]] inline bool loopReal(int64_t x, unsigned t, double& d)
 {
     if (t == rtDouble || isTextRegister(t))
+        d = std::bit_cast<double>(x);
+    else if (t <= rtInt64)
+        d = double(x);
+    else if (t == rtSingle)
+        d = std::bit_cast<float>(uint32_t(x));
+    else
+        return false;
+    return true;
+}
+
+// The same, a Date too, for a comparison (which compares a Date beside any
+// of those as its Double).
+[[gnu::always_inline]] inline bool loopCompared(int64_t x, unsigned t, double& d)
+{
+    if (isDoubleOrDate(t) || isTextRegister(t))
         d = std::bit_cast<double>(x);
     else if (t <= rtInt64)
         d = double(x);
@@ -1674,8 +1694,9 @@ template<TInstruction Op>
         v = compareValues<Op>(x, y);
         return true;
     }
-    if ((tx == rtDate || tx == rtDouble) && (ty == rtDate || ty == rtDouble)) {
-        v = compareValues<Op>(std::bit_cast<double>(x), std::bit_cast<double>(y));
+    // (Dates beside Doubles and whole numbers.)
+    if (loopCompared(x, tx, a) && loopCompared(y, ty, b) && (!isTextRegister(tx) || !isTextRegister(ty))) {
+        v = compareValues<Op>(a, b);
         return true;
     }
     int64_t wa, wb;
@@ -1685,6 +1706,16 @@ template<TInstruction Op>
         return true;
     }
     return outOfLine(loopOtherCompare<Op>, x, tx, y, ty, v);
+}
+
+// The type of + - * of two Doubles or Dates (datesAndCurrencies): a sum
+// with a Date a Date, a difference with one Date a Date (of two a
+// Double), a product a Double.
+template<TInstruction Op>
+[[gnu::always_inline]] inline uint8_t dateAmongDoubles(unsigned ta, unsigned tb)
+{
+    static_assert((rtDate ^ rtDouble) == 2);
+    return uint8_t(Op == inOperMul ? rtDouble : rtDouble | ((Op == inOperAdd ? ta | tb : ta ^ tb) & 2));
 }
 
 // + - * of two Doubles.
@@ -1795,6 +1826,8 @@ template<bool Other>
         n = wholeCurrency(x);
         return true;
     }
+    if (t == rtDate)   // (rounded as a Double)
+        return loopRounded(std::bit_cast<double>(x), n);
     return loopOtherInteger(x, t, n);
 }
 
@@ -2110,8 +2143,10 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
         &&add, &&sub, &&mul, &&div, &&mod, &&divConst, &&modConst, &&and_, &&or_, &&xor_, &&shl, &&shr,
         &&equal, &&ne, &&less, &&le, &&greater, &&ge, &&not_, &&move, &&jumpIfFalse, &&jumpIfTrue, &&testIfFalse,
         &&testIfTrue, &&jump, &&leave, &&stepUp, &&stepDown, &&element, &&elementStore, &&loopBack, &&hostConst,
-        &&slash, &&addDD, &&addDI, &&addID, &&addW, Other ? &&addII : &&add, &&subDD, &&subDI, &&subID, &&subW,
-        Other ? &&subII : &&sub, &&mulDD, &&mulDI, &&mulID, &&mulW, Other ? &&mulII : &&mul,
+        &&slash, &&addDD, &&addDI, &&addID, &&addW, Other ? &&addII : &&add, Other ? &&addTI : &&add,
+        Other ? &&addIT : &&add, Other ? &&addTD : &&add, &&subDD, &&subDI, &&subID, &&subW, Other ? &&subII : &&sub,
+        Other ? &&subTI : &&sub, Other ? &&subIT : &&sub, Other ? &&subTD : &&sub, &&mulDD, &&mulDI, &&mulID, &&mulW,
+        Other ? &&mulII : &&mul, Other ? &&mulTI : &&mul, Other ? &&mulIT : &&mul, Other ? &&mulTD : &&mul,
         Other ? &&equalT : &&equal, Other ? &&neT : &&ne, Other ? &&lessT : &&less, Other ? &&leT : &&le,
         Other ? &&greaterT : &&greater, Other ? &&geT : &&ge};
     static_assert(std::size(at) == TLoopProgram::cGET + 1);
@@ -2134,7 +2169,8 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
     // (Doubles and texts' numbers, the registers that hold a Double's bits,
     // and Integers and Int64s beside them, after two whole numbers: what loopArith gives
     // them, with fewer tests. Two texts are joined by +: loopArith leaves
-    // on them.)
+    // on them. A Date beside a whole number the same, the sum and
+    // difference a Date: loopDateOrCurrencyBesideWhole.)
 #define LOOP_ARITH(L, OP, F)                                                                                         \
     L:                                                                                                                 \
         if (Other && (t[o->a] | t[o->b]) != rtInteger && holdsDouble(t[o->a]) && holdsDouble(t[o->b])                \
@@ -2159,6 +2195,21 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
             t[o->d] = rtDouble;                                                                                        \
             LOOP_ON;                                                                                                   \
         }                                                                                                              \
+        if (Other && ((t[o->a] == rtDate && t[o->b] <= rtInt64) || (t[o->a] <= rtInt64 && t[o->b] == rtDate))) {      \
+            o->code = t[o->a] == rtDate ? TLoopProgram::F##TI : TLoopProgram::F##IT;                                   \
+            const double x = t[o->a] == rtDate ? std::bit_cast<double>(v[o->a]) : double(v[o->a]);                     \
+            const double y = t[o->b] == rtDate ? std::bit_cast<double>(v[o->b]) : double(v[o->b]);                     \
+            const double r = loopDoubleArith<OP>(x, y);                                                                \
+            if (!std::isfinite(r)) [[unlikely]]                                                                        \
+                goto leave;                                                                                            \
+            v[o->d] = std::bit_cast<int64_t>(r);                                                                       \
+            t[o->d] = OP == inOperMul ? rtDouble : rtDate;                                                             \
+            LOOP_ON;                                                                                                   \
+        }                                                                                                              \
+        if (Other && isDoubleOrDate(t[o->a]) && isDoubleOrDate(t[o->b])) {                                             \
+            o->code = TLoopProgram::F##TD;                                                                             \
+            goto L##TD;                                                                                                \
+        }                                                                                                              \
         if (Other && wholeAmong(t[o->a], t[o->b])) {                                                                   \
             if (loopWholeArith<OP>(v[o->a], t[o->a], v[o->b], t[o->b], v[o->d], t[o->d])) {                          \
                 o->code = TLoopProgram::F##W;                                                                          \
@@ -2179,7 +2230,16 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
     LOOP_ARITH(mul, inOperMul, cMul)
     // The forms (see TLoopProgram::cAddDD): what the general operation
     // gives those types, with the tests of those types alone.
-#define LOOP_DOUBLES(L, OP, TEST, X, Y, GENERAL)                                                                     \
+    // (An assembler comment of each form's name, no code: the compiler
+    // then keeps the forms' ends apart, each with its own jump to the next
+    // operation, instead of one end they all jump to.)
+#if defined(__x86_64__)
+#define LOOP_APART(L) asm volatile("# " #L)
+#else
+#define LOOP_APART(L)
+#endif
+#define LOOP_DOUBLES(L, OP, TEST, X, Y, GENERAL) LOOP_REALS(L, OP, TEST, X, Y, rtDouble, GENERAL)
+#define LOOP_REALS(L, OP, TEST, X, Y, TYPE, GENERAL)                                                                 \
     L:                                                                                                                 \
         if constexpr (Other) {                                                                                         \
             const unsigned ta = t[o->a], tb = t[o->b];                                                                 \
@@ -2188,7 +2248,8 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
                 if (!std::isfinite(r)) [[unlikely]]                                                                    \
                     goto leave;                                                                                        \
                 v[o->d] = std::bit_cast<int64_t>(r);                                                                   \
-                t[o->d] = rtDouble;                                                                                    \
+                t[o->d] = (TYPE);                                                                                      \
+                LOOP_APART(L);                                                                                         \
                 LOOP_ON;                                                                                               \
             }                                                                                                          \
         }                                                                                                              \
@@ -2202,6 +2263,12 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
                  double(v[o->b]), GENERAL)                                                                             \
     LOOP_DOUBLES(F##ID, OP, ta <= rtInt64 && (registerClasses[tb] & kHoldsDouble), double(v[o->a]),                    \
                  std::bit_cast<double>(v[o->b]), GENERAL)                                                              \
+    LOOP_REALS(F##TI, OP, ta == rtDate && tb <= rtInt64, std::bit_cast<double>(v[o->a]), double(v[o->b]),             \
+               OP == inOperMul ? rtDouble : rtDate, GENERAL)                                                           \
+    LOOP_REALS(F##IT, OP, ta <= rtInt64 && tb == rtDate, double(v[o->a]), std::bit_cast<double>(v[o->b]),             \
+               OP == inOperMul ? rtDouble : rtDate, GENERAL)                                                           \
+    LOOP_REALS(F##TD, OP, isDoubleOrDate(ta) && isDoubleOrDate(tb), std::bit_cast<double>(v[o->a]),                    \
+               std::bit_cast<double>(v[o->b]), dateAmongDoubles<OP>(ta, tb), GENERAL)                                  \
     F##W:                                                                                                              \
         if (Other && loopWholeArith<OP>(v[o->a], t[o->a], v[o->b], t[o->b], v[o->d], t[o->d])) {                    \
             LOOP_ON;                                                                                                   \
@@ -2219,6 +2286,8 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
     LOOP_FORMS(inOperMul, mul, mul)
 #undef LOOP_FORMS
 #undef LOOP_DOUBLES
+#undef LOOP_REALS
+#undef LOOP_APART
 #undef LOOP_ARITH
 #define LOOP_DIVIDE(L, F)                                                                                            \
     L: {                                                                                                               \
