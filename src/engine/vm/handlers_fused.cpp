@@ -2445,6 +2445,13 @@ element: {
         v[o->d] = int64_t(bits);
         t[o->d] = rtInt64;
     } else if constexpr (!Other) {
+        // A LongWord read as a number counts as its Int64 (widenedNumber),
+        // which these registers hold.
+        if (kind == varLongWord && !TLoopProgram::readByAny(o->target)) {
+            v[o->d] = int64_t(uint32_t(bits));
+            t[o->d] = rtInt64;
+            LOOP_ON;
+        }
         if (kind != varBoolean || o->target == TLoopProgram::kReadByArith)
             return runOperations<true>(p, v, t, arrays, h, o);
         v[o->d] = int64_t(bits & 0xFF);
@@ -2600,6 +2607,12 @@ elementStore: {
         // A packed element: the number as the element's kind holds it.
         uint64_t kindBits = bits;
         if (data->elemType != type && !arithmeticAsKind(type, bits, data->elemType, kindBits)) {
+            // An Integer into a LongWord: as its Int64 (uint32_t of it).
+            if (type == varInteger && data->elemType == varLongWord) {
+                const uint32_t x = uint32_t(bits);
+                std::memcpy(data->data.bytes() + i * 4, &x, 4);
+                LOOP_ON;
+            }
             Variant value;
             value.setPlain(type, bits);
             if (!storeIntoPackedConverted(elementOf(data, i), value))
