@@ -944,6 +944,11 @@ struct TLoopProgram : TLoopHandlers {
         // the comparison where it meets them: tests those types alone and
         // goes back to the general comparison on any other.
         cEqualT, cNET, cLessT, cLET, cGreaterT, cGET,
+        // An element store into an array of Singles (see cElementStore),
+        // written by the element store where it meets one: a Double, an
+        // Integer or an Int64 rounded to a float, without the tests of
+        // other kinds; anything else goes back to the general store.
+        cElementStoreSingle,
     };
     // The general operation of a code (an arithmetic form's + - *).
     static constexpr Code generalCode(Code c)
@@ -2113,8 +2118,8 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
         &&slash, &&addDD, &&addDI, &&addID, &&addW, Other ? &&addII : &&add, &&subDD, &&subDI, &&subID, &&subW,
         Other ? &&subII : &&sub, &&mulDD, &&mulDI, &&mulID, &&mulW, Other ? &&mulII : &&mul,
         Other ? &&equalT : &&equal, Other ? &&neT : &&ne, Other ? &&lessT : &&less, Other ? &&leT : &&le,
-        Other ? &&greaterT : &&greater, Other ? &&geT : &&ge};
-    static_assert(std::size(at) == TLoopProgram::cGET + 1);
+        Other ? &&greaterT : &&greater, Other ? &&geT : &&ge, Other ? &&elementStoreSingle : &&elementStore};
+    static_assert(std::size(at) == TLoopProgram::cElementStoreSingle + 1);
     // Turns of loops inside the records before the plain records take them
     // over (nothing can set a debug flag while they run: they call nothing).
     uint32_t turns = 1u << 30;
@@ -2418,6 +2423,13 @@ element: {
                 currencyRegister(int64_t(bits), v[o->d], t[o->d]);
                 LOOP_ON;
             }
+        } else if (kind == varSingle && !TLoopProgram::readByAny(o->target)) {
+            // A Single read as a number: its Double (widenedNumber).
+            float x;
+            std::memcpy(&x, data->data.bytes() + i * 4, 4);
+            v[o->d] = std::bit_cast<int64_t>(double(x));
+            t[o->d] = rtDouble;
+            LOOP_ON;
         } else {
             bits = loadPacked(data->data.bytes() + i * width, width);
         }
@@ -2619,10 +2631,13 @@ elementStore: {
                 goto leave;
             LOOP_ON;
         }
-        if (Other && width == 8)   // (a Double, Currency, Date or Int64: no test of the others' widths)
+        if (Other && width == 8) {   // (a Double, Currency, Date or Int64: no test of the others' widths)
             std::memcpy(data->data.bytes() + i * 8, &kindBits, 8);
-        else
+        } else {
+            if (Other && data->elemType == varSingle)
+                o->code = TLoopProgram::cElementStoreSingle;
             storePacked(data->data.bytes() + i * width, width, kindBits);
+        }
         LOOP_ON;
     }
     Variant& e = data->data[i];
@@ -2647,6 +2662,27 @@ elementStore: {
         goto leave;
     LOOP_ON;
 }
+    // The element store's form for an array of Singles (see
+    // TLoopProgram::cElementStoreSingle): what arithmeticAsKind gives a
+    // Double, an Integer or an Int64 there.
+elementStoreSingle:
+    if constexpr (Other) {
+        const Variant& a = *arrays[o->d];
+        const uint8_t vt = t[o->b];
+        size_t i;
+        if (a.isArray() && (t[o->a] == rtInteger || t[o->a] == rtInt64) && (vt <= rtInt64 || vt == rtDouble)) {
+            VarArray* data = a.arrayData();
+            if (data->elemType == varSingle && data->refs == 1 && data->bounds.size() == 1
+                && indexIn(varInt64, uint64_t(v[o->a]), data->bounds[0], i)) [[likely]] {
+                const float x = vt == rtDouble    ? float(std::bit_cast<double>(v[o->b]))
+                                : vt == rtInteger ? float(double(int32_t(v[o->b])))
+                                                  : float(double(v[o->b]));
+                std::memcpy(data->data.bytes() + i * 4, &x, 4);
+                LOOP_ON;
+            }
+        }
+    }
+    goto elementStore;
     // A real quotient: a Double, of numbers of any kind and texts' numbers
     // taken as Doubles (True as -1); a divisor 0 and a result that is not
     // finite leave (the plain records raise). (Run with the tests of other
