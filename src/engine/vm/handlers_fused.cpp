@@ -949,6 +949,9 @@ struct TLoopProgram : TLoopHandlers {
         // Integer or an Int64 rounded to a float, without the tests of
         // other kinds; anything else goes back to the general store.
         cElementStoreSingle,
+        // The same for an element read as a number (not by a move) from
+        // an array of Singles: its Double.
+        cElementSingle,
     };
     // The general operation of a code (an arithmetic form's + - *).
     static constexpr Code generalCode(Code c)
@@ -2118,8 +2121,9 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
         &&slash, &&addDD, &&addDI, &&addID, &&addW, Other ? &&addII : &&add, &&subDD, &&subDI, &&subID, &&subW,
         Other ? &&subII : &&sub, &&mulDD, &&mulDI, &&mulID, &&mulW, Other ? &&mulII : &&mul,
         Other ? &&equalT : &&equal, Other ? &&neT : &&ne, Other ? &&lessT : &&less, Other ? &&leT : &&le,
-        Other ? &&greaterT : &&greater, Other ? &&geT : &&ge, Other ? &&elementStoreSingle : &&elementStore};
-    static_assert(std::size(at) == TLoopProgram::cElementStoreSingle + 1);
+        Other ? &&greaterT : &&greater, Other ? &&geT : &&ge, Other ? &&elementStoreSingle : &&elementStore,
+        Other ? &&elementSingle : &&element};
+    static_assert(std::size(at) == TLoopProgram::cElementSingle + 1);
     // Turns of loops inside the records before the plain records take them
     // over (nothing can set a debug flag while they run: they call nothing).
     uint32_t turns = 1u << 30;
@@ -2423,13 +2427,6 @@ element: {
                 currencyRegister(int64_t(bits), v[o->d], t[o->d]);
                 LOOP_ON;
             }
-        } else if (kind == varSingle && !TLoopProgram::readByAny(o->target)) {
-            // A Single read as a number: its Double (widenedNumber).
-            float x;
-            std::memcpy(&x, data->data.bytes() + i * 4, 4);
-            v[o->d] = std::bit_cast<int64_t>(double(x));
-            t[o->d] = rtDouble;
-            LOOP_ON;
         } else {
             bits = loadPacked(data->data.bytes() + i * width, width);
         }
@@ -2538,6 +2535,8 @@ element: {
         }
     } else if (kind == varSingle) {   // (a Double to + - * and comparisons)
         if (!TLoopProgram::readByAny(o->target)) {
+            if (!e)
+                o->code = TLoopProgram::cElementSingle;
             v[o->d] = std::bit_cast<int64_t>(double(std::bit_cast<float>(uint32_t(bits))));
             t[o->d] = rtDouble;
         } else {
@@ -2683,6 +2682,25 @@ elementStoreSingle:
         }
     }
     goto elementStore;
+    // The element read's form for an array of Singles (see
+    // TLoopProgram::cElementSingle): the element's Double.
+elementSingle:
+    if constexpr (Other) {
+        const Variant& a = *arrays[o->b];
+        size_t i;
+        if (a.isArray() && (t[o->a] == rtInteger || t[o->a] == rtInt64)) {
+            const VarArray* data = a.arrayData();
+            if (data->elemType == varSingle && data->bounds.size() == 1
+                && indexIn(varInt64, uint64_t(v[o->a]), data->bounds[0], i)) [[likely]] {
+                float x;
+                std::memcpy(&x, data->data.bytes() + i * 4, 4);
+                v[o->d] = std::bit_cast<int64_t>(double(x));
+                t[o->d] = rtDouble;
+                LOOP_ON;
+            }
+        }
+    }
+    goto element;
     // A real quotient: a Double, of numbers of any kind and texts' numbers
     // taken as Doubles (True as -1); a divisor 0 and a result that is not
     // finite leave (the plain records raise). (Run with the tests of other
