@@ -4,7 +4,13 @@
   Variant array whose elements hold such texts; then Currency elements
   read in loops: whole, with units in the lowest places, near the size up
   to which the loops keep them whole, and the range's ends; Integers and
-  Int64s, below 0 too, into LongWord elements. Each value with its kind (a Currency rounds a product by 0.00001 to its scale). }
+  Int64s, below 0 too, into LongWord elements. Each value with its kind (a Currency rounds a product by 0.00001 to its scale).
+  Then Singles: Doubles rounded into them (beyond their range, denormal,
+  -0, ties), Integers and Int64s (rounded twice, through a Double), read
+  by + - * / div mod and comparisons, moved, in loops with and without a
+  Double beside them, over an array of Doubles by the same loop, and over
+  an array another variable comes to share within the loop; LongWords
+  near 0 and 2^32 read and written by the same. }
 
 function Kind(v: Variant): string;
 begin
@@ -103,10 +109,185 @@ begin
   WriteLn('longword int64s:' + Line(w));
 end;
 
+procedure Singles;
+var s, d, v, b: Variant; i, k, n: Integer; big, x: Int64; f: Double;
+begin
+  d := VarArrayCreate([0, 11], 5);
+  d[0] := 0.1; d[1] := 16777217; d[2] := 1E39; d[3] := -1E39; d[4] := 1E-45; d[5] := 3E-45;
+  d[6] := 7E-46; d[7] := -0.5 * 0; d[8] := 3.4028235E38; d[9] := 2.5; d[10] := -2.5; d[11] := 1.17549435E-38;
+  s := VarArrayCreate([0, 11], 4);
+  for i := 0 to 11 do
+    s[i] := d[i] * 1;
+  WriteLn('single doubles:' + Line(s));
+  for i := 0 to 11 do
+    s[i] := s[i] / 2;
+  WriteLn('single halves:' + Line(s));
+  for i := 0 to 11 do
+    s[i] := d[i] * 1;
+  v := VarArrayCreate([0, 11], 12);
+  b := VarArrayCreate([0, 11], 12);
+  for i := 0 to 11 do
+  begin
+    v[i] := s[i];
+    if s[i] > 1 then
+      b[i] := s[i] - 1
+    else
+      b[i] := s[i] < 0;
+  end;
+  WriteLn('single moved:' + Line(v));
+  WriteLn('single compared:' + Line(b));
+  for i := 0 to 11 do
+    if (i <> 2) and (i <> 3) and (i <> 8) then
+      b[i] := s[i] * 3 + i
+    else
+      b[i] := s[i] > 0;
+  WriteLn('single arith:' + Line(b));
+  for i := 0 to 11 do
+    if (i = 0) or (i = 1) or (i = 9) or (i = 10) then
+      b[i] := s[i] div 1 + s[i] mod 2
+    else
+      b[i] := i;
+  WriteLn('single div mod:' + Line(b));
+  n := 2147483647;
+  for i := 0 to 11 do
+    s[i] := n - i * 16777215;
+  WriteLn('single integers:' + Line(s));
+  big := 9007199254740992;
+  for i := 0 to 11 do
+    s[i] := big + 536870912 + i - 4;
+  WriteLn('single int64s:' + Line(s));
+  { the same beside a Double }
+  f := 0.5;
+  for i := 0 to 11 do
+  begin
+    s[i] := (n - i * 16777215) mod 2147483647;
+    f := f + s[i];
+  end;
+  WriteLn('single integers beside a double:' + Line(s));
+  for i := 0 to 11 do
+  begin
+    s[i] := (i * 7 - 40) mod 1000;
+    f := f + s[i];
+  end;
+  WriteLn('single small integers beside a double:' + Line(s));
+  for i := 0 to 11 do
+  begin
+    s[i] := big + 536870912 + i - 4;
+    f := f + s[i];
+  end;
+  WriteLn('single int64s beside a double:' + Line(s));
+  { Doubles in the registers from the start }
+  f := 0.5;
+  for i := 0 to 11 do
+  begin
+    s[i] := f + i * 16777216;
+    f := f * 3;
+  end;
+  WriteLn('single from doubles:' + Line(s));
+  for k := 0 to 2 do
+    for i := 0 to 11 do
+      s[i] := s[i] * 0.7 + k;
+  WriteLn('single rounds:' + Line(s));
+end;
+
+{ One loop over arrays of Singles and Doubles in turn, and over an array
+  of Singles that another variable shares. }
+procedure Halves(a: Variant; name: string);
+var i: Integer;
+begin
+  for i := 0 to 3 do
+    a[i] := i * 0.3 + a[i] / 4;
+  WriteLn('halves ' + name + ':' + Line(a));
+end;
+
+procedure SharedSingles;
+var s, t: Variant; i: Integer; f: Double;
+begin
+  s := VarArrayCreate([0, 7], 4);
+  for i := 0 to 7 do
+    s[i] := i + 0.1;
+  Halves(s, 'single');
+  t := VarArrayCreate([0, 3], 5);
+  for i := 0 to 3 do
+    t[i] := i + 0.1;
+  Halves(t, 'double');
+  Halves(s, 'single');
+  t := s;
+  for i := 0 to 3 do
+    s[i] := i * 0.7;
+  WriteLn('shared:' + Line(t) + ' /' + Line(s));
+  f := 0.5;
+  for i := 0 to 7 do
+  begin
+    s[i] := f;
+    f := f * 3;
+    if i = 3 then
+      t := s;
+  end;
+  WriteLn('shared midway:' + Line(t) + ' /' + Line(s));
+  for i := 0 to 3 do
+    t[i] := s[3 - i];
+  WriteLn('single into single:' + Line(t));
+end;
+
+procedure LongWordEdges;
+var w, v: Variant; i, n: Integer; x: Int64; f: Double;
+begin
+  w := VarArrayCreate([0, 7], 19);
+  n := -2147483647;
+  for i := 0 to 7 do
+    w[i] := n - 1 + i * 613566756;
+  WriteLn('longword sums:' + Line(w));
+  n := -2147483647 - 1;
+  for i := 0 to 7 do
+  begin
+    w[i] := n;
+    n := n div 5 + 1;
+  end;
+  WriteLn('longword integers:' + Line(w));
+  { the same beside a Double }
+  n := 2147483647;
+  f := 0.5;
+  for i := 0 to 7 do
+  begin
+    w[i] := (i * 5 - 12) mod 1000;
+    f := f + w[i];
+  end;
+  WriteLn('longword integers beside a double:' + Line(w));
+  x := 4294967294;
+  for i := 0 to 7 do
+    w[i] := x + i - 3;
+  WriteLn('longword int64s:' + Line(w));
+  v := VarArrayCreate([0, 7], 12);
+  for i := 0 to 7 do
+  begin
+    if w[i] > 2147483647 then
+      v[i] := w[i] * 2 - w[i] div 3 + w[i] mod 10
+    else
+      v[i] := w[i];
+  end;
+  WriteLn('longword read:' + Line(v));
+  for i := 0 to 7 do
+    w[i] := w[i] * 3;
+  WriteLn('longword times 3:' + Line(w));
+  { a Double in the registers from the start }
+  f := 0.5;
+  for i := 0 to 7 do
+  begin
+    v[i] := w[i] + f;
+    w[i] := w[i] div 2 - i;
+    f := f + 1;
+  end;
+  WriteLn('longword beside doubles:' + Line(v) + ' /' + Line(w));
+end;
+
 begin
   Stores(8);
   Stores(256);
   Stores(258);
   Currencies;
   LongWords;
+  Singles;
+  SharedSingles;
+  LongWordEdges;
 end.

@@ -945,6 +945,14 @@ struct TLoopProgram : TLoopHandlers {
         // the comparison where it meets them: tests those types alone and
         // goes back to the general comparison on any other.
         cEqualT, cNET, cLessT, cLET, cGreaterT, cGET,
+        // An element store into an array of Singles (see cElementStore),
+        // written by the element store where it meets one: a Double, an
+        // Integer or an Int64 rounded to a float, without the tests of
+        // other kinds; anything else goes back to the general store.
+        cElementStoreSingle,
+        // The same for an element read as a number (not by a move) from
+        // an array of Singles: its Double.
+        cElementSingle,
     };
     // The general operation of a code (an arithmetic form's + - *).
     static constexpr Code generalCode(Code c)
@@ -2148,8 +2156,9 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
         Other ? &&subTI : &&sub, Other ? &&subIT : &&sub, Other ? &&subTD : &&sub, &&mulDD, &&mulDI, &&mulID, &&mulW,
         Other ? &&mulII : &&mul, Other ? &&mulTI : &&mul, Other ? &&mulIT : &&mul, Other ? &&mulTD : &&mul,
         Other ? &&equalT : &&equal, Other ? &&neT : &&ne, Other ? &&lessT : &&less, Other ? &&leT : &&le,
-        Other ? &&greaterT : &&greater, Other ? &&geT : &&ge};
-    static_assert(std::size(at) == TLoopProgram::cGET + 1);
+        Other ? &&greaterT : &&greater, Other ? &&geT : &&ge, Other ? &&elementStoreSingle : &&elementStore,
+        Other ? &&elementSingle : &&element};
+    static_assert(std::size(at) == TLoopProgram::cElementSingle + 1);
     // Turns of loops inside the records before the plain records take them
     // over (nothing can set a debug flag while they run: they call nothing).
     uint32_t turns = 1u << 30;
@@ -2514,6 +2523,13 @@ element: {
         v[o->d] = int64_t(bits);
         t[o->d] = rtInt64;
     } else if constexpr (!Other) {
+        // A LongWord read as a number counts as its Int64 (widenedNumber),
+        // which these registers hold.
+        if (kind == varLongWord && !TLoopProgram::readByAny(o->target)) {
+            v[o->d] = int64_t(uint32_t(bits));
+            t[o->d] = rtInt64;
+            LOOP_ON;
+        }
         if (kind != varBoolean || o->target == TLoopProgram::kReadByArith)
             return runOperations<true>(p, v, t, arrays, h, o);
         v[o->d] = int64_t(bits & 0xFF);
@@ -2588,6 +2604,8 @@ element: {
         }
     } else if (kind == varSingle) {   // (a Double to + - * and comparisons)
         if (!TLoopProgram::readByAny(o->target)) {
+            if (!e)
+                o->code = TLoopProgram::cElementSingle;
             v[o->d] = std::bit_cast<int64_t>(double(std::bit_cast<float>(uint32_t(bits))));
             t[o->d] = rtDouble;
         } else {
@@ -2669,16 +2687,25 @@ elementStore: {
         // A packed element: the number as the element's kind holds it.
         uint64_t kindBits = bits;
         if (data->elemType != type && !arithmeticAsKind(type, bits, data->elemType, kindBits)) {
+            // An Integer into a LongWord: as its Int64 (uint32_t of it).
+            if (type == varInteger && data->elemType == varLongWord) {
+                const uint32_t x = uint32_t(bits);
+                std::memcpy(data->data.bytes() + i * 4, &x, 4);
+                LOOP_ON;
+            }
             Variant value;
             value.setPlain(type, bits);
             if (!storeIntoPackedConverted(elementOf(data, i), value))
                 goto leave;
             LOOP_ON;
         }
-        if (Other && width == 8)   // (a Double, Currency, Date or Int64: no test of the others' widths)
+        if (Other && width == 8) {   // (a Double, Currency, Date or Int64: no test of the others' widths)
             std::memcpy(data->data.bytes() + i * 8, &kindBits, 8);
-        else
+        } else {
+            if (Other && data->elemType == varSingle)
+                o->code = TLoopProgram::cElementStoreSingle;
             storePacked(data->data.bytes() + i * width, width, kindBits);
+        }
         LOOP_ON;
     }
     Variant& e = data->data[i];
@@ -2703,6 +2730,46 @@ elementStore: {
         goto leave;
     LOOP_ON;
 }
+    // The element store's form for an array of Singles (see
+    // TLoopProgram::cElementStoreSingle): what arithmeticAsKind gives a
+    // Double, an Integer or an Int64 there.
+elementStoreSingle:
+    if constexpr (Other) {
+        const Variant& a = *arrays[o->d];
+        const uint8_t vt = t[o->b];
+        size_t i;
+        if (a.isArray() && (t[o->a] == rtInteger || t[o->a] == rtInt64) && (vt <= rtInt64 || vt == rtDouble)) {
+            VarArray* data = a.arrayData();
+            if (data->elemType == varSingle && data->refs == 1 && data->bounds.size() == 1
+                && indexIn(varInt64, uint64_t(v[o->a]), data->bounds[0], i)) [[likely]] {
+                const float x = vt == rtDouble    ? float(std::bit_cast<double>(v[o->b]))
+                                : vt == rtInteger ? float(double(int32_t(v[o->b])))
+                                                  : float(double(v[o->b]));
+                std::memcpy(data->data.bytes() + i * 4, &x, 4);
+                LOOP_ON;
+            }
+        }
+    }
+    goto elementStore;
+    // The element read's form for an array of Singles (see
+    // TLoopProgram::cElementSingle): the element's Double.
+elementSingle:
+    if constexpr (Other) {
+        const Variant& a = *arrays[o->b];
+        size_t i;
+        if (a.isArray() && (t[o->a] == rtInteger || t[o->a] == rtInt64)) {
+            const VarArray* data = a.arrayData();
+            if (data->elemType == varSingle && data->bounds.size() == 1
+                && indexIn(varInt64, uint64_t(v[o->a]), data->bounds[0], i)) [[likely]] {
+                float x;
+                std::memcpy(&x, data->data.bytes() + i * 4, 4);
+                v[o->d] = std::bit_cast<int64_t>(double(x));
+                t[o->d] = rtDouble;
+                LOOP_ON;
+            }
+        }
+    }
+    goto element;
     // A real quotient: a Double, of numbers of any kind and texts' numbers
     // taken as Doubles (True as -1); a divisor 0 and a result that is not
     // finite leave (the plain records raise). (Run with the tests of other
