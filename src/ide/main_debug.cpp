@@ -111,7 +111,12 @@ void TFormMain::ShowExecutionPoint()
     const bool paused = atScripter1->Running() && atScripter1->Paused() && !atScripter1->Halted();
     const int line = paused ? GetInstructionLine(atScripter1->NextInstruction()) : -1;
     TScrCustomMemo& m = ScrMemo1->Memo();
-    if (line != m.ActiveLine()) {
+    // The regions that hold the line open, so the line can be seen (also
+    // when it was collapsed since the run paused there).
+    const bool hidden = line >= 0 && m.LineOfRow(m.RowOfLine(line)) != line;
+    if (hidden)
+        m.ExpandParentNodes(line);
+    if (line != m.ActiveLine() || hidden) {
         m.SetActiveLine(line);
         ScrMemo1->Refresh();
     }
