@@ -104,7 +104,7 @@ void TFormMain::DisplayLineAttr(const TSimplifiedCode* record)
         m.SetExecutable(line, true);
 }
 
-void TFormMain::ShowExecutionPoint()
+void TFormMain::ShowExecutionPoint(bool bringIntoView)
 {
     // Where the paused run stands; a run that goes on (the window stays
     // live while it runs) stands nowhere the editor could show.
@@ -116,7 +116,7 @@ void TFormMain::ShowExecutionPoint()
     const bool hidden = line >= 0 && m.LineOfRow(m.RowOfLine(line)) != line;
     if (hidden)
         m.ExpandParentNodes(line);
-    if (line != m.ActiveLine() || hidden) {
+    if (line != m.ActiveLine() || hidden || (bringIntoView && line >= 0)) {
         m.SetActiveLine(line);
         ScrMemo1->Refresh();
     }
@@ -373,7 +373,7 @@ void TFormMain::acResetExecute()
     FUpdateWatches = true;
 }
 
-void TFormMain::acShowExecExecute() { ShowExecutionPoint(); }
+void TFormMain::acShowExecExecute() { ShowExecutionPoint(true); }
 
 bool TFormMain::debugCommand(TDebugCommand command)
 {

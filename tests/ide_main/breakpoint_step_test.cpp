@@ -181,3 +181,33 @@ TEST_F(MainWindowTest, APauseInsideACollapsedRegionOpensIt)
         win->logPane()->clear();
     }
 }
+
+TEST_F(MainWindowTest, ShowExecutionPointScrollsBackToThePausedLine)
+{
+    // A routine longer than the view: the pause is at its top, the user
+    // goes to the end of the text, then asks where the run stands.
+    QString script = QStringLiteral("procedure Calculate;\nvar t: Integer;\nbegin\n  t := 0;\n");
+    for (int i = 0; i < 200; ++i)
+        script += QStringLiteral("  t := t + 1;\n");
+    script += QStringLiteral("end;\n");
+    setScript(script);
+    memo().SetCursor(0, 3);
+    key(Qt::Key_F5);
+    int scrolledTop = -1, shownTop = -1, pausedAt = -1;
+    steps.push_back([&, this] {
+        pausedAt = memo().ActiveLine();
+        key(Qt::Key_End, Qt::ControlModifier);
+        scrolledTop = memo().TopLine();
+        win->action(QStringLiteral("acShowExec"))->trigger();
+        shownTop = memo().TopLine();
+        key(Qt::Key_F2, Qt::ControlModifier);
+    });
+    runWithSteps(Qt::Key_F9);
+    steps.clear();
+    EXPECT_EQ(pausedAt, 3);
+    EXPECT_GT(scrolledTop, 3) << "Ctrl+End did not scroll the paused line out of view";
+    EXPECT_LE(shownTop, 3);
+    EXPECT_GT(shownTop + editor().VisibleRows(), 3);
+    memo().SetCursor(0, 3);
+    key(Qt::Key_F5);
+}
