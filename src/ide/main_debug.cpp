@@ -104,14 +104,19 @@ void TFormMain::DisplayLineAttr(const TSimplifiedCode* record)
         m.SetExecutable(line, true);
 }
 
-void TFormMain::ShowExecutionPoint()
+void TFormMain::ShowExecutionPoint(bool bringIntoView)
 {
     // Where the paused run stands; a run that goes on (the window stays
     // live while it runs) stands nowhere the editor could show.
     const bool paused = atScripter1->Running() && atScripter1->Paused() && !atScripter1->Halted();
     const int line = paused ? GetInstructionLine(atScripter1->NextInstruction()) : -1;
     TScrCustomMemo& m = ScrMemo1->Memo();
-    if (line != m.ActiveLine()) {
+    // The regions that hold the line open, so the line can be seen (also
+    // when it was collapsed since the run paused there).
+    const bool hidden = line >= 0 && m.LineOfRow(m.RowOfLine(line)) != line;
+    if (hidden)
+        m.ExpandParentNodes(line);
+    if (line != m.ActiveLine() || hidden || (bringIntoView && line >= 0)) {
         m.SetActiveLine(line);
         ScrMemo1->Refresh();
     }
@@ -368,7 +373,7 @@ void TFormMain::acResetExecute()
     FUpdateWatches = true;
 }
 
-void TFormMain::acShowExecExecute() { ShowExecutionPoint(); }
+void TFormMain::acShowExecExecute() { ShowExecutionPoint(true); }
 
 bool TFormMain::debugCommand(TDebugCommand command)
 {

@@ -889,6 +889,10 @@ void TFormMain::FormShow()
     // The stored placement may come from a larger screen; the window manager's
     // frame, where it is not known yet, is taken in when it comes.
     ide::FitToScreen(this);
+    // The editor holds the window's focus before a box of the start opens,
+    // so the keys go to it once the box is answered (the window, never
+    // active before the box, would otherwise come back with no focus).
+    ScrMemo1->setFocus(Qt::OtherFocusReason);
     if (!m_startupProblems.isEmpty()) {
         for (const QString& problem : std::as_const(m_startupProblems))
             LogLine(problem);

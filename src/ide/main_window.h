@@ -101,7 +101,8 @@ public:
     // --- Compile, run and debug driver -------------------------------------
     void CompileEditorScript();
     void ReapplyBreakpoints();
-    void ShowExecutionPoint();
+    // bringIntoView: the line is scrolled to even when it is the one shown.
+    void ShowExecutionPoint(bool bringIntoView = false);
     void ToggleBreakpointAtLine(int index);
     void ActionControl();
     // The scripter's debug hook.

@@ -94,3 +94,120 @@ TEST_F(MainWindowTest, ABreakpointLineReachedByADebugKeyPausesOnce)
         win->logPane()->clear();
     }
 }
+
+namespace {
+
+// A line is shown when no collapsed region hides it: its first row shows it.
+bool lineShown(TScrCustomMemo& m, int line)
+{
+    return m.LineOfRow(m.RowOfLine(line)) == line;
+}
+
+// Collapses every region that holds the line, innermost first, by clicks on
+// their boxes in the fold column.
+void collapseAround(ScriptEditor& e, int line)
+{
+    TScrCustomMemo& m = e.Memo();
+    for (int i = line - 1; i >= 0; --i) {
+        if (!m.IsNode(i) || m.GetNodeEndLine(i) < line || !m.GetExpandNode(i))
+            continue;
+        m.SetTopLine(0);
+        const QPoint cell = e.CellToPoint(0, m.RowOfLine(i) - m.TopRow());
+        QTest::mouseClick(e.viewport(), Qt::LeftButton, {},
+                          QPoint(e.FoldColumnRect().center().x(), cell.y() + e.CharHeight() / 2));
+    }
+}
+
+struct FoldedPauseCase {
+    const char* name;
+    int breakLine;
+    int firstKey;        // pressed at the breakpoint's pause, after the collapse
+    int collapsedLine;   // the line whose regions are collapsed there
+    int expectedLine;    // where the run pauses next
+};
+
+} // namespace
+
+TEST_F(MainWindowTest, APauseInsideACollapsedRegionOpensIt)
+{
+    // 0 as the key: "Show execution point" from the menu, the run staying put.
+    const std::vector<FoldedPauseCase> cases = {
+        {"F8 onto a line of a collapsed routine", 8, Qt::Key_F8, 9, 9},
+        {"F7 into a collapsed routine", 11, Qt::Key_F7, 2, 2},
+        {"F9 onto a breakpoint in a collapsed routine", 11, Qt::Key_F9, 2, 2},
+        {"Show execution point after the paused line's routine was collapsed", 10, 0, 10, 10},
+    };
+    for (const FoldedPauseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        setScript(QString::fromLatin1(kScript));
+        std::vector<int> breaks{c.breakLine};
+        if (c.firstKey == Qt::Key_F9)
+            breaks.push_back(c.expectedLine);
+        for (const int line : breaks) {
+            memo().SetCursor(0, line);
+            key(Qt::Key_F5);
+            ASSERT_TRUE(memo().BreakPoint(line));
+        }
+        bool collapsed = false;
+        bool shown = false;
+        int pausedAt = -1;
+        auto look = [&, this] {
+            pausedAt = memo().ActiveLine();
+            shown = lineShown(memo(), pausedAt);
+            key(Qt::Key_F2, Qt::ControlModifier);
+        };
+        steps.push_back([&, this] {
+            collapseAround(editor(), c.collapsedLine);
+            collapsed = !lineShown(memo(), c.collapsedLine);
+            if (c.firstKey) {
+                steps.push_back(look);
+                key(c.firstKey);
+            } else {
+                win->action(QStringLiteral("acShowExec"))->trigger();
+                look();
+            }
+        });
+        runWithSteps(Qt::Key_F9);
+        steps.clear();
+        EXPECT_TRUE(collapsed) << "the region was not collapsed";
+        EXPECT_EQ(pausedAt, c.expectedLine);
+        EXPECT_TRUE(shown) << "the execution line stays hidden in a collapsed region";
+        EXPECT_FALSE(scripter().Running());
+        for (const int line : breaks) {
+            memo().SetCursor(0, line);
+            key(Qt::Key_F5);
+        }
+        memo().ExpandAllNodes();
+        win->logPane()->clear();
+    }
+}
+
+TEST_F(MainWindowTest, ShowExecutionPointScrollsBackToThePausedLine)
+{
+    // A routine longer than the view: the pause is at its top, the user
+    // goes to the end of the text, then asks where the run stands.
+    QString script = QStringLiteral("procedure Calculate;\nvar t: Integer;\nbegin\n  t := 0;\n");
+    for (int i = 0; i < 200; ++i)
+        script += QStringLiteral("  t := t + 1;\n");
+    script += QStringLiteral("end;\n");
+    setScript(script);
+    memo().SetCursor(0, 3);
+    key(Qt::Key_F5);
+    int scrolledTop = -1, shownTop = -1, pausedAt = -1;
+    steps.push_back([&, this] {
+        pausedAt = memo().ActiveLine();
+        key(Qt::Key_End, Qt::ControlModifier);
+        scrolledTop = memo().TopLine();
+        win->action(QStringLiteral("acShowExec"))->trigger();
+        shownTop = memo().TopLine();
+        key(Qt::Key_F2, Qt::ControlModifier);
+    });
+    runWithSteps(Qt::Key_F9);
+    steps.clear();
+    EXPECT_EQ(pausedAt, 3);
+    EXPECT_GT(scrolledTop, 3) << "Ctrl+End did not scroll the paused line out of view";
+    EXPECT_LE(shownTop, 3);
+    EXPECT_GT(shownTop + editor().VisibleRows(), 3);
+    memo().SetCursor(0, 3);
+    key(Qt::Key_F5);
+}

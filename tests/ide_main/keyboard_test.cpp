@@ -548,3 +548,47 @@ TEST_F(MainWindowTest, TheEditorKeepsAUsableWidthBesideTheToolBox)
     QFile::remove(casehelpers::GetConfigurationFilePath());
     openWindow();
 }
+
+// The start's options dialog (no confirmed login), closed with Escape: the
+// next keys go to the editor, not to a window without focus.
+TEST(StartKeys, AfterTheStartOptionsDialogTheKeysGoToTheEditor)
+{
+    QFile::remove(casehelpers::GetConfigurationFilePath());
+    // The window takes the dialog as its child: the dialog goes first.
+    std::unique_ptr<TFormMain> win;
+    TFormOptions options;
+    FormOptions = &options;
+    bool closed = false;
+    auto* watcher = new QTimer(qApp);
+    QObject::connect(watcher, &QTimer::timeout, watcher, [&] {
+        if (QApplication::activeModalWidget() != &options)
+            return;
+        // The offscreen platform activates no window by itself.
+        if (!options.isActiveWindow()) {
+            options.activateWindow();
+            QApplication::setActiveWindow(&options);
+            return;
+        }
+        watcher->stop();
+        QTest::keyClick(focused() ? focused() : &options, Qt::Key_Escape);
+        closed = true;
+    });
+    watcher->start(5);
+    win = std::make_unique<TFormMain>();
+    win->show();
+    const bool seen = waitFor([&] { return closed; });
+    watcher->stop();
+    watcher->deleteLater();
+    FormOptions = nullptr;
+    ASSERT_TRUE(seen) << "the options dialog did not open at the start";
+    ASSERT_TRUE(waitFor([&] { return !options.isVisible(); }));
+    // What the window gives the focus to when it is active again.
+    EXPECT_EQ(nameOf(win->focusWidget()), nameOf(win->scriptEditor()));
+    // The window manager gives the main window its activation back.
+    win->activateWindow();
+    QApplication::setActiveWindow(win.get());
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == win.get(); }));
+    EXPECT_EQ(nameOf(focused()), nameOf(win->scriptEditor()));
+    QTest::keyClick(win->windowHandle(), Qt::Key_X);
+    EXPECT_TRUE(win->scriptEditor()->Memo().Line(0).startsWith(u'x')) << win->scriptEditor()->Memo().Line(0).toStdString();
+}
