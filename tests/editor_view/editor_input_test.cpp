@@ -10,6 +10,7 @@
 #include <vector>
 #include <QHelpEvent>
 #include <QInputMethodEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -1340,6 +1341,64 @@ TEST_F(EditorInput, PastesAndCutsPutTheFoldMarkersOnTheirRegions)
         }
     }
     m().SetSyntaxStyles(nullptr);
+}
+
+// After a Delete of a selection over several lines, and after every undo
+// and redo, the fold boxes are those the same text shows when loaded: no box
+// of deleted lines stays, none of restored lines is missing.
+TEST_F(EditorInput, TheFoldBoxesFollowDeletesUndoAndRedo)
+{
+    editor::TScrPascalMemoStyler styler;
+    m().SetSyntaxStyles(&styler);
+    m().SetCodeFoldingEnabled(true);
+    ScriptEditor fresh;
+    fresh.Memo().SetSyntaxStyles(&styler);
+    fresh.Memo().SetCodeFoldingEnabled(true);
+    auto regions = [](TScrCustomMemo& memo) {
+        std::vector<std::pair<int, int>> r;
+        for (int i = 0; i < memo.LineCount(); ++i)
+            if (memo.IsNode(i))
+                r.push_back({i, memo.GetNodeEndLine(i)});
+        return r;
+    };
+    auto loadedRegions = [&](const QString& text) {
+        fresh.Memo().SetText(text);
+        return regions(fresh.Memo());
+    };
+    // two routines; offsets: 12 the end of "procedure A;", 31 the end of
+    // its "end;", 16 inside its "begin", 42 inside "procedure B;"
+    const QString text = "procedure A;\r\nbegin\r\n  x;\r\nend;\r\nprocedure B;\r\nbegin\r\n  y;\r\nend;";
+    using Keys = std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>>;
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier, none = Qt::NoModifier;
+    const struct {
+        const char* name;
+        int selFrom, selTo;
+        Keys keys;
+    } cases[] = {
+        {"Delete from a line end to a line end", 12, 31, {{Qt::Key_Delete, none}}},
+        {"Delete from inside a line into another", 16, 42, {{Qt::Key_Delete, none}}},
+        {"Delete, undo, redo", 12, 31, {{Qt::Key_Delete, none}, {Qt::Key_Z, ctrl}, {Qt::Key_Y, ctrl}}},
+        {"the whole text replaced, undo, redo", 0, 0,
+         {{Qt::Key_A, ctrl}, {Qt::Key_V, ctrl}, {Qt::Key_Z, ctrl}, {Qt::Key_Y, ctrl}, {Qt::Key_Z, ctrl}}},
+    };
+    QGuiApplication::clipboard()->setText("x := 1;\r\ny := 2;");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setText(text);
+        ASSERT_EQ(regions(m()), (std::vector<std::pair<int, int>>{{0, 3}, {4, 7}}));
+        m().SetSelStart(c.selFrom);
+        m().SetSelLength(c.selTo - c.selFrom);
+        int x = 0, y = 0;
+        m().PosFromText(c.selTo, x, y);
+        m().PlaceCaret(x, y);
+        for (const auto& [k, mods] : c.keys) {
+            key(k, mods);
+            SCOPED_TRACE(QKeySequence(k | mods).toString().toStdString());
+            EXPECT_EQ(regions(m()), loadedRegions(m().Text())) << m().Text().toStdString();
+        }
+    }
+    m().SetSyntaxStyles(nullptr);
+    fresh.Memo().SetSyntaxStyles(nullptr);
 }
 
 TEST_F(EditorInput, TheCompletionListIsWideEnoughForEveryEntry)

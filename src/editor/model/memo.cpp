@@ -143,6 +143,8 @@ void TScrCustomMemo::ReplaceText(int line, int col, const QString& removed, cons
     QStringList pieces = inserted.split(CR);
     const int ins = int(pieces.size()) - 1;
     const int removedLines = endLine - line;
+    if (removedLines != ins && m_editDepth > 0)
+        m_linesCameOrWent = true;
     int restyleFrom = line;
     if (col == 0 && endCol == 0 && inserted.isEmpty() && removedLines > 0) {
         m_lines->Replace(line, removedLines, QStringList()); // whole lines go with their marks
@@ -220,10 +222,17 @@ void TScrCustomMemo::UpdateMaxLength()
 
 void TScrCustomMemo::EndEdit()
 {
-    if (--m_editDepth > 0 || m_pending.empty())
+    if (--m_editDepth > 0)
         return;
     // changes that no step took: kept as a step of their own so undo stays exact
-    Record(new TPasteUndo(m_curX, m_curY, m_curX, m_curY, QString(), false));
+    if (!m_pending.empty())
+        Record(new TPasteUndo(m_curX, m_curY, m_curX, m_curY, QString(), false));
+    // lines that came or went took their region marks along or left them on
+    // a joined line: the regions are found again
+    if (m_linesCameOrWent) {
+        m_linesCameOrWent = false;
+        AutoCodeFold();
+    }
 }
 
 void TScrCustomMemo::Record(TUndo* step)
@@ -527,14 +536,18 @@ void TScrCustomMemo::SetViewport(int visibleRows, int visibleColumns)
 
 // ---------------------------------------------------------------- undo
 
+// A step taken back or done again may bring back or take away whole
+// regions, in lines or within a line: the regions are found again.
 void TScrCustomMemo::Undo()
 {
     m_activeUndo->Undo();
+    AutoCodeFold();
 }
 
 void TScrCustomMemo::Redo()
 {
     m_activeUndo->Redo();
+    AutoCodeFold();
 }
 
 void TScrCustomMemo::AddUndoStep(TUndo* step)

@@ -784,6 +784,7 @@ protected:
     int m_updateCount = 0;
     bool m_changedInBatch = false;
     bool m_shouldCheckCodeFolding = false;
+    bool m_linesCameOrWent = false; // in the edit under way (EndEdit refolds)
     bool m_letShowAutoCompletion = true;
     bool m_allowAutoHint = true; // the last key went down without Ctrl
     void AutoParameterHint();
