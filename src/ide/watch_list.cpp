@@ -128,24 +128,32 @@ QString TVORNWatchListView::ValueText(const TatScripterWatch& watch)
     case wsEvaluated:
         break;
     }
+    // A value that cannot be turned into text (an array held in an array
+    // element) shows its type's name: a render that raised would end the
+    // paused run from the watch list, and drop the rows after this one.
+    auto asText = [](const Variant& value) {
+        try {
+            return value.toString();
+        } catch (const Exception&) {
+            return VarTypeAsText(value.vt());
+        }
+    };
     const Variant& v = watch.LastResult().deref();
     if (v.isArray()) {
+        // An array of more dimensions than one has no elements by one index.
+        if (v.dimCount() != 1)
+            return VarTypeAsText(v.vt());
         QString text = QStringLiteral("(Array): ");
         const int32_t low = v.lowBound(1);
         const int32_t high = v.highBound(1);
         for (int32_t i = low; i <= high; ++i) {
             const int32_t idx[1] = {i};
-            // An element that cannot be turned into text raises out of the render.
-            text += QStringLiteral("{") + QString::number(i) + QStringLiteral(": ") + v.element(idx, 1).toString()
+            text += QStringLiteral("{") + QString::number(i) + QStringLiteral(": ") + asText(v.element(idx, 1))
                     + QStringLiteral("}, ");
         }
         return text;
     }
-    try {
-        return v.toString();
-    } catch (const Exception&) {
-        return VarTypeAsText(v.vt());
-    }
+    return asText(v);
 }
 
 void TVORNWatchListView::RenderWatchItem(QTreeWidgetItem* item)

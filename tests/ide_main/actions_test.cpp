@@ -759,6 +759,55 @@ TEST_F(MainWindowTest, WatchRowsShowArraysOfNumberKinds)
                                    QStringLiteral("0.100000001490116"), QStringLiteral("-7")}));
 }
 
+// An array whose elements are arrays, and an array of two dimensions, read
+// in the watch list as their type's name where an element has no text:
+// a watch added while paused leaves the run paused, the rows of the other
+// watches stay at each stop, and the run goes on to its end.
+TEST_F(MainWindowTest, WatchesOnArraysOfArraysKeepTheRunAndTheOtherRows)
+{
+    TVORNWatchListView* list = win->watchList();
+    for (const char* expression : {"w", "n"})
+        list->AddWatch()->SetExpression(QString::fromLatin1(expression));
+    setScript(QStringLiteral("function Calculate;\nvar g, w, n;\nbegin\n  g := VarArrayCreate([0, 1], 12);\n"
+                             "  g[0] := VarArrayCreate([0, 1], 3);\n  g[1] := 'x';\n"
+                             "  w := VarArrayCreate([0, 1, 0, 1], 2);\n  n := 5;\n  n := 6;\n"
+                             "  vorn.LogString(n);\nend;"));
+    memo().SetCursor(0, 8);
+    key(Qt::Key_F5);
+    auto rows = [list] {
+        QStringList v;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            v << list->topLevelItem(i)->text(0) + u'=' + list->topLevelItem(i)->text(1);
+        return v;
+    };
+    QStringList added, stepped;
+    bool pausedAfterAdd = false;
+    steps.push_back([&] {
+        // Ctrl+F5 with nothing selected: the watch dialog, the expression typed
+        acceptNextDialog([](QDialog* dlg) {
+            if (auto* edit = dlg->findChild<QLineEdit*>(QStringLiteral("edExpression")))
+                QTest::keyClicks(edit, QStringLiteral("g"));
+        });
+        key(Qt::Key_F5, Qt::ControlModifier);
+        pausedAfterAdd = paused();
+        added = rows();
+        key(Qt::Key_F8);
+    });
+    steps.push_back([&] {
+        stepped = rows();
+        key(Qt::Key_F9);
+    });
+    runWithSteps(Qt::Key_F9);
+    EXPECT_TRUE(steps.empty());
+    steps.clear();
+    EXPECT_TRUE(pausedAfterAdd);
+    const QStringList expected{QStringLiteral("w=Array Smallint"), QStringLiteral("n=5"),
+                               QStringLiteral("g=(Array): {0: Array Integer}, {1: x}, ")};
+    EXPECT_EQ(added, expected);
+    EXPECT_EQ(stepped, (QStringList{expected[0], QStringLiteral("n=6"), expected[2]}));
+    EXPECT_EQ(logLines(*win), (QStringList{QStringLiteral("Processing procedure Calculate"), QStringLiteral("6")}));
+}
+
 // The first stop of a run started with no run in progress shows the
 // watches' values, in the window's first run as in any later one.
 TEST_F(MainWindowTest, TheFirstStopOfARunShowsTheWatchValues)
