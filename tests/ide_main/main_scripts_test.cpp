@@ -80,6 +80,31 @@ TEST_F(MainWindowTest, AuditStepTemplateRunsHandleStateAndLogsTheStateObject)
     EXPECT_EQ(logLines(*win), expected);
 }
 
+// The template replaces the text as one edit: Ctrl+Z brings the old text
+// back with its fold boxes, Ctrl+Y the template with its own.
+TEST_F(MainWindowTest, UndoAndRedoOfATemplateBringTheFoldBoxesOfTheirText)
+{
+    setScript(QStringLiteral("function A;\nbegin\n  vorn.LogString('a');\nend;\n\nfunction Calculate;\nbegin\n  A;\nend;"));
+    auto regions = [this] {
+        QList<QPair<int, int>> r;
+        for (int i = 0; i < memo().LineCount(); ++i)
+            if (memo().IsNode(i))
+                r << qMakePair(i, memo().GetNodeEndLine(i));
+        return r;
+    };
+    const QList<QPair<int, int>> before{{0, 3}, {5, 8}};
+    ASSERT_EQ(regions(), before);
+    win->execute(QStringLiteral("acCreateAuditScriptInterface"));
+    const QList<QPair<int, int>> templ = regions();
+    ASSERT_FALSE(templ.isEmpty());
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(memoLines(memo()).first(), QStringLiteral("function A;"));
+    EXPECT_EQ(regions(), before);
+    key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(memoLines(memo()).first(), QStringLiteral("// vorn interface for audit step scripts"));
+    EXPECT_EQ(regions(), templ);
+}
+
 TEST_F(MainWindowTest, ExpressionTemplateRunsIsComplete)
 {
     win->execute(QStringLiteral("actCreateExpressionScriptInterface"));
