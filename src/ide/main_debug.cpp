@@ -443,9 +443,14 @@ private:
 // with nothing to bring it back. As it stays above, its place leaves the
 // main window's menus and tool bar in sight (Script reset and Pause stay
 // reachable); a form coming back from being minimised keeps its place.
+// A form shown by a watch's expression stands between the paused run and
+// its commands: the actions are brought up to date as it shows, so those
+// the run refuses meanwhile show disabled (the next stop of the pause
+// enables them again once the expression has ended).
 class ScriptFormsAboveMainWindow : public QObject {
 public:
-    explicit ScriptFormsAboveMainWindow(QWidget* mainWindow) : QObject(mainWindow)
+    ScriptFormsAboveMainWindow(QWidget* mainWindow, std::function<void()> formShown)
+        : QObject(mainWindow), FFormShown(std::move(formShown))
     {
         QCoreApplication::instance()->installEventFilter(this);
     }
@@ -460,14 +465,22 @@ protected:
             if (!event->spontaneous())
                 ide::PlaceScriptForm(widget);
             ide::KeepAboveMainWindow(widget);
+            if (FFormShown)
+                FFormShown();
         }
         return false;
     }
+
+private:
+    std::function<void()> FFormShown;
 };
 
 } // namespace
 
-void TFormMain::keepScriptFormsAbove() { new ScriptFormsAboveMainWindow(this); }
+void TFormMain::keepScriptFormsAbove()
+{
+    new ScriptFormsAboveMainWindow(this, [this] { ActionControl(); });
+}
 
 void TFormMain::watchResetKeyInModalWindows()
 {

@@ -298,6 +298,57 @@ TEST_F(FormScriptTest, AWatchThatShowsAModalFormTakesTheUsersInputAndGetsItsValu
     EXPECT_FALSE(win->scripter()->Running());
 }
 
+// The step and run commands the paused run refuses while a watch's form
+// is up show disabled in the tool bar and the menu for that time (their
+// keys do nothing then), and enabled again once the form is closed.
+TEST_F(FormScriptTest, WhileAWatchsFormIsUpTheRefusedCommandsShowDisabled)
+{
+    openProjectWithForm(kWatchedFormScript);
+    memo().SetCursor(0, 16);
+    key(Qt::Key_F5);
+    ASSERT_TRUE(memo().BreakPoint(16));
+    const std::vector<const char*> commands{"acRun", "acStepOver", "acTraceInto", "acRunTo", "acReturn", "acReset"};
+    auto states = [this, &commands] {
+        QString s;
+        for (const char* c : commands)
+            s += QString::fromLatin1(c) + (enabled(c) ? QStringLiteral("+ ") : QStringLiteral("- "));
+        return s;
+    };
+    QString beforeWatch, formUp, afterForm;
+    userSteps.push_back({pausedAt(16), [this, &beforeWatch, &states] {
+                             beforeWatch = states();
+                             key(Qt::Key_F5, Qt::ControlModifier);
+                         }});
+    userSteps.push_back({[] { return dynamic_cast<TfmWatchProperties*>(QApplication::activeModalWidget()) != nullptr; },
+                         [] {
+                             auto* dlg = dynamic_cast<TfmWatchProperties*>(QApplication::activeModalWidget());
+                             QTest::keyClicks(dlg->edExpression, QStringLiteral("ShowMyForm"));
+                             QTest::keyClick(dlg->edExpression, Qt::Key_Return);
+                         }});
+    userSteps.push_back({[] { return formButton("OkButton") != nullptr; },
+                         [this, &formUp, &states] {
+                             formUp = states();
+                             key(Qt::Key_F8);  // refused: the form stays, the run stays paused on its line
+                             clickAsPlatform(formButton("OkButton"));
+                         }});
+    userSteps.push_back({[this] { return paused() && !shownForm() && !QApplication::activeModalWidget(); },
+                         [this, &afterForm, &states] {
+                             afterForm = states();
+                             key(Qt::Key_F9);
+                         }});
+    win->logPane()->clear();
+    run();
+    EXPECT_TRUE(userSteps.empty()) << userSteps.size() << " steps left";
+    userSteps.clear();
+    const QString paused = QStringLiteral("acRun+ acStepOver+ acTraceInto+ acRunTo+ acReturn+ acReset+ ");
+    EXPECT_EQ(beforeWatch, paused);
+    EXPECT_EQ(formUp, QStringLiteral("acRun- acStepOver- acTraceInto- acRunTo- acReturn- acReset+ "));
+    EXPECT_EQ(afterForm, paused);
+    EXPECT_EQ(logLines(*win), (QStringList{QStringLiteral("Processing procedure Calculate"), QStringLiteral("shown"),
+                                          QStringLiteral("done")}));
+    EXPECT_FALSE(win->scripter()->Running());
+}
+
 // While the watch's form is up, the paused run takes no step or resume
 // (they would act on the expression's records, and the pause takes its
 // state back when the expression ends), and the watch list no change to
