@@ -211,3 +211,51 @@ TEST_F(MainWindowTest, ShowExecutionPointScrollsBackToThePausedLine)
     memo().SetCursor(0, 3);
     key(Qt::Key_F5);
 }
+
+// The view stays where it is while the paused line is in it: a step to the
+// next line, and the end of the run, scroll nowhere; a pause on the line
+// just below the view's last one brings that line into the view.
+TEST_F(MainWindowTest, StepsAndTheRunsEndKeepTheViewWhileThePausedLineIsInIt)
+{
+    QString script = QStringLiteral("procedure Calculate;\nvar t: Integer;\nbegin\n  t := 0;\n");
+    for (int i = 0; i < 200; ++i)
+        script += QStringLiteral("  t := t + 1;\n");
+    script += QStringLiteral("end;\n");
+    setScript(script);
+    const int rows = memo().VisibleLineCount();
+    ASSERT_GT(rows, 5);
+    const int top = 50, first = 60;
+    memo().SetCursor(0, first);
+    key(Qt::Key_F5);
+    memo().SetCursor(0, top + rows);
+    key(Qt::Key_F5);
+    memo().SetCursor(0, top + 2); // the caret in the view, where the keys leave it
+    memo().SetTopLine(top);
+    editor().Refresh();
+    std::vector<int> tops, lines;
+    auto note = [&, this] {
+        lines.push_back(memo().ActiveLine());
+        tops.push_back(memo().TopLine());
+    };
+    steps.push_back([&, this] { note(); key(Qt::Key_F8); });         // paused at the first breakpoint
+    steps.push_back([&, this] { note(); key(Qt::Key_F9); });         // on the next line
+    steps.push_back([&, this] {                                      // on the line below the view
+        note();
+        memo().SetCursor(0, top + 2);
+        memo().SetTopLine(top);
+        editor().Refresh();
+        key(Qt::Key_F2, Qt::ControlModifier);
+    });
+    runWithSteps(Qt::Key_F9);
+    steps.clear();
+    EXPECT_EQ(lines, (std::vector<int>{first, first + 1, top + rows}));
+    ASSERT_EQ(tops.size(), 3u);
+    EXPECT_EQ(tops[0], top);
+    EXPECT_EQ(tops[1], top);
+    EXPECT_GT(tops[2] + rows, top + rows) << "the paused line below the view stayed out of it";
+    EXPECT_EQ(memo().TopLine(), top) << "the run's end scrolled the view";
+    for (int line : {first, top + rows}) {
+        memo().SetCursor(0, line);
+        key(Qt::Key_F5);
+    }
+}

@@ -656,8 +656,10 @@ void TScrCustomMemo::SetActiveLine(int line)
     m_activeLine = line;
     if (!m_activeLineSettings.ShowActiveLine)
         return;
+    // no line (-1, a run that goes on or ended) leaves the view where it is;
+    // the rows shown are the top line and the r - 1 below it
     const int r = m_visibleRows;
-    if (line > m_topLine + r || line < m_topLine) {
+    if (line >= 0 && (line >= m_topLine + r || line < m_topLine)) {
         const int top = line == LineCount() - 1 ? LineCount() - r : line;
         SetTopLine(std::max(top, 0));
     }
