@@ -161,13 +161,18 @@ void TFormImportFromDatabase::btnImportFileClick()
     if (sdProject->exec() == QDialog::Accepted && !sdProject->selectedFiles().isEmpty()) {
         const QString name = sdProject->selectedFiles().constFirst();
         m_lastFileName = name;
-        project->SaveToDiskFile(name);
-        saved = name;
+        // The open project's unsaved work is offered for saving before the
+        // file is written: saved after it, it could go over the imported
+        // project (the same file). Cancel writes nothing.
+        if (!FormMain || FormMain->OfferToSaveChanges()) {
+            project->SaveToDiskFile(name);
+            saved = name;
+        }
     }
     project.reset();
     if (!FormMain)
         return;
     if (!saved.isEmpty())
-        FormMain->LoadProject(saved);
+        FormMain->OpenProjectFile(saved);
     FormMain->FillClassMappings();
 }

@@ -65,6 +65,13 @@ bool TFormMain::LoadProject(const QString& fileName)
     // Unsaved work is offered for saving first, as closing does.
     if (!askSaveQuestion())
         return false;
+    return OpenProjectFile(fileName);
+}
+
+bool TFormMain::OfferToSaveChanges() { return askSaveQuestion(); }
+
+bool TFormMain::OpenProjectFile(const QString& fileName)
+{
     bool loaded = false;
     guarded([&] { loaded = loadProjectFile(fileName); });
     return loaded;

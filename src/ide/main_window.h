@@ -62,6 +62,8 @@ public:
     ScriptEditor* scriptEditor() const override { return ScrMemo1; }
     TatScripter* scripter() const override { return atScripter1.get(); }
     bool LoadProject(const QString& fileName) override;
+    bool OfferToSaveChanges() override;
+    bool OpenProjectFile(const QString& fileName) override;
     void FillClassMappings() override;
     void FillDebugProperties() override;
     bool ScriptRunning() const override;

@@ -107,7 +107,9 @@ void FillNameValueGrid(QTableWidget* grid, NameValueRows rows)
     grid->clearContents();
     grid->setRowCount(static_cast<int>(rows.size()));
     for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
-        grid->setItem(i, 0, new QTableWidgetItem(rows[size_t(i)].first));
+        auto* key = new QTableWidgetItem(rows[size_t(i)].first);
+        key->setFlags(key->flags() & ~Qt::ItemIsEditable);
+        grid->setItem(i, 0, key);
         grid->setItem(i, 1, new QTableWidgetItem(rows[size_t(i)].second));
     }
     grid->setUpdatesEnabled(true);

@@ -35,7 +35,8 @@ void SortCaseInsensitive(QStringList& texts);
 
 using NameValueRows = std::vector<std::pair<QString, QString>>;
 // Sorts rows by their "name=value" lines (locale-aware, case-insensitive)
-// and shows them in a two-column grid.
+// and shows them in a two-column grid. The keys cannot be edited (what is
+// copied from a row is its key); the values can.
 void FillNameValueGrid(QTableWidget* grid, NameValueRows rows);
 // A two-column grid with the titles "Key" and "Value".
 QTableWidget* NewNameValueGrid(QWidget* parent, int keyWidth, int valueWidth);

@@ -35,6 +35,13 @@ public:
     // cancelled or the file did not load (the current project is then
     // unchanged; a load error has been shown to the user).
     virtual bool LoadProject(const QString& fileName) = 0;
+    // The two steps of LoadProject on their own, for a caller that writes
+    // the file in between. The save question when the project or the
+    // editor is unsaved (Yes saves); false when the user cancelled.
+    virtual bool OfferToSaveChanges() = 0;
+    // Opens a project file without asking; false when it did not load (the
+    // error has been shown; the current project is unchanged).
+    virtual bool OpenProjectFile(const QString& fileName) = 0;
     // Refills the "Item Classes" and "Value Lists" panels.
     virtual void FillClassMappings() = 0;
     // Refills the three property grids and the debug option boxes.

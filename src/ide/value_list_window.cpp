@@ -16,6 +16,10 @@ TformValueList::TformValueList(QWidget* parent) : QWidget(parent, Qt::Tool)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(lbValues);
+    // The focus makes the first value current without choosing it: an arrow
+    // that cannot move chooses the current value, so the keyboard reaches
+    // every value that Copy takes.
+    ide::ArrowsSelectTheCurrentEntry(lbValues);
     PopupMenu1 = ide::OneCommandMenu(lbValues, QStringLiteral("Copy to Clipboard"), [this] { acCopyClick(); });
     acCopy = PopupMenu1->actions().first();
     ide::CloseOnEscape(this);

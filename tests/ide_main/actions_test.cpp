@@ -1,20 +1,24 @@
 // The main window's actions as the user runs them: the audit-step runs and
 // the info window, stepping into and over calls, run to cursor and run
 // until return, loading while paused, Save As, the unsaved-script question,
-// the panels' tool windows, the watch list's rows, the parameter hint and
-// the editor's mouse hints.
+// the import over the open project's file, the panels' tool windows, the
+// watch list's rows, the parameter hint and the editor's mouse hints.
 #include "main_fixture.h"
 #include "user_input.h"
 
 #include "domain/case_helpers.h"
+#include "domain/entities.h"
 #include "domain/models/global_properties.h"
 #include "editor/view/completionpopup.h"
 #include "engine/debug/watches.h"
 #include "ide/bulk_message_row_dialog.h"
+#include "ide/import_window.h"
 #include "ide/value_list_window.h"
 #include "ide/watch_list.h"
 #include "project/configuration.h"
 #include "project/project.h"
+#include "sync/application.h"
+#include "sync/local_database.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -33,6 +37,7 @@
 #include <QToolBox>
 #include <QToolTip>
 #include <QTreeWidget>
+#include <deque>
 
 using namespace idetest;
 
@@ -286,6 +291,126 @@ TEST_F(MainWindowTest, EditedScriptIsOfferedForSavingBeforeLoadingOrClosing)
     EXPECT_TRUE(win->close());
     EXPECT_EQ(box.text, question);
     EXPECT_TRUE(readScriptOf(second).startsWith(QLatin1String("// two"))) << readScriptOf(second).toStdString();
+}
+
+// Modal widgets answered as they open, in order: each step gets the active
+// modal widget once it is of the kind the step waits for. The next look is
+// due before a step runs, so a box that opens inside the step is answered.
+class ModalSteps : public QObject {
+public:
+    template<class T>
+    void then(std::function<void(T*)> act)
+    {
+        m_steps.push_back({[](QWidget* w) { return qobject_cast<T*>(w) != nullptr; },
+                           [act = std::move(act)](QWidget* w) { act(qobject_cast<T*>(w)); }});
+        if (m_steps.size() == 1)
+            QTimer::singleShot(0, this, [this] { check(); });
+    }
+    bool done() const { return m_steps.empty(); }
+
+private:
+    void check()
+    {
+        QWidget* w = QApplication::activeModalWidget();
+        std::function<void(QWidget*)> act;
+        if (w && w->isVisible() && m_steps.front().first(w)) {
+            act = std::move(m_steps.front().second);
+            m_steps.pop_front();
+        }
+        if (!m_steps.empty() && !m_bound.over())
+            QTimer::singleShot(5, this, [this] { check(); });
+        if (act)
+            act(w);
+    }
+    std::deque<std::pair<std::function<bool(QWidget*)>, std::function<void(QWidget*)>>> m_steps;
+    WaitBound m_bound{20000};
+};
+
+// An audit file imported under the name of the open project's file, while
+// the project has an unsaved edit: the save question comes before the file
+// is written. Yes saves the edit, then the import replaces the file and is
+// opened (saving after the import wrote the old project over it); Cancel
+// writes nothing and keeps the project and the edit.
+TEST_F(MainWindowTest, ImportOverTheOpenProjectsFileAsksAboutItsEditFirst)
+{
+    ASSERT_NE(GlobalLocalDatabase, nullptr);
+    {
+        TCorvaneObjectManager& om = *GlobalLocalDatabase->ObjectManager();
+        auto* client = new TIBF_ClientInfo();
+        client->SetCompany(QStringLiteral("Importco"));
+        om.save(client);
+        auto* building = new TIBF_BuildingInfo();
+        building->SetBuildingType(QStringLiteral("Office"));
+        om.save(building);
+        auto* program = new TIBF_Program();
+        program->SetTitle(QStringLiteral("Weatherization"));
+        om.save(program);
+        auto* file = new TIBF_File();
+        file->SetClientInfo(client);
+        file->SetBuildingInfo(building);
+        file->SetProgram(program);
+        om.save(file);
+        om.flush();
+    }
+    TFormImportFromDatabase import;
+    const QString open = QDir(casehelpers::GetProjectsFolder()).filePath(QStringLiteral("open.vornproj"));
+    const QString question = QStringLiteral("The project has unsaved changes.\nDo you want to save them now?");
+    for (const QMessageBox::StandardButton answer : {QMessageBox::Yes, QMessageBox::Cancel}) {
+        SCOPED_TRACE(answer == QMessageBox::Yes ? "Yes" : "Cancel");
+        QFile::remove(open);
+        ASSERT_TRUE(QFile::copy(exampleProject(), open));
+        QFile::setPermissions(open, QFile::ReadOwner | QFile::WriteOwner);
+        ASSERT_TRUE(win->LoadProject(open));
+        const QString company = win->currentProject()->clientCompanyName;
+        ASSERT_NE(company, QStringLiteral("Importco"));
+        memo().SetCursor(0, 0);
+        editor().setFocus();
+        QTest::keyClicks(&editor(), QStringLiteral("// mine"));
+        QTest::keyClick(&editor(), Qt::Key_Return);
+        QFile before(open);
+        ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+        const QByteArray bytesBefore = before.readAll();
+        before.close();
+
+        import.Present();
+        ASSERT_EQ(import.lbFiles->count(), 1);
+        QTest::mouseClick(import.lbFiles->viewport(), Qt::LeftButton, {},
+                          import.lbFiles->visualItemRect(import.lbFiles->item(0)).center());
+        ASSERT_TRUE(import.btnImportFile->isEnabled());
+        ModalSteps steps;
+        steps.then<QFileDialog>([](QFileDialog* d) {
+            auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(edit, nullptr);
+            edit->clear();
+            QTest::keyClicks(edit, QStringLiteral("open"));
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        // The file dialog's own question: the file is to be replaced.
+        steps.then<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
+        QString asked;
+        steps.then<QMessageBox>([&asked, answer](QMessageBox* box) {
+            asked = box->text();
+            box->button(answer)->click();
+        });
+        QTest::mouseClick(import.btnImportFile, Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return steps.done(); }));
+        EXPECT_EQ(asked, question);
+
+        TProject onDisk;
+        onDisk.LoadFromDiskFile(open);
+        if (answer == QMessageBox::Yes) {
+            EXPECT_EQ(onDisk.clientCompanyName, QStringLiteral("Importco"));
+            EXPECT_EQ(win->currentProject()->clientCompanyName, QStringLiteral("Importco"));
+            EXPECT_EQ(win->currentProject()->fileName, open);
+        } else {
+            QFile after(open);
+            ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(after.readAll() == bytesBefore) << "the project's file was written";
+            EXPECT_EQ(win->currentProject()->clientCompanyName, company);
+            EXPECT_EQ(memo().Line(0), QStringLiteral("// mine"));
+        }
+    }
+    import.close();
 }
 
 // A project file is written only when something in it changed. The

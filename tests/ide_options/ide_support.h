@@ -27,6 +27,8 @@ public:
     ScriptEditor* scriptEditor() const override { return nullptr; }
     TatScripter* scripter() const override { return nullptr; }
     bool LoadProject(const QString& fileName) override;
+    bool OfferToSaveChanges() override { return true; }
+    bool OpenProjectFile(const QString& fileName) override;
     void FillClassMappings() override { ++fillClassMappingsCalls; }
     void FillDebugProperties() override {}
     bool ScriptRunning() const override { return scriptRunning; }

@@ -5,7 +5,9 @@
 StandInMain::StandInMain() : project(std::make_unique<TProject>()) {}
 StandInMain::~StandInMain() = default;
 
-bool StandInMain::LoadProject(const QString& fileName)
+bool StandInMain::LoadProject(const QString& fileName) { return OpenProjectFile(fileName); }
+
+bool StandInMain::OpenProjectFile(const QString& fileName)
 {
     auto loaded = std::make_unique<TProject>();
     loaded->LoadFromDiskFile(fileName);

@@ -163,6 +163,42 @@ TEST(ValueList, ListsOfTheNameInAnyCase)
     EXPECT_EQ(window.lbValues->count(), 0);
 }
 
+// The keyboard reaches every value: the focus makes the first value current
+// without choosing it, and an arrow that cannot move from the current value
+// chooses it, so Copy takes it (Up on the first, Down on the only one).
+TEST(ValueList, AnArrowThatCannotMoveChoosesTheCurrentValueForCopy)
+{
+    const struct {
+        const char* what;
+        QStringList values;
+        Qt::Key key;
+        QString copied;
+    } cases[] = {
+        {"the first value", {QStringLiteral("Einfach"), QStringLiteral("Dreifach")}, Qt::Key_Up, QStringLiteral("'Einfach'")},
+        {"the only value", {QStringLiteral("Nur")}, Qt::Key_Down, QStringLiteral("'Nur'")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TProject project;
+        auto list = std::make_unique<TProjectProgramValueList>();
+        list->name = QStringLiteral("Glazing");
+        list->values = c.values;
+        project.valueLists.push_back(std::move(list));
+        TformValueList window;
+        window.project = &project;
+        window.valueListName = QStringLiteral("Glazing");
+        window.Present();
+        QApplication::setActiveWindow(&window);
+        window.lbValues->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(window.lbValues->currentRow(), 0);
+        ASSERT_TRUE(window.lbValues->selectedItems().isEmpty());
+        tooltest::SetClipboardText(QStringLiteral("unchanged"));
+        QTest::keyClick(window.lbValues, c.key);
+        window.acCopy->trigger();
+        EXPECT_EQ(tooltest::ClipboardText(), c.copied);
+    }
+}
+
 namespace {
 // The tool windows a menu opens, each with what opens it.
 struct ToolWindowSet {

@@ -1,6 +1,7 @@
 // The project data view on the generator's audit file imported into a
 // project.
 #include "support.h"
+#include "common/event_wait.h"
 #include "ide/project_view_window.h"
 #include "project/audit_fixture.h"
 #include "project/project.h"
@@ -126,6 +127,7 @@ TEST_F(ProjectView, EscapeEndsACellEditBeforeItClosesTheWindow)
     QApplication::setActiveWindow(&view);
     tooltest::ClickGridKey(view.vleDetails, QStringLiteral("Name"));
     view.vleDetails->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(view.vleDetails, Qt::Key_Right);
     QTest::keyClick(view.vleDetails, Qt::Key_F2);
     auto* cell = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     ASSERT_NE(cell, nullptr);
@@ -136,4 +138,39 @@ TEST_F(ProjectView, EscapeEndsACellEditBeforeItClosesTheWindow)
     EXPECT_EQ(tooltest::GridRows(view.vleDetails).value(QStringLiteral("Name")), QStringLiteral("Förderprogramm 2026"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_FALSE(view.isVisible());
+}
+
+// The keys of the details are not typed over, by F2 or by a letter on a
+// key's cell: the call copied from a row names its property. A value cell
+// still takes an edit, which changes nothing in the project.
+TEST_F(ProjectView, KeysStayAsTheyAreSoTheCopiedCallNamesTheRow)
+{
+    tooltest::ClickTreeNode(view.tvStructure, node(view.tvStructure, QStringLiteral("Item: Klima Süd")));
+    QApplication::setActiveWindow(&view);
+    const QStringList keys = tooltest::GridKeys(view.vleDetails);
+    const QString unitsBefore = tooltest::GridRows(view.vleDetails).value(QStringLiteral("Units"));
+    tooltest::ClickGridKey(view.vleDetails, QStringLiteral("Units"));
+    view.vleDetails->setFocus(Qt::MouseFocusReason);
+    // Whatever a key opens is ended with Return, as the user ends an edit,
+    // and the next key comes once the edit has ended.
+    const auto typeAndReturn = [](int key, const QString& text) {
+        if (key)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_TRUE(waitFor([] { return !qobject_cast<QLineEdit*>(QApplication::focusWidget()); }));
+    };
+    typeAndReturn(Qt::Key_F2, QStringLiteral("x"));
+    typeAndReturn(0, QStringLiteral("q"));
+    EXPECT_EQ(tooltest::GridKeys(view.vleDetails), keys);
+    EXPECT_EQ(view.vleDetails->currentRow(), keys.indexOf(QStringLiteral("Units")));
+    tooltest::SetClipboardText(QStringLiteral("unchanged"));
+    view.acCopyToClipbaord->trigger();
+    EXPECT_EQ(tooltest::ClipboardText(), QStringLiteral("VORN.GetProperty('Units')"));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    typeAndReturn(0, QStringLiteral("7"));
+    EXPECT_EQ(tooltest::GridRows(view.vleDetails).value(QStringLiteral("Units")), QStringLiteral("7"));
+    tooltest::ClickTreeNode(view.tvStructure, node(view.tvStructure, QStringLiteral("Item: Klima Süd")));
+    EXPECT_EQ(tooltest::GridRows(view.vleDetails).value(QStringLiteral("Units")), unitsBefore);
 }

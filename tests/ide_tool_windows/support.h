@@ -32,6 +32,8 @@ public:
     ScriptEditor* scriptEditor() const override { return m_editor; }
     TatScripter* scripter() const override { return m_scripter.get(); }
     bool LoadProject(const QString&) override { return false; }
+    bool OfferToSaveChanges() override { return true; }
+    bool OpenProjectFile(const QString&) override { return false; }
     void FillClassMappings() override {}
     void FillDebugProperties() override { ++fillDebugPropertiesCalls; }
     bool ScriptRunning() const override { return false; }
