@@ -453,6 +453,13 @@ int main(int argc, char** argv)
         eventErrors.append(QString::fromUtf8(e.what()));
         return fail(eventErrors.join(u'\n'));
     }
-    std::fflush(stdout);
+    // Output that could not be written (a full disk) fails the run: the
+    // lines were lost. A write during the run leaves the error set.
+    const bool flushed = std::fflush(stdout) == 0;
+    const int cause = errno;
+    if (!flushed)
+        return fail(QStringLiteral("Cannot write the standard output: %1").arg(QString::fromLocal8Bit(std::strerror(cause))));
+    if (std::ferror(stdout))
+        return fail(QStringLiteral("Cannot write the standard output"));
     return 0;
 }
