@@ -72,7 +72,9 @@ public:
     TMachineProc FFileWriteLn{};
 
 private:
-    char FBuffer[1 << 16];
+    // Static: the buffer must outlive main, where the exit flushes what a
+    // failed write left in it.
+    static inline char FBuffer[1 << 16];
 };
 
 // Why the file at path cannot be the forms module, before it is loaded
