@@ -72,7 +72,9 @@ public:
     TMachineProc FFileWriteLn{};
 
 private:
-    char FBuffer[1 << 16];
+    // Static: the buffer must outlive main, where the exit flushes what a
+    // failed write left in it.
+    static inline char FBuffer[1 << 16];
 };
 
 // Why the file at path cannot be the forms module, before it is loaded
@@ -453,6 +455,13 @@ int main(int argc, char** argv)
         eventErrors.append(QString::fromUtf8(e.what()));
         return fail(eventErrors.join(u'\n'));
     }
-    std::fflush(stdout);
+    // Output that could not be written (a full disk) fails the run: the
+    // lines were lost. A write during the run leaves the error set.
+    const bool flushed = std::fflush(stdout) == 0;
+    const int cause = errno;
+    if (!flushed)
+        return fail(QStringLiteral("Cannot write the standard output: %1").arg(QString::fromLocal8Bit(std::strerror(cause))));
+    if (std::ferror(stdout))
+        return fail(QStringLiteral("Cannot write the standard output"));
     return 0;
 }

@@ -294,6 +294,9 @@ void TFormMain::acUseSelectedPropertyExecute()
     FLastModifiedAnswer = 0;
     m_project->importBasicFileData = e.importBasicFileData;
     m_project->importCompleteFileData = e.importCompleteFileData;
+    // The new text leaves the editor no history to call it modified: the
+    // project holds the unsaved change, which closing or loading offers to save.
+    m_project->isChanged = true;
     FillDebugProperties();
 }
 

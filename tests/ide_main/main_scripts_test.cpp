@@ -518,6 +518,12 @@ TEST_F(MainWindowTest, UseAsGetAndSetOnStoredExpressions)
     EXPECT_EQ(memoLines(memo()), (QStringList{QStringLiteral("begin"), QStringLiteral("end.")}));
     EXPECT_TRUE(p.importCompleteFileData);
     EXPECT_EQ(win->debugOptions()->item(1)->checkState(), Qt::Checked);
+    // The replaced script is unsaved work: closing asks, and Cancel keeps it.
+    ModalAnswer closing;
+    answerNextBox(QMessageBox::Cancel, &closing);
+    EXPECT_FALSE(win->close());
+    EXPECT_EQ(closing.text, QStringLiteral("The project has unsaved changes.\nDo you want to save them now?"));
+    EXPECT_EQ(memoLines(memo()), (QStringList{QStringLiteral("begin"), QStringLiteral("end.")}));
 }
 
 // A row the grid shows for a key of no shown map (a script set a value of

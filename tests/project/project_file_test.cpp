@@ -297,46 +297,51 @@ TEST(ProjectFile, EdgeValuesReadBackAndSaveAgainToTheSameBytes)
 }
 
 // A save that the disk refuses (here a file-size limit, as a full disk
-// would) reports the system's own reason and leaves the old file as it was.
+// would) reports the system's own reason and leaves the old file as it was:
+// a project written at once at its end, and one large enough to go out a
+// block at a time, whose later blocks come after the failed one.
 TEST(ProjectFile, AFailedWriteReportsItsCauseAndKeepsTheOldFile)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("kept.vornproj"));
-    TProject p;
-    fill(p);
-    p.SaveToDiskFile(path);
-    const QByteArray old = readBytes(path);
-    p.comment = QString(64 * 1024, u'x');
+    for (const qsizetype commentSize : {qsizetype(64 * 1024), qsizetype(3 * 1024 * 1024)}) {
+        SCOPED_TRACE(commentSize);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("kept.vornproj"));
+        TProject p;
+        fill(p);
+        p.SaveToDiskFile(path);
+        const QByteArray old = readBytes(path);
+        p.comment = QString(commentSize, u'x');
 
-    int channel[2];
-    ASSERT_EQ(pipe(channel), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{16 * 1024, 16 * 1024};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        QByteArray message = "saved";
-        try {
-            p.SaveToDiskFile(path);
-        } catch (const Exception& e) {
-            message = e.message().toUtf8();
+        int channel[2];
+        ASSERT_EQ(pipe(channel), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{16 * 1024, 16 * 1024};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            QByteArray message = "saved";
+            try {
+                p.SaveToDiskFile(path);
+            } catch (const Exception& e) {
+                message = e.message().toUtf8();
+            }
+            [[maybe_unused]] const ssize_t n = write(channel[1], message.constData(), size_t(message.size()));
+            _exit(0);
         }
-        [[maybe_unused]] const ssize_t n = write(channel[1], message.constData(), size_t(message.size()));
-        _exit(0);
+        close(channel[1]);
+        QByteArray message;
+        char buffer[512];
+        for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;)
+            message.append(buffer, n);
+        close(channel[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_EQ(QString::fromUtf8(message),
+                  QStringLiteral("Cannot write file \"%1\". %2").arg(path, QString::fromLocal8Bit(strerror(EFBIG))));
+        EXPECT_EQ(readBytes(path), old);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.vornproj")});
     }
-    close(channel[1]);
-    QByteArray message;
-    char buffer[512];
-    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;)
-        message.append(buffer, n);
-    close(channel[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_EQ(QString::fromUtf8(message),
-              QStringLiteral("Cannot write file \"%1\". %2").arg(path, QString::fromLocal8Bit(strerror(EFBIG))));
-    EXPECT_EQ(readBytes(path), old);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.vornproj")});
 }
 
 TEST(ProjectModel, DuplicateKeysShowTheMessageAndKeepTheFirstValue)

@@ -23,16 +23,16 @@ bool AtomicWriter::write(const char* data, qint64 size)
     // A write cut short without an error (part of the bytes went out) is
     // tried again for the rest, so that the failing call names the cause
     // (a full disk, a size limit).
+    // The cause is kept from the write that failed: the writes after it
+    // would find the file's error text replaced by the cancelling's own.
     qint64 written = 0;
     while (m_ok && written < size) {
         const qint64 n = m_file->write(data + written, size - written);
-        if (n <= 0)
-            m_ok = false;
-        else
+        if (n > 0) {
             written += n;
-    }
-    if (!m_ok && m_file->isOpen()) {
-        // Cancelling replaces the error text with its own.
+            continue;
+        }
+        m_ok = false;
         m_cause = m_file->errorString();
         m_file->cancelWriting();
     }
