@@ -2484,7 +2484,54 @@ element: {
         // (Doubles, Dates and Currencies, the arrays of 8 bytes that are
         // no whole numbers, at once: what the tests below give them.)
         if constexpr (!Other) {
-            bits = loadPacked(data->data.bytes() + i * width, width);
+            // (By the width, the kinds of each at once: a narrower whole
+            // number (Smallint, ShortInt, Byte, Word, LongWord) read as a
+            // number counts as the Integer or Int64 it widens to
+            // (widenedNumber), which these registers hold.)
+            const unsigned char* const place = data->data.bytes() + i * width;
+            switch (width) {
+            case 1: {
+                uint8_t x;
+                std::memcpy(&x, place, 1);
+                bits = x;
+                if ((kind == varByte || kind == varShortInt) && !TLoopProgram::readByAny(o->target)) {
+                    v[o->d] = kind == varByte ? int64_t(x) : int64_t(int8_t(x));
+                    t[o->d] = rtInteger;
+                    LOOP_ON;
+                }
+                break;
+            }
+            case 2: {
+                uint16_t x;
+                std::memcpy(&x, place, 2);
+                bits = x;
+                if ((kind == varSmallint || kind == varWord) && !TLoopProgram::readByAny(o->target)) {
+                    v[o->d] = kind == varWord ? int64_t(x) : int64_t(int16_t(x));
+                    t[o->d] = rtInteger;
+                    LOOP_ON;
+                }
+                break;
+            }
+            case 4: {
+                uint32_t x;
+                std::memcpy(&x, place, 4);
+                bits = x;
+                if (kind == varInteger) {
+                    v[o->d] = int32_t(x);
+                    t[o->d] = rtInteger;
+                    LOOP_ON;
+                }
+                if (kind == varLongWord && !TLoopProgram::readByAny(o->target)) {
+                    v[o->d] = int64_t(x);
+                    t[o->d] = rtInt64;
+                    LOOP_ON;
+                }
+                break;
+            }
+            default:
+                std::memcpy(&bits, place, 8);
+                break;
+            }
         } else if (width == 8) {
             std::memcpy(&bits, data->data.bytes() + i * 8, 8);
             if (kind == varDouble || kind == varDate) {
@@ -2524,7 +2571,7 @@ element: {
         t[o->d] = rtInt64;
     } else if constexpr (!Other) {
         // A LongWord read as a number counts as its Int64 (widenedNumber),
-        // which these registers hold.
+        // which these registers hold. (A packed one is taken above.)
         if (kind == varLongWord && !TLoopProgram::readByAny(o->target)) {
             v[o->d] = int64_t(uint32_t(bits));
             t[o->d] = rtInt64;
