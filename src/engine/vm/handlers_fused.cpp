@@ -1515,9 +1515,11 @@ template<TInstruction Op>
 template<TInstruction Op>
 [[gnu::always_inline]] inline bool loopWholeCompare(int64_t x, unsigned tx, int64_t y, unsigned ty, int64_t& v)
 {
+    // (A whole register is within 2^39 and an Integer within 2^31: only an
+    // Int64 is tested against the bound.)
     constexpr int64_t exact = int64_t(1) << 53;
-    if (!(tx <= rtInt64 || tx == rtWholeCurrency) || !(ty <= rtInt64 || ty == rtWholeCurrency) || !wholeIn(x, exact)
-        || !wholeIn(y, exact))
+    if (!(tx <= rtInt64 || tx == rtWholeCurrency) || !(ty <= rtInt64 || ty == rtWholeCurrency)
+        || (tx == rtInt64 && !wholeIn(x, exact)) || (ty == rtInt64 && !wholeIn(y, exact)))
         return false;
     v = compareValues<Op>(x, y);
     return true;
@@ -2355,13 +2357,7 @@ modConst: {
     L: {                                                                                                               \
         int64_t r;                                                                                                     \
         if ((t[o->a] | t[o->b]) & (Other ? rtBoolean | rtOther : rtBoolean)) [[unlikely]] {                            \
-            /* (two known texts first: a text taken as a reference has bits of 7 that none has) */                 \
-            if (Other && isKnownText(t[o->a] & t[o->b]) && !((t[o->a] | t[o->b]) & 7)) {                              \
-                o->code = textComparisonForm(OP);                                                                      \
-                v[o->d] = compareTextRegisters<OP>(v[o->a], v[o->b]);                                                  \
-                t[o->d] = rtBoolean;                                                                                   \
-                LOOP_ON;                                                                                               \
-            }                                                                                                          \
+            /* (whole registers first: none of rtOther among them, so no text) */                                    \
             if (Other && wholeAmong(t[o->a], t[o->b])) {                                                               \
                 if (loopWholeCompare<OP>(v[o->a], t[o->a], v[o->b], t[o->b], r)) {                                     \
                     v[o->d] = r;                                                                                       \
@@ -2372,6 +2368,13 @@ modConst: {
                     wholeToValue(v[o->a], t[o->a]);                                                                    \
                 if (isWhole(t[o->b]))                                                                                  \
                     wholeToValue(v[o->b], t[o->b]);                                                                    \
+            }                                                                                                          \
+            /* (two known texts: a text taken as a reference has bits of 7 that none has) */                 \
+            if (Other && isKnownText(t[o->a] & t[o->b]) && !((t[o->a] | t[o->b]) & 7)) {                              \
+                o->code = textComparisonForm(OP);                                                                      \
+                v[o->d] = compareTextRegisters<OP>(v[o->a], v[o->b]);                                                  \
+                t[o->d] = rtBoolean;                                                                                   \
+                LOOP_ON;                                                                                               \
             }                                                                                                          \
             if (!Other || !loopCompare<OP>(v[o->a], t[o->a], v[o->b], t[o->b], r))                                      \
                 goto leave;                                                                                            \
