@@ -1484,6 +1484,16 @@ template<TInstruction Op>
     return true;
 }
 
+// Of each register type, its class for loopWholeArith: 1 an Integer or
+// an Int64, 2 a whole register, 8 any other.
+constexpr auto wholeArithClasses = [] {
+    std::array<uint8_t, 256> c{};
+    c.fill(8);
+    c[rtInteger] = c[rtInt64] = 1;
+    c[rtWholeCurrency] = 2;
+    return c;
+}();
+
 // + - * of a whole register (see rtWholeCurrency) and an Integer, an Int64
 // or (not *) another whole register: a whole Currency where every number
 // is within 2^39 in size (the scaled sum, and the product through Doubles,
@@ -1496,9 +1506,10 @@ template<TInstruction Op>
 template<TInstruction Op>
 [[gnu::always_inline]] inline bool loopWholeArith(int64_t x, unsigned tx, int64_t y, unsigned ty, int64_t& v, uint8_t& t)
 {
-    // (A Currency beside a whole number, or beside a Currency but for *.)
-    if (!((tx == rtWholeCurrency && (ty <= rtInt64 || (ty == rtWholeCurrency && Op != inOperMul)))
-          || (ty == rtWholeCurrency && tx <= rtInt64)))
+    // (A Currency beside a whole number, or beside a Currency but for *:
+    // the sum of the two classes 3, or 4 but for *.)
+    const unsigned classes = wholeArithClasses[tx] + wholeArithClasses[ty];
+    if (Op == inOperMul ? classes != 3 : classes - 3 > 1)
         return false;
     int64_t r;
     if (arithOverflows<Op>(x, y, r) || !wholeIn(r, wholeCurrencyBound))
