@@ -13,7 +13,8 @@
   near 0 and 2^32 read and written by the same. Then the ends of each
   narrower whole kind (and of Booleans, Integers, Int64s and Singles)
   read by + - * div mod and compared in loops of Integers alone, and
-  Currencies compared with each other, Integers and a large Int64. }
+  Currencies compared with each other, Integers and a large Int64, and
+  added to Integers, then to Booleans. }
 
 function Kind(v: Variant): string;
 begin
@@ -374,6 +375,26 @@ begin
   WriteLn('currency compared:' + Line(v));
 end;
 
+procedure CurrencyBesideBoolean;
+var c, p, q, b: Variant; i: Integer;
+begin
+  c := VarArrayCreate([0, 7], 6);
+  for i := 0 to 7 do
+    c[i] := i * 3;
+  p := VarArrayCreate([0, 7], 12);
+  q := VarArrayCreate([0, 7], 12);
+  { a whole Currency beside an Integer, then beside True and False }
+  b := 1;
+  for i := 0 to 7 do
+  begin
+    if i = 4 then b := True;
+    if i = 6 then b := False;
+    p[i] := c[i] + b;
+    q[i] := b - c[i] * 2;
+  end;
+  WriteLn('currency beside booleans:' + Line(p) + ' /' + Line(q));
+end;
+
 begin
   Stores(8);
   Stores(256);
@@ -385,4 +406,5 @@ begin
   LongWordEdges;
   NarrowReads;
   CurrencyCompares;
+  CurrencyBesideBoolean;
 end.
