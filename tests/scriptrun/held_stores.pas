@@ -10,7 +10,11 @@
   by + - * / div mod and comparisons, moved, in loops with and without a
   Double beside them, over an array of Doubles by the same loop, and over
   an array another variable comes to share within the loop; LongWords
-  near 0 and 2^32 read and written by the same. }
+  near 0 and 2^32 read and written by the same. Then the ends of each
+  narrower whole kind (and of Booleans, Integers, Int64s and Singles)
+  read by + - * div mod and compared in loops of Integers alone, and
+  Currencies compared with each other, Integers and a large Int64, and
+  added to Integers, then to Booleans. }
 
 function Kind(v: Variant): string;
 begin
@@ -281,6 +285,116 @@ begin
   WriteLn('longword beside doubles:' + Line(v) + ' /' + Line(w));
 end;
 
+procedure NarrowReads;
+var kinds: array[9];
+    vals: array[72];
+    a, v, s: Variant; k, i, n, c, m: Integer;
+begin
+  kinds[0] := 2; kinds[1] := 16; kinds[2] := 17; kinds[3] := 18; kinds[4] := 19;
+  kinds[5] := 11; kinds[6] := 3; kinds[7] := 20; kinds[8] := 4;
+  { each kind's ends, a repeated value and -1 (stored as the kind wraps it) }
+  for i := 0 to 71 do
+    vals[i] := 0;
+  vals[0] := -32768; vals[1] := -32767; vals[2] := -1; vals[3] := -1; vals[4] := 0; vals[5] := 1; vals[6] := 32767; vals[7] := 32766;
+  vals[8] := -128; vals[9] := 127; vals[10] := -1; vals[11] := -1; vals[12] := 0; vals[13] := -127; vals[14] := 126; vals[15] := 1;
+  vals[16] := 255; vals[17] := 0; vals[18] := 128; vals[19] := 128; vals[20] := 127; vals[21] := 1; vals[22] := -1; vals[23] := 200;
+  vals[24] := 65535; vals[25] := 32768; vals[26] := 32767; vals[27] := 32767; vals[28] := 0; vals[29] := -1; vals[30] := 1; vals[31] := 40000;
+  vals[32] := 4294967295; vals[33] := 2147483648; vals[34] := 2147483647; vals[35] := 2147483647; vals[36] := 0; vals[37] := -1; vals[38] := 1; vals[39] := 3000000000;
+  vals[40] := True; vals[41] := False; vals[42] := True; vals[43] := True; vals[44] := False; vals[45] := False; vals[46] := True; vals[47] := False;
+  vals[48] := -2147483648; vals[49] := 2147483647; vals[50] := -1; vals[51] := -1; vals[52] := 0; vals[53] := 1; vals[54] := -7; vals[55] := 7;
+  vals[56] := 9007199254740993; vals[57] := -9007199254740993; vals[58] := -1; vals[59] := -1; vals[60] := 0; vals[61] := 1; vals[62] := 4294967296; vals[63] := -4294967296;
+  vals[64] := 2.5; vals[65] := -2.5; vals[66] := 0.5; vals[67] := 0.5; vals[68] := 0; vals[69] := -1; vals[70] := 3.5; vals[71] := 1E10;
+  v := VarArrayCreate([0, 7], 12);
+  s := VarArrayCreate([0, 7], 12);
+  for k := 0 to 8 do
+  begin
+    a := VarArrayCreate([0, 7], kinds[k]);
+    for i := 0 to 7 do
+      a[i] := vals[k * 8 + i];
+    WriteLn('narrow ' + IntToStr(kinds[k]) + ':' + Line(a));
+    try
+      { + - * div mod and a comparison of two elements, in a loop of
+        Integers alone; a move keeps the element as it is }
+      for i := 1 to 7 do
+      begin
+        v[i] := a[i] * 3 + a[i - 1] div 2 - a[i] mod 7;
+        if a[i] > a[i - 1] then
+          s[i] := a[i] - a[i - 1]
+        else
+          s[i] := a[i];
+      end;
+      WriteLn(' read:' + Line(v) + ' /' + Line(s));
+    except
+      WriteLn(' read raised');
+    end;
+    m := 1;
+    for i := 0 to 7 do
+    begin
+      c := 0;
+      if a[i] < m then c := c + 1;
+      if a[i] <= a[7 - i] then c := c + 2;
+      if a[i] <> a[7 - i] then c := c + 4;
+      if a[i] >= 0 then c := c + 8;
+      if a[i] = a[i xor 1] then c := c + 16;
+      v[i] := c;
+    end;
+    WriteLn(' compared:' + Line(v));
+    try
+      for i := 0 to 7 do
+        a[i] := a[i] * 3 - a[7 - i];
+      WriteLn(' written:' + Line(a));
+    except
+      WriteLn(' written raised');
+    end;
+  end;
+end;
+
+procedure CurrencyCompares;
+var c, v: Variant; i, j, b: Integer; big: Int64;
+begin
+  c := VarArrayCreate([0, 7], 6);
+  c[0] := 3; c[1] := 3; c[2] := -3; c[3] := 3.0001; c[4] := 549755813888; c[5] := 549755813889;
+  c[6] := -549755813888; c[7] := 0;
+  v := VarArrayCreate([0, 7], 12);
+  big := 9007199254740993;
+  for i := 0 to 7 do
+  begin
+    b := 0;
+    for j := 0 to 7 do
+    begin
+      if c[i] < c[j] then b := b + 1;
+      if c[i] = c[j] then b := b + 10;
+      if c[i] >= c[j] then b := b + 100;
+    end;
+    if c[i] > 3 then b := b + 1000;
+    if c[i] <= big then b := b + 10000;
+    if big - 2 * big > c[i] then b := b + 100000;
+    if c[i] <> i - 4 then b := b + 1000000;
+    v[i] := b;
+  end;
+  WriteLn('currency compared:' + Line(v));
+end;
+
+procedure CurrencyBesideBoolean;
+var c, p, q, b: Variant; i: Integer;
+begin
+  c := VarArrayCreate([0, 7], 6);
+  for i := 0 to 7 do
+    c[i] := i * 3;
+  p := VarArrayCreate([0, 7], 12);
+  q := VarArrayCreate([0, 7], 12);
+  { a whole Currency beside an Integer, then beside True and False }
+  b := 1;
+  for i := 0 to 7 do
+  begin
+    if i = 4 then b := True;
+    if i = 6 then b := False;
+    p[i] := c[i] + b;
+    q[i] := b - c[i] * 2;
+  end;
+  WriteLn('currency beside booleans:' + Line(p) + ' /' + Line(q));
+end;
+
 begin
   Stores(8);
   Stores(256);
@@ -290,4 +404,7 @@ begin
   Singles;
   SharedSingles;
   LongWordEdges;
+  NarrowReads;
+  CurrencyCompares;
+  CurrencyBesideBoolean;
 end.

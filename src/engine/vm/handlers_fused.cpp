@@ -1484,6 +1484,16 @@ template<TInstruction Op>
     return true;
 }
 
+// Of each register type, its class for loopWholeArith: 1 an Integer or
+// an Int64, 2 a whole register, 8 any other.
+constexpr auto wholeArithClasses = [] {
+    std::array<uint8_t, 256> c{};
+    c.fill(8);
+    c[rtInteger] = c[rtInt64] = 1;
+    c[rtWholeCurrency] = 2;
+    return c;
+}();
+
 // + - * of a whole register (see rtWholeCurrency) and an Integer, an Int64
 // or (not *) another whole register: a whole Currency where every number
 // is within 2^39 in size (the scaled sum, and the product through Doubles,
@@ -1496,9 +1506,10 @@ template<TInstruction Op>
 template<TInstruction Op>
 [[gnu::always_inline]] inline bool loopWholeArith(int64_t x, unsigned tx, int64_t y, unsigned ty, int64_t& v, uint8_t& t)
 {
-    // (A Currency beside a whole number, or beside a Currency but for *.)
-    if (!((tx == rtWholeCurrency && (ty <= rtInt64 || (ty == rtWholeCurrency && Op != inOperMul)))
-          || (ty == rtWholeCurrency && tx <= rtInt64)))
+    // (A Currency beside a whole number, or beside a Currency but for *:
+    // the sum of the two classes 3, or 4 but for *.)
+    const unsigned classes = wholeArithClasses[tx] + wholeArithClasses[ty];
+    if (Op == inOperMul ? classes != 3 : classes - 3 > 1)
         return false;
     int64_t r;
     if (arithOverflows<Op>(x, y, r) || !wholeIn(r, wholeCurrencyBound))
@@ -1515,9 +1526,11 @@ template<TInstruction Op>
 template<TInstruction Op>
 [[gnu::always_inline]] inline bool loopWholeCompare(int64_t x, unsigned tx, int64_t y, unsigned ty, int64_t& v)
 {
+    // (A whole register is within 2^39 and an Integer within 2^31: only an
+    // Int64 is tested against the bound.)
     constexpr int64_t exact = int64_t(1) << 53;
-    if (!(tx <= rtInt64 || tx == rtWholeCurrency) || !(ty <= rtInt64 || ty == rtWholeCurrency) || !wholeIn(x, exact)
-        || !wholeIn(y, exact))
+    if (!(tx <= rtInt64 || tx == rtWholeCurrency) || !(ty <= rtInt64 || ty == rtWholeCurrency)
+        || (tx == rtInt64 && !wholeIn(x, exact)) || (ty == rtInt64 && !wholeIn(y, exact)))
         return false;
     v = compareValues<Op>(x, y);
     return true;
@@ -2355,13 +2368,7 @@ modConst: {
     L: {                                                                                                               \
         int64_t r;                                                                                                     \
         if ((t[o->a] | t[o->b]) & (Other ? rtBoolean | rtOther : rtBoolean)) [[unlikely]] {                            \
-            /* (two known texts first: a text taken as a reference has bits of 7 that none has) */                 \
-            if (Other && isKnownText(t[o->a] & t[o->b]) && !((t[o->a] | t[o->b]) & 7)) {                              \
-                o->code = textComparisonForm(OP);                                                                      \
-                v[o->d] = compareTextRegisters<OP>(v[o->a], v[o->b]);                                                  \
-                t[o->d] = rtBoolean;                                                                                   \
-                LOOP_ON;                                                                                               \
-            }                                                                                                          \
+            /* (whole registers first: none of rtOther among them, so no text) */                                    \
             if (Other && wholeAmong(t[o->a], t[o->b])) {                                                               \
                 if (loopWholeCompare<OP>(v[o->a], t[o->a], v[o->b], t[o->b], r)) {                                     \
                     v[o->d] = r;                                                                                       \
@@ -2372,6 +2379,13 @@ modConst: {
                     wholeToValue(v[o->a], t[o->a]);                                                                    \
                 if (isWhole(t[o->b]))                                                                                  \
                     wholeToValue(v[o->b], t[o->b]);                                                                    \
+            }                                                                                                          \
+            /* (two known texts: a text taken as a reference has bits of 7 that none has) */                 \
+            if (Other && isKnownText(t[o->a] & t[o->b]) && !((t[o->a] | t[o->b]) & 7)) {                              \
+                o->code = textComparisonForm(OP);                                                                      \
+                v[o->d] = compareTextRegisters<OP>(v[o->a], v[o->b]);                                                  \
+                t[o->d] = rtBoolean;                                                                                   \
+                LOOP_ON;                                                                                               \
             }                                                                                                          \
             if (!Other || !loopCompare<OP>(v[o->a], t[o->a], v[o->b], t[o->b], r))                                      \
                 goto leave;                                                                                            \
@@ -2484,7 +2498,54 @@ element: {
         // (Doubles, Dates and Currencies, the arrays of 8 bytes that are
         // no whole numbers, at once: what the tests below give them.)
         if constexpr (!Other) {
-            bits = loadPacked(data->data.bytes() + i * width, width);
+            // (By the width, the kinds of each at once: a narrower whole
+            // number (Smallint, ShortInt, Byte, Word, LongWord) read as a
+            // number counts as the Integer or Int64 it widens to
+            // (widenedNumber), which these registers hold.)
+            const unsigned char* const place = data->data.bytes() + i * width;
+            switch (width) {
+            case 1: {
+                uint8_t x;
+                std::memcpy(&x, place, 1);
+                bits = x;
+                if ((kind == varByte || kind == varShortInt) && !TLoopProgram::readByAny(o->target)) {
+                    v[o->d] = kind == varByte ? int64_t(x) : int64_t(int8_t(x));
+                    t[o->d] = rtInteger;
+                    LOOP_ON;
+                }
+                break;
+            }
+            case 2: {
+                uint16_t x;
+                std::memcpy(&x, place, 2);
+                bits = x;
+                if ((kind == varSmallint || kind == varWord) && !TLoopProgram::readByAny(o->target)) {
+                    v[o->d] = kind == varWord ? int64_t(x) : int64_t(int16_t(x));
+                    t[o->d] = rtInteger;
+                    LOOP_ON;
+                }
+                break;
+            }
+            case 4: {
+                uint32_t x;
+                std::memcpy(&x, place, 4);
+                bits = x;
+                if (kind == varInteger) {
+                    v[o->d] = int32_t(x);
+                    t[o->d] = rtInteger;
+                    LOOP_ON;
+                }
+                if (kind == varLongWord && !TLoopProgram::readByAny(o->target)) {
+                    v[o->d] = int64_t(x);
+                    t[o->d] = rtInt64;
+                    LOOP_ON;
+                }
+                break;
+            }
+            default:
+                std::memcpy(&bits, place, 8);
+                break;
+            }
         } else if (width == 8) {
             std::memcpy(&bits, data->data.bytes() + i * 8, 8);
             if (kind == varDouble || kind == varDate) {
@@ -2524,7 +2585,7 @@ element: {
         t[o->d] = rtInt64;
     } else if constexpr (!Other) {
         // A LongWord read as a number counts as its Int64 (widenedNumber),
-        // which these registers hold.
+        // which these registers hold. (A packed one is taken above.)
         if (kind == varLongWord && !TLoopProgram::readByAny(o->target)) {
             v[o->d] = int64_t(uint32_t(bits));
             t[o->d] = rtInt64;
