@@ -107,8 +107,11 @@ Connection::Connection(const QString& path) : m_path(path)
         // does not grow with the file once it outgrows a smaller cache.
         exec(QStringLiteral("PRAGMA cache_size=-65536"));
     } catch (...) {
-        // A file that is no database fails here; no destructor runs for a
-        // constructor that throws, so the handle is closed now.
+        // A file that is no database (or a damaged one) fails here; no
+        // destructor runs for a constructor that throws, so the handle is
+        // closed now, without the checkpoint a close makes: the files stay
+        // as they were, log included.
+        sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         sqlite3_close_v2(m_db);
         m_db = nullptr;
         throw;
