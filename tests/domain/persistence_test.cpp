@@ -3,6 +3,7 @@
 #include "domain_fixture.h"
 #include "graph_helpers.h"
 #include <sqlite3.h>
+#include <QFile>
 
 using Persistence = DomainDb;
 
@@ -397,4 +398,22 @@ TEST_F(Persistence, RemovingABuildingClearsItsFilesLink)
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->Building(), nullptr);
     EXPECT_EQ(f->Areas()->Count(), 2);
+}
+
+// A file that is no database is refused, and each refusal closes what it
+// opened: SQLite holds no more memory after the attempts than before.
+TEST(OrmConnection, AFileThatIsNoDatabaseIsRefusedAndLeavesNothingOpen)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    { orm::Connection sound(dir.filePath(QStringLiteral("sound.db"))); }   // SQLite's own first set-up
+    const QString path = dir.filePath(QStringLiteral("text.db"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(8192, 'x'));
+    file.close();
+    const sqlite3_int64 before = sqlite3_memory_used();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_THROW(orm::Connection refused(path), EOrmError);
+    EXPECT_EQ(sqlite3_memory_used(), before);
 }

@@ -267,6 +267,29 @@ TEST_F(ControlLifetime, AControlFreedWithItsParentGoesWithIt)
     EXPECT_EQ(run(QStringLiteral("f.Log.Caption := 'on'; Result := f.Log.Caption")), QStringLiteral("on"));
 }
 
+// A labeled edit's label goes with the edit, whether the edit was placed
+// or not: no widget of it is left behind (an edit never placed had left
+// its label as a window of its own, a placed one its label on the form).
+TEST_F(ControlLifetime, ALabeledEditsLabelGoesWithIt)
+{
+    const char* const cases[] = {
+        "a := TLabeledEdit.Create(f); a.Free",
+        "a := TLabeledEdit.Create(f); a.EditLabel.Caption := 'Name'; a.Free",
+        "a := TLabeledEdit.Create(f); a.Parent := f; a.Free",
+        "a := TLabeledEdit.Create(f); a.Parent := f.P; a.Parent := f.Inner; a.Free",
+        "a := TPanel.Create(f); a.Parent := f; b := TLabeledEdit.Create(f); b.Parent := a; b.Free; a.Free",
+        "a := TLabeledEdit.Create(f); a.Parent := f; a.Visible := False; a.Free",
+    };
+    settle();
+    const qsizetype widgets = QApplication::allWidgets().size();
+    for (const char* statements : cases) {
+        SCOPED_TRACE(statements);
+        EXPECT_EQ(run(QString::fromLatin1(statements)), QString());
+        settle();
+        EXPECT_EQ(QApplication::allWidgets().size(), widgets);
+    }
+}
+
 // A control's own event frees it (or its form), whatever the event and
 // whatever started it: the user, or a statement of the script that changes
 // the control. The handler runs to its end, the statement that started the

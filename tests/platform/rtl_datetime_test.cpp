@@ -164,6 +164,7 @@ TEST(RtlDateTime, FormatDateTimePictures)
         {"\"unterminated", dt, "unterminated"},
         {"dD", dt, "99"},                       // runs are of the same character
         {"e ee g", dt, "2020 2020 A.D."},
+        {"yyyy/m/d mmm|mmmm|ddd", -693594, "0000/0/0 ||Sun"},   // before 0001-01-01: month 0 has no name
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatDateTime(QString::fromUtf8(c.pic), c.v), QString::fromUtf8(c.text)) << c.pic;

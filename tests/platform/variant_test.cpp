@@ -349,7 +349,14 @@ TEST(Variant, LargeArrayBlocksAreKeptAndComeBackAsNew)
             a.putElement(&i, 1, i % 2 ? Variant(QStringLiteral("x%1").arg(i)) : Variant(i));
         return a;
     };
-    const size_t big = 8192 * sizeof(Variant);   // 128 KB
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer build keeps no block (each freed one stays visible to
+    // it): the arrays' values are checked all the same.
+    const size_t keeps = 0;
+#else
+    const size_t keeps = 1;
+#endif
+    const size_t big = keeps * 8192 * sizeof(Variant);   // 128 KB
     filled(8191);
     EXPECT_EQ(VarElements::keptBytes(), big);
     Variant::createArray({0, 99});     // small: from the heap
@@ -383,7 +390,7 @@ TEST(Variant, LargeArrayBlocksAreKeptAndComeBackAsNew)
             many.push_back(Variant::createArray({0, 4095 + k}));   // 64 KB and a little more
     }
     // The last eight are kept.
-    const size_t lastEight = (8 * 4096 + (4 + 11) * 8 / 2) * sizeof(Variant);
+    const size_t lastEight = keeps * (8 * 4096 + (4 + 11) * 8 / 2) * sizeof(Variant);
     EXPECT_EQ(VarElements::keptBytes(), lastEight);
     Variant::createArray({0, 1 << 19});   // over 8 MB: not kept
     EXPECT_EQ(VarElements::keptBytes(), lastEight);

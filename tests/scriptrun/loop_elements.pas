@@ -126,6 +126,17 @@ begin
     WriteLn('currency and single: ' + LastExceptionMessage);
   end;
 
+  // The largest whole numbers compared with Currency elements in a loop:
+  // the comparisons of the numbers.
+  c := VarArrayCreate([0, 3], 6);
+  c[1] := 922337203685477;
+  for i := 0 to 3 do
+  begin
+    x := 9223372036854775807 > c[i];
+    s := c[i] < 9223372036854775807;
+  end;
+  WriteLn('largest beside currency: ' + VarToStr(x) + ' ' + VarToStr(s) + ' ' + VarToStr(9223372036854775807 > c[1]));
+
   // Decimal texts of 15 and 16 digits read exactly.
   t := VarArrayCreate([0, 3], 8);
   t[0] := '9999999999999.999';

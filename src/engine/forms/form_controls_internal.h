@@ -654,6 +654,9 @@ public:
         label->setBuddy(edit);
         edit->installEventFilter(this);
     }
+    // The label is the edit's sibling (or a window of its own while the edit
+    // is placed nowhere): it goes with the edit.
+    ~EditLabel() override { delete label.data(); }
     QPointer<QLabel> label;
     int position = 0;   // lpAbove
     int spacing = 3;

@@ -1158,7 +1158,11 @@ static_assert(storedTypes[rtWholeCurrency] == varCurrency && storedTypes[rtInt64
 // others are rtInteger to rtNull).
 [[gnu::always_inline]] inline bool notTruth(unsigned t) { return t & 0xA0; }
 static_assert(!((rtInteger | rtInt64 | rtBoolean | rtEmpty | rtNull) & 0xA0) && (rtWholeCurrency & 0xA0));
-[[gnu::always_inline]] inline bool wholeIn(int64_t x, int64_t bound) { return uint64_t(x + bound) <= uint64_t(2 * bound); }
+// (The sum is taken modulo 2^64: x may be any number, up to INT64_MAX.)
+[[gnu::always_inline]] inline bool wholeIn(int64_t x, int64_t bound)
+{
+    return uint64_t(x) + uint64_t(bound) <= 2 * uint64_t(bound);
+}
 // The register of a Currency element (its scaled number c): a whole one
 // within the bound as its number, any other as the Currency.
 [[gnu::always_inline]] inline void currencyRegister(int64_t c, int64_t& v, uint8_t& t)

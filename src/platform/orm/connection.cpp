@@ -99,12 +99,23 @@ Connection::Connection(const QString& path) : m_path(path)
     }
     sqlite3_busy_timeout(m_db, 5000);
     sqlite3_extended_result_codes(m_db, 1);
-    exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-    exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-    // Up to 64 MiB of pages: a file of tens of thousands of entities stays
-    // in the cache from its load to its removal, so each statement's cost
-    // does not grow with the file once it outgrows a smaller cache.
-    exec(QStringLiteral("PRAGMA cache_size=-65536"));
+    try {
+        exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        // Up to 64 MiB of pages: a file of tens of thousands of entities stays
+        // in the cache from its load to its removal, so each statement's cost
+        // does not grow with the file once it outgrows a smaller cache.
+        exec(QStringLiteral("PRAGMA cache_size=-65536"));
+    } catch (...) {
+        // A file that is no database (or a damaged one) fails here; no
+        // destructor runs for a constructor that throws, so the handle is
+        // closed now, without the checkpoint a close makes: the files stay
+        // as they were, log included.
+        sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        throw;
+    }
 }
 
 Connection::~Connection() { sqlite3_close_v2(m_db); }

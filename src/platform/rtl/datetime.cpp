@@ -275,12 +275,11 @@ void DateTimeWriter::append(QStringView f)
         }
         case u'M': {
             const int c = count();
+            // A date before 0001-01-01 decodes as month 0, which has no name.
             if (c <= 2)
                 number(m_d.month, c);
-            else if (c == 3)
-                m_out += m_fs.shortMonthNames[size_t(m_d.month - 1)];
-            else
-                m_out += m_fs.longMonthNames[size_t(m_d.month - 1)];
+            else if (m_d.month >= 1 && m_d.month <= 12)
+                m_out += (c == 3 ? m_fs.shortMonthNames : m_fs.longMonthNames)[size_t(m_d.month - 1)];
             break;
         }
         case u'D': {

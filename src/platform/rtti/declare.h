@@ -292,15 +292,19 @@ struct FnInvoker<F, Mode, Self, TypeList<A...>> final : Invoker {
     {
         [[maybe_unused]] const auto& params = m.parameters();
         std::tuple<Store<A>...> locals{argFrom<A>(args[I], params[I])...};
+        // The function is called through a copy: GCC 12's optimised
+        // UndefinedBehaviorSanitizer build takes this->fn read inside the
+        // lambda for a read through a null pointer.
+        const F f = fn;
         Value result = resultOf<typename FnTraits<F>::Ret>([&]() -> decltype(auto) {
             if constexpr (Mode == 0)
-                return fn(pass<A>(std::get<I>(locals))...);
+                return f(pass<A>(std::get<I>(locals))...);
             else if constexpr (Mode == 1)
-                return (castInstance<Self>(instance)->*fn)(pass<A>(std::get<I>(locals))...);
+                return (castInstance<Self>(instance)->*f)(pass<A>(std::get<I>(locals))...);
             else if constexpr (Mode == 2)
-                return fn(*castInstance<Self>(instance), pass<A>(std::get<I>(locals))...);
+                return f(*castInstance<Self>(instance), pass<A>(std::get<I>(locals))...);
             else
-                return fn(castInstance<Self>(instance), pass<A>(std::get<I>(locals))...);
+                return f(castInstance<Self>(instance), pass<A>(std::get<I>(locals))...);
         });
         (writeBack<A>(args[I], std::get<I>(locals)), ...);
         return result;
