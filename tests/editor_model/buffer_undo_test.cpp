@@ -630,3 +630,57 @@ TEST(LineBuffer, StreamsPartsAndMarkerShifts)
     m.AdjustMarkerLineMinus(1);
     EXPECT_TRUE(m.MarkerAtLine(1));
 }
+
+// Breakpoints belong to their lines: lines an edit takes away come back
+// with theirs on Undo, lines it brought come back with theirs on Redo, and
+// a whole text replaced leaves none of its marks on the new text.
+TEST(UndoHistory, BreakpointsFollowTheirLinesThroughUndoAndRedo)
+{
+    const struct {
+        const char* what;
+        int x1, y1, x2, y2; // the selection replaced
+        const char* text;
+        int markAfter;      // a breakpoint set on the edited text, or -1
+        std::vector<int> edited, undone; // lines with breakpoints
+    } cases[] = {
+        {"whole text", 0, 0, 2, 4, "new\r\ntext\r\nhere", 1, {1}, {0, 1, 3}},
+        {"whole lines", 0, 1, 0, 4, "", 1, {0, 1}, {0, 1, 3, 4}},
+        {"lines joined", 2, 1, 0, 3, "", -1, {0, 1}, {0, 1, 3}},
+        {"inside a line", 1, 1, 2, 1, "X", -1, {0, 1, 3}, {0, 1, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TScrCustomMemo m;
+        m.SetText("a0\r\nb1\r\nc2\r\nd3\r\ne4");
+        for (int line : {0, 1, 3})
+            m.SetBreakPoint(line, true);
+        auto marks = [&m] {
+            std::vector<int> r;
+            for (int i = 0; i < m.LineCount(); ++i)
+                if (m.BreakPoint(i))
+                    r.push_back(i);
+            return r;
+        };
+        const QString before = m.Text();
+        m.SetCursor(c.x2, c.y2);
+        m.SelStartX = c.x1;
+        m.SelStartY = c.y1;
+        m.SelEndX = c.x2;
+        m.SelEndY = c.y2;
+        m.SetSelection(c.text);
+        if (c.markAfter >= 0)
+            m.SetBreakPoint(c.markAfter, true);
+        const QString after = m.Text();
+        EXPECT_EQ(marks(), c.edited);
+        for (int round = 0; round < 2; ++round) {
+            while (m.CanUndo())
+                m.Undo();
+            ASSERT_EQ(m.Text(), before);
+            EXPECT_EQ(marks(), c.undone) << round;
+            while (m.CanRedo())
+                m.Redo();
+            ASSERT_EQ(m.Text(), after);
+            EXPECT_EQ(marks(), c.edited) << round;
+        }
+    }
+}

@@ -108,7 +108,8 @@ QString TScrCustomMemo::TextRange(int y1, int x1, int y2, int x2) const
     return r;
 }
 
-void TScrCustomMemo::ReplaceText(int line, int col, const QString& removed, const QString& inserted)
+void TScrCustomMemo::ReplaceText(int line, int col, const QString& removed, const QString& inserted,
+                                 std::vector<bool>* goneBreaks, const std::vector<bool>* backBreaks)
 {
     if (m_lines->Count() == 0)
         m_lines->Replace(0, 0, QStringList{QString()});
@@ -131,12 +132,21 @@ void TScrCustomMemo::ReplaceText(int line, int col, const QString& removed, cons
     if (actuallyRemoved.isEmpty() && inserted.isEmpty())
         return;
 
-    if (!m_activeUndo->IsPerforming()) {
-        if (m_editDepth > 0)
-            m_pending.push_back({line, col, actuallyRemoved, inserted});
-        else if (m_activeUndo->Count() > 0)
-            m_activeUndo->Clear(); // a change outside the editing operations: steps no longer replay
-    }
+    const bool recording = !m_activeUndo->IsPerforming() && m_editDepth > 0;
+    std::vector<bool> breaks;
+    if (recording || goneBreaks)
+        for (int y = line; y <= endLine; ++y)
+            breaks.push_back(BreakPoint(y));
+    if (goneBreaks)
+        *goneBreaks = breaks;
+    if (recording)
+        m_pending.push_back({line, col, actuallyRemoved, inserted, std::move(breaks), {}});
+    else if (!m_activeUndo->IsPerforming() && m_activeUndo->Count() > 0)
+        m_activeUndo->Clear(); // a change outside the editing operations: steps no longer replay
+    // The whole text going takes every line's marks with it, the first
+    // line's too: they belong to the text, not to whatever replaces it.
+    const bool wholeText = line == 0 && col == 0 && endLine == LineCount() - 1
+                           && endCol == int(m_lines->Get(endLine).size()) && !actuallyRemoved.isEmpty();
 
     const QString left = first.left(col);
     const QString right = m_lines->Get(endLine).mid(endCol);
@@ -145,23 +155,43 @@ void TScrCustomMemo::ReplaceText(int line, int col, const QString& removed, cons
     const int removedLines = endLine - line;
     if (removedLines != ins && m_editDepth > 0)
         m_linesCameOrWent = true;
+    const bool intoEmpty = LineCount() == 1 && first.isEmpty();
     int restyleFrom = line;
-    if (col == 0 && endCol == 0 && inserted.isEmpty() && removedLines > 0) {
+    int freshFrom = line, freshTo = line - 1; // the lines that came without marks
+    if (wholeText) {
+        pieces.front().prepend(left);
+        pieces.back().append(right);
+        m_lines->Replace(line, removedLines + 1, pieces, false);
+        freshTo = line + ins;
+    } else if (col == 0 && endCol == 0 && inserted.isEmpty() && removedLines > 0) {
         m_lines->Replace(line, removedLines, QStringList()); // whole lines go with their marks
     } else if (col == 0 && removed.isEmpty() && ins > 0 && pieces.back().isEmpty()) {
         pieces.removeLast();
         m_lines->Replace(line, 0, pieces); // whole lines before `line`
+        freshTo = line + ins - 1;
     } else if (col == int(first.size()) && endCol == int(m_lines->Get(endLine).size())
                && (inserted.isEmpty() || inserted.startsWith(CR)) && (removedLines > 0 || !inserted.isEmpty())) {
         // whole lines after `line` replaced: `line` itself keeps its text and marks
         pieces.removeFirst();
         m_lines->Replace(line + 1, removedLines, pieces, false);
         restyleFrom = line + 1;
+        freshFrom = line + 1;
+        freshTo = line + ins;
     } else {
         pieces.front().prepend(left);
         pieces.back().append(right);
         m_lines->Replace(line, removedLines + 1, pieces);
+        freshFrom = line + std::min(removedLines, ins) + 1; // the others kept theirs
+        freshTo = line + ins;
     }
+    if (intoEmpty) { // every line is the text's own
+        freshFrom = 0;
+        freshTo = ins;
+    }
+    if (backBreaks)
+        for (int y = freshFrom; y <= freshTo; ++y)
+            if (size_t(y - line) < backBreaks->size() && (*backBreaks)[size_t(y - line)])
+                SetBreakPoint(y, true);
     Restyle(restyleFrom, line + ins);
 }
 
@@ -246,14 +276,16 @@ void TScrCustomMemo::Record(TUndo* step)
     m_activeUndo->Add(step);
 }
 
-void TScrCustomMemo::ApplyChanges(const std::vector<TTextChange>& changes, bool backwards)
+void TScrCustomMemo::ApplyChanges(std::vector<TTextChange>& changes, bool backwards)
 {
+    // Each replay keeps the breakpoints of the lines it takes away for the
+    // replay the other way, which brings those lines back.
     if (backwards) {
         for (auto it = changes.rbegin(); it != changes.rend(); ++it)
-            ReplaceText(it->Line, it->Col, it->Inserted, it->Removed);
+            ReplaceText(it->Line, it->Col, it->Inserted, it->Removed, &it->InsertedBreaks, &it->RemovedBreaks);
     } else {
-        for (const auto& c : changes)
-            ReplaceText(c.Line, c.Col, c.Removed, c.Inserted);
+        for (auto& c : changes)
+            ReplaceText(c.Line, c.Col, c.Removed, c.Inserted, &c.RemovedBreaks, &c.InsertedBreaks);
     }
 }
 

@@ -374,7 +374,7 @@ public:
     void SetModified(bool v);
     void DoUndoChange();
     // Applies recorded changes forwards or backwards (undo replay).
-    void ApplyChanges(const std::vector<TTextChange>& changes, bool backwards);
+    void ApplyChanges(std::vector<TTextChange>& changes, bool backwards);
 
     // --- line marks ---
     bool BreakPoint(int i) const;
@@ -702,8 +702,11 @@ public:
     // the first `kept` of them kept their properties.
     void LinesReplaced(int at, int removed, int inserted, int kept);
     // Raw text change at (line, col): removes `removed` characters worth of the
-    // given text and inserts `inserted`; recorded for the open edit.
-    void ReplaceText(int line, int col, const QString& removed, const QString& inserted);
+    // given text and inserts `inserted`; recorded for the open edit. A replay
+    // passes where to keep the breakpoints of the lines that go and the
+    // breakpoints the lines it brings back had.
+    void ReplaceText(int line, int col, const QString& removed, const QString& inserted,
+                     std::vector<bool>* goneBreaks = nullptr, const std::vector<bool>* backBreaks = nullptr);
     // Text between two positions (line breaks as CR).
     QString TextRange(int y1, int x1, int y2, int x2) const;
 

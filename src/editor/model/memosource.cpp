@@ -211,6 +211,6 @@ void TScrCustomMemo::AddCorrectUndo(int line, const QString& undoLine)
     if (line < 0 || line >= LineCount())
         return;
     auto* u = new TCorrectUndo(-1, -1, -1, line, undoLine);
-    u->Changes.push_back({line, 0, undoLine, Line(line)});
+    u->Changes.push_back({line, 0, undoLine, Line(line), {}, {}});
     m_ownUndo->Add(u);
 }

@@ -87,7 +87,9 @@ void TScrMemoStrings::Replace(int at, int removed, const QStringList& lines, boo
         m_lines.erase(m_lines.begin() + long(b), m_lines.begin() + long(e));
         m_props.erase(m_props.begin() + long(b), m_props.begin() + long(e));
         m_lengths.erase(m_lengths.begin() + long(b), m_lengths.begin() + long(e));
-    } else if (inserted > kept) {
+    }
+    // (Without their properties kept, lines can both go and come.)
+    if (inserted > kept) {
         const long b = at + kept;
         const int add = inserted - kept;
         m_lines.insert(m_lines.begin() + b, size_t(add), QString());

@@ -15,6 +15,11 @@ struct TTextChange {
     int Col = 0;
     QString Removed;
     QString Inserted;
+    // The breakpoints of the lines each text spans, as they were when that
+    // text last left the buffer: a replay that brings the lines back gives
+    // them their breakpoints again.
+    std::vector<bool> RemovedBreaks;
+    std::vector<bool> InsertedBreaks;
 };
 
 class TUndo {
