@@ -164,12 +164,7 @@ void TFormMain::replaceEditorText(const QString& text)
 
 void TFormMain::PutScript(const QString& script)
 {
-    TScrCustomMemo& m = ScrMemo1->Memo();
-    m.SetText(script);
-    ScrMemo1->Refresh();
-    FModified = true;
-    FLastModifiedAnswer = 0;
-    setScripterSource(m.Lines().ToStringList());
+    replaceEditorText(script);
 }
 
 void TFormMain::pasteText(const QString& text)
@@ -287,15 +282,9 @@ void TFormMain::acUseSelectedPropertyExecute()
         if (answer != QMessageBox::Yes)
             return;
     }
-    TScrCustomMemo& m = ScrMemo1->Memo();
-    m.SetText(e._scriptExpressions.front()->script);
-    ScrMemo1->Refresh();
-    FModified = true;
-    FLastModifiedAnswer = 0;
+    replaceEditorText(e._scriptExpressions.front()->script);
     m_project->importBasicFileData = e.importBasicFileData;
     m_project->importCompleteFileData = e.importCompleteFileData;
-    // The new text leaves the editor no history to call it modified: the
-    // project holds the unsaved change, which closing or loading offers to save.
     m_project->isChanged = true;
     FillDebugProperties();
 }

@@ -629,6 +629,88 @@ TEST_F(MainWindowTest, ADefinitionThatDoesNotReadLeavesTheExpressionsViewerAsItW
     FormViewExpressions = nullptr;
 }
 
+// Every command that puts a whole script into the editor does it as one
+// edit: Ctrl+Z brings the loaded script back unmodified with the
+// breakpoints of its lines, Ctrl+Y the new script without them.
+TEST_F(MainWindowTest, AScriptPutIntoTheEditorIsUndoneWithTheBreakpointsOfItsLines)
+{
+    TFormViewExpressions viewer;
+    FormViewExpressions = &viewer;
+    auto stored = std::make_shared<TResult>();
+    stored->dataType = rdtString;
+    stored->valueString = QStringLiteral(R"({"_scriptExpressions":[{"script":"// stored\r\nbegin\r\nend."}]})");
+    auto useAsGet = [&] {
+        TProject& p = *win->currentProject();
+        p.areaItemData.set(QStringLiteral("Internal.SExpressionsC"), stored);
+        win->FillDebugProperties();
+        win->toolBox()->setCurrentIndex(3);
+        QTableWidget* grid = win->debugProperties();
+        grid->setFocus();
+        grid->setCurrentCell(rowOf(grid, QStringLiteral("Internal.SExpressionsC")), 0);
+        EXPECT_TRUE(chooseMenuEntry(openContextMenu(grid), QStringLiteral("Use as Get")));
+    };
+    auto convertAndPut = [&] {
+        QTableWidget* grid = win->sExpressions();
+        const int row = rowOf(grid, QStringLiteral("Internal.Sexpressions1"));
+        ASSERT_GE(row, 0);
+        const QPoint at = grid->visualRect(grid->model()->index(row, 0)).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+        ASSERT_TRUE(viewer.isVisible());
+        QTest::mouseClick(viewer.btnConvertAllExpressionsAndPutIntoScript, Qt::LeftButton);
+        viewer.hide();
+    };
+    const struct {
+        const char* what;
+        std::function<void()> put;
+        const char* text; // in the new script
+    } cases[] = {
+        {"audit step template", [&] { win->execute(QStringLiteral("acCreateAuditScriptInterface")); },
+         "// vorn interface for audit step scripts"},
+        {"expression template", [&] { win->execute(QStringLiteral("actCreateExpressionScriptInterface")); },
+         "// vorn interface for item expression scripts"},
+        {"Use as Get", useAsGet, "// stored"},
+        {"Convert all Expressions and put into script", convertAndPut,
+         "vorn.SetProperty('Rated Capacity', vorn.GetProperty('Cost') * vorn.GetProperty('Units'));"},
+    };
+    auto breakpoints = [this] {
+        QList<int> r;
+        for (int i = 0; i < memo().LineCount(); ++i)
+            if (memo().BreakPoint(i))
+                r << i;
+        return r;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(win->LoadProject(exampleProject()));
+        const QString loaded = memo().Text();
+        for (int line : {1, 3}) {
+            memo().SetCursor(0, line);
+            key(Qt::Key_F5);
+        }
+        ASSERT_EQ(breakpoints(), (QList<int>{1, 3}));
+        ASSERT_FALSE(memo().Modified());
+
+        c.put();
+        const QString put = memo().Text();
+        EXPECT_TRUE(put.contains(QString::fromUtf8(c.text))) << put.toStdString();
+        EXPECT_TRUE(memo().Modified());
+        EXPECT_EQ(breakpoints(), QList<int>{});
+        for (int round = 0; round < 2; ++round) {
+            key(Qt::Key_Z, Qt::ControlModifier);
+            EXPECT_EQ(memo().Text(), loaded) << round;
+            EXPECT_FALSE(memo().Modified()) << round;
+            EXPECT_EQ(breakpoints(), (QList<int>{1, 3})) << round;
+            key(Qt::Key_Y, Qt::ControlModifier);
+            EXPECT_EQ(memo().Text(), put) << round;
+            EXPECT_EQ(breakpoints(), QList<int>{}) << round;
+        }
+        key(Qt::Key_Z, Qt::ControlModifier);
+        win->currentProject()->isChanged = false; // the next load asks nothing
+    }
+    FormViewExpressions = nullptr;
+}
+
 namespace {
 
 // Chooses an entry of a combo box with the keyboard, as a user does.
