@@ -68,6 +68,10 @@ TVORNWatchListView::TVORNWatchListView(QWidget* parent)
     setColumnCount(2);
     setHeaderLabels({QStringLiteral("Watch name"), QStringLiteral("Value")});
     header()->resizeSection(0, 100);
+    // The value column takes the width the name column leaves, in a narrow
+    // panel too: a stretched section never gets narrower than it was when
+    // the stretch began, so it begins at its least.
+    header()->resizeSection(1, header()->minimumSectionSize());
     header()->setStretchLastSection(true);
     setRootIsDecorated(false);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -182,6 +186,8 @@ void TVORNWatchListView::ShowWatchItem(QTreeWidgetItem* item)
     const QString value = ValueText(*watch);
     item->setText(0, caption);
     item->setText(1, value);
+    // A value wider than its column shows whole in the cell's tool tip.
+    item->setToolTip(1, value);
     item->setCheckState(0, watch->Enabled() ? Qt::Checked : Qt::Unchecked);
 }
 

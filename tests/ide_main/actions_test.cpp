@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QHelpEvent>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -743,6 +744,48 @@ TEST_F(MainWindowTest, TheWatchListHasGridLines)
     EXPECT_EQ(list->viewport()->grab().toImage().pixelColor(onLine), grid);
     list->SetGridLines(false);
     EXPECT_NE(list->viewport()->grab().toImage().pixelColor(onLine), grid);
+}
+
+// A long value can be read whole: the value column takes the width the
+// name column leaves (which the user can still size), and the value cell's
+// tool tip holds the whole value.
+TEST_F(MainWindowTest, ALongWatchValueCanBeReadWhole)
+{
+    setScript(QStringLiteral("function Calculate;\nvar s, i;\nbegin\n  s := '';\n"
+                             "  for i := 1 to 60 do s := s + 'abcde';\n  vorn.LogString(s);\nend;"));
+    memo().SetCursor(0, 5);
+    key(Qt::Key_F5);
+    TVORNWatchListView* list = win->watchList();
+    QString shown, tip;
+    int nameWidth = -1, valueWidth = -1, viewWidth = 0;
+    QHeaderView::ResizeMode nameMode = QHeaderView::Fixed;
+    steps.push_back([&] {
+        key(Qt::Key_W, Qt::ControlModifier | Qt::AltModifier);
+        acceptNextDialog([](QDialog* dlg) {
+            if (auto* edit = dlg->findChild<QLineEdit*>(QStringLiteral("edExpression")))
+                QTest::keyClicks(edit, QStringLiteral("s"));
+        });
+        press(Qt::Key_Insert);
+        if (QTreeWidgetItem* item = list->topLevelItem(0)) {
+            shown = item->text(1);
+            const QPoint at = list->visualItemRect(item).topLeft()
+                              + QPoint(list->columnViewportPosition(1) + 10, 4);
+            QHelpEvent e(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(list->viewport(), &e);
+            tip = QToolTip::isVisible() ? QToolTip::text() : QString();
+        }
+        nameMode = list->header()->sectionResizeMode(0);
+        nameWidth = list->header()->sectionSize(0);
+        valueWidth = list->header()->sectionSize(1);
+        viewWidth = list->viewport()->width();
+        key(Qt::Key_F2, Qt::ControlModifier);
+    });
+    runWithSteps(Qt::Key_F9);
+    QToolTip::hideText();
+    EXPECT_EQ(shown, QStringLiteral("abcde").repeated(60));
+    EXPECT_EQ(tip, shown);
+    EXPECT_EQ(nameMode, QHeaderView::Interactive);
+    EXPECT_EQ(nameWidth + valueWidth, viewWidth);
 }
 
 // What a watch's row shows: no run, the value, a failing expression, a
