@@ -6,7 +6,9 @@
 // control leaves none selected.
 #include "form_test_support.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -182,6 +184,53 @@ TEST_F(KeysAndItems, AButtonAScriptMakesClosesTheModalFormAndAnswersReturnAndEsc
         const QString result = showModal({{[&] { return modalUp(); }, c.act}}, done);
         EXPECT_EQ(done, 1u) << c.what;
         EXPECT_EQ(result, QLatin1String(c.result)) << c.what;
+    }
+}
+
+// A date picker's calendar opens from the keyboard (Alt+Down, F4) without
+// changing the date; Escape closes the calendar only, and then cancels the
+// form.
+TEST_F(KeysAndItems, ADatePickersCalendarOpensFromTheKeyboard)
+{
+    ASSERT_EQ(run(QStringLiteral("a := TDateTimePicker.Create(f); a.Parent := f; a.Top := 220; a.Name := 'Picker';"
+                                 "a.Date := 46095;"
+                                 "c := TButton.Create(f); c.Parent := f; c.Top := 250; c.ModalResult := mrCancel;"
+                                 "c.Cancel := True")),
+              QString());
+    auto* picker = child<QDateTimeEdit>("Picker");
+    ASSERT_NE(picker, nullptr);
+    const QDate date(2026, 3, 14);
+    ASSERT_EQ(picker->date(), date);
+    QDate shown;   // the calendar's date while it is up
+    const auto calendarUp = [&] {
+        QWidget* popup = QApplication::activePopupWidget();
+        return popup && popup->isVisible() && popup->findChild<QCalendarWidget*>() != nullptr;
+    };
+    const auto closeCalendar = [&] {
+        QWidget* popup = QApplication::activePopupWidget();
+        shown = popup->findChild<QCalendarWidget*>()->selectedDate();
+        QTest::keyClick(popup->focusWidget() ? popup->focusWidget() : popup, Qt::Key_Escape);
+    };
+    const auto openWith = [&](Qt::Key key, Qt::KeyboardModifiers mods) {
+        return [&, key, mods] {
+            picker->setFocus();
+            QTest::keyClick(picker, key, mods);
+        };
+    };
+    const auto formUpWithoutCalendar = [&] { return modalUp() && !calendarUp(); };
+    for (const auto& [key, mods] : {std::pair{Qt::Key_Down, Qt::AltModifier}, std::pair{Qt::Key_F4, Qt::NoModifier}}) {
+        SCOPED_TRACE(QKeySequence(key | mods).toString().toStdString());
+        form->Window()->hide();
+        size_t done = 0;
+        shown = QDate();
+        const QString result = showModal({{[&] { return modalUp(); }, openWith(key, mods)},
+                                          {calendarUp, closeCalendar},
+                                          {formUpWithoutCalendar, [&] { QTest::keyClick(picker, Qt::Key_Escape); }}},
+                                         done);
+        EXPECT_EQ(done, 3u);
+        EXPECT_EQ(shown.toString(Qt::ISODate), date.toString(Qt::ISODate));
+        EXPECT_EQ(picker->date().toString(Qt::ISODate), date.toString(Qt::ISODate));
+        EXPECT_EQ(result, QStringLiteral("2"));
     }
 }
 
