@@ -209,8 +209,14 @@ void TFormOptions::btnConnectClick()
         showMessage(this, QStringLiteral("Service URL is missing! Contact support!"));
         failed = true;
     }
-    if (failed)
+    if (failed) {
+        // Typing goes on in the first field that is missing.
+        QLineEdit* missing = edtUser->text().isEmpty()       ? edtUser
+                             : edtPassword->text().isEmpty() ? edtPassword
+                                                             : edtURL;
+        missing->setFocus(Qt::OtherFocusReason);
         return;
+    }
     TCOSettings* s = reloadedSettings();
     s->SetPassword(edtPassword->text());
     s->SetPortalURL(edtURL->text());

@@ -6,10 +6,13 @@
 // control leaves none selected.
 #include "form_test_support.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -182,6 +185,124 @@ TEST_F(KeysAndItems, AButtonAScriptMakesClosesTheModalFormAndAnswersReturnAndEsc
         const QString result = showModal({{[&] { return modalUp(); }, c.act}}, done);
         EXPECT_EQ(done, 1u) << c.what;
         EXPECT_EQ(result, QLatin1String(c.result)) << c.what;
+    }
+}
+
+// A date picker's calendar opens from the keyboard (Alt+Down, F4) without
+// changing the date; Escape closes the calendar only, and then cancels the
+// form.
+TEST_F(KeysAndItems, ADatePickersCalendarOpensFromTheKeyboard)
+{
+    ASSERT_EQ(run(QStringLiteral("a := TDateTimePicker.Create(f); a.Parent := f; a.Top := 220; a.Name := 'Picker';"
+                                 "a.Date := 46095;"
+                                 "c := TButton.Create(f); c.Parent := f; c.Top := 250; c.ModalResult := mrCancel;"
+                                 "c.Cancel := True")),
+              QString());
+    auto* picker = child<QDateTimeEdit>("Picker");
+    ASSERT_NE(picker, nullptr);
+    const QDate date(2026, 3, 14);
+    ASSERT_EQ(picker->date(), date);
+    QDate shown;   // the calendar's date while it is up
+    const auto calendarUp = [&] {
+        QWidget* popup = QApplication::activePopupWidget();
+        return popup && popup->isVisible() && popup->findChild<QCalendarWidget*>() != nullptr;
+    };
+    const auto closeCalendar = [&] {
+        QWidget* popup = QApplication::activePopupWidget();
+        shown = popup->findChild<QCalendarWidget*>()->selectedDate();
+        QTest::keyClick(popup->focusWidget() ? popup->focusWidget() : popup, Qt::Key_Escape);
+    };
+    const auto openWith = [&](Qt::Key key, Qt::KeyboardModifiers mods) {
+        return [&, key, mods] {
+            picker->setFocus();
+            QTest::keyClick(picker, key, mods);
+        };
+    };
+    const auto formUpWithoutCalendar = [&] { return modalUp() && !calendarUp(); };
+    for (const auto& [key, mods] : {std::pair{Qt::Key_Down, Qt::AltModifier}, std::pair{Qt::Key_F4, Qt::NoModifier}}) {
+        SCOPED_TRACE(QKeySequence(key | mods).toString().toStdString());
+        form->Window()->hide();
+        size_t done = 0;
+        shown = QDate();
+        const QString result = showModal({{[&] { return modalUp(); }, openWith(key, mods)},
+                                          {calendarUp, closeCalendar},
+                                          {formUpWithoutCalendar, [&] { QTest::keyClick(picker, Qt::Key_Escape); }}},
+                                         done);
+        EXPECT_EQ(done, 3u);
+        EXPECT_EQ(shown.toString(Qt::ISODate), date.toString(Qt::ISODate));
+        EXPECT_EQ(picker->date().toString(Qt::ISODate), date.toString(Qt::ISODate));
+        EXPECT_EQ(result, QStringLiteral("2"));
+    }
+}
+
+// A masked edit left with a change its mask does not accept takes the
+// focus back and says so; Escape gives the change up, and the next Escape
+// cancels the form. A complete text leaves it as any edit.
+TEST_F(KeysAndItems, AMaskedEditLeftIncompleteTakesTheFocusBackAndEscapeGivesTheChangeUp)
+{
+    ASSERT_EQ(run(QStringLiteral("a := TMaskEdit.Create(f); a.Parent := f; a.Top := 220; a.Name := 'Day';"
+                                 "a.EditMask := '!99/99/0000;1;_'; a.Text := '01/02/2026';"
+                                 "c := TButton.Create(f); c.Parent := f; c.Top := 250; c.ModalResult := mrCancel;"
+                                 "c.Cancel := True")),
+              QString());
+    auto* day = child<QLineEdit>("Day");
+    auto* rooms = child<QListWidget>("Rooms");
+    ASSERT_NE(day, nullptr);
+    QStringList said;
+    QString keptWhileSaid;
+    const auto typeAndTab = [&](const char* text) {
+        return [&, text] {
+            form->Window()->activateWindow();
+            QApplication::setActiveWindow(form->Window());
+            day->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(day, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(day, Qt::Key_Delete);
+            QTest::keyClick(day, Qt::Key_Home);
+            QTest::keyClicks(day, QString::fromLatin1(text));
+            rooms->setFocus(Qt::TabFocusReason);
+        };
+    };
+    const auto boxUp = [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; };
+    const auto answerBox = [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        said << box->text();
+        keptWhileSaid = day->text();
+        box->accept();
+    };
+    // The form has the keyboard again after the box, as it has for a user.
+    const auto escape = [&] {
+        form->Window()->activateWindow();
+        QApplication::setActiveWindow(form->Window());
+        QTest::keyClick(day, Qt::Key_Escape);
+    };
+    {
+        SCOPED_TRACE("incomplete");
+        form->Window()->hide();
+        size_t done = 0;
+        const QString result = showModal({{[&] { return modalUp(); }, typeAndTab("12")},
+                                          {boxUp, answerBox},
+                                          {[&] { return modalUp() && form->Window()->focusWidget() == day; }, escape},
+                                          {[&] { return day->text() == QStringLiteral("01/02/2026"); }, escape}},
+                                         done);
+        EXPECT_EQ(done, 4u);
+        EXPECT_EQ(said, QStringList{QStringLiteral("Invalid input value. Use the Escape key to give the change up.")});
+        EXPECT_EQ(keptWhileSaid, QStringLiteral("12//"));
+        EXPECT_EQ(result, QStringLiteral("2"));
+        EXPECT_EQ(day->text(), QStringLiteral("01/02/2026"));
+    }
+    {
+        SCOPED_TRACE("complete");
+        said.clear();
+        form->Window()->hide();
+        size_t done = 0;
+        const QString result = showModal({{[&] { return modalUp(); }, typeAndTab("24122026")},
+                                          {[&] { return modalUp() && form->Window()->focusWidget() == rooms; },
+                                           [&] { QTest::keyClick(rooms, Qt::Key_Escape); }}},
+                                         done);
+        EXPECT_EQ(done, 2u);
+        EXPECT_EQ(said, QStringList());
+        EXPECT_EQ(result, QStringLiteral("2"));
+        EXPECT_EQ(day->text(), QStringLiteral("24/12/2026"));
     }
 }
 

@@ -155,14 +155,21 @@ TEST_F(OptionsDialog, MissingEntriesAreReportedAndNothingStarts)
         const char* password;
         const char* url;
         QStringList messages;
+        QLineEdit* TFormOptions::*missing;   // where typing goes on
     } cases[] = {
-        {"", "", "http://127.0.0.1:9", {QStringLiteral("Password or Username is missing!")}},
-        {"", "secret", "http://127.0.0.1:9", {QStringLiteral("Password or Username is missing!")}},
-        {"alice", "", "http://127.0.0.1:9", {QStringLiteral("Password or Username is missing!")}},
-        {"alice", "secret", "", {QStringLiteral("Service URL is missing! Contact support!")}},
+        {"", "", "http://127.0.0.1:9", {QStringLiteral("Password or Username is missing!")}, &TFormOptions::edtUser},
+        {"", "secret", "http://127.0.0.1:9", {QStringLiteral("Password or Username is missing!")},
+         &TFormOptions::edtUser},
+        {"alice", "", "http://127.0.0.1:9", {QStringLiteral("Password or Username is missing!")},
+         &TFormOptions::edtPassword},
+        {"alice", "secret", "", {QStringLiteral("Service URL is missing! Contact support!")}, &TFormOptions::edtURL},
         {"", "", "",
-         {QStringLiteral("Password or Username is missing!"), QStringLiteral("Service URL is missing! Contact support!")}},
+         {QStringLiteral("Password or Username is missing!"), QStringLiteral("Service URL is missing! Contact support!")},
+         &TFormOptions::edtUser},
     };
+    dialog->show();
+    dialog->activateWindow();
+    ASSERT_TRUE(waitFor([this] { return QApplication::activeWindow() == dialog.get(); }));
     for (const auto& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1/%2/%3").arg(c.user, c.password, c.url).toStdString());
         typeLogin(QString::fromLatin1(c.user), QString::fromLatin1(c.password), QString::fromLatin1(c.url));
@@ -172,7 +179,19 @@ TEST_F(OptionsDialog, MissingEntriesAreReportedAndNothingStarts)
         QTest::mouseClick(dialog->btnConnect, Qt::LeftButton);
         EXPECT_TRUE(answers.done());
         EXPECT_EQ(answers.texts, c.messages);
+        // The field the window gives the keyboard to when it is active again.
+        EXPECT_EQ(dialog->focusWidget(), (*dialog).*c.missing);
     }
+    // Return in a field presses Connect and says the same.
+    typeLogin(QStringLiteral("alice"), QStringLiteral("secret"), QString());
+    dialog->edtURL->setFocus(Qt::TabFocusReason);
+    answers.texts.clear();
+    answers.messageBox();
+    QTest::keyClick(dialog->edtURL, Qt::Key_Return);
+    EXPECT_TRUE(answers.done());
+    EXPECT_EQ(answers.texts, QStringList{QStringLiteral("Service URL is missing! Contact support!")});
+    EXPECT_EQ(dialog->focusWidget(), dialog->edtURL);
+    EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->SyncEngine(), nullptr);
     EXPECT_TRUE(dialog->memStatus->toPlainText().isEmpty());
     EXPECT_TRUE(settings()->Username().isEmpty());

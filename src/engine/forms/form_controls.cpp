@@ -14,6 +14,8 @@
 #include <QDateTimeEdit>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QHeaderView>
 #include <QKeySequenceEdit>
 #include <QLabel>
@@ -34,6 +36,8 @@
 #include <QSpinBox>
 #include <QSizeGrip>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QStringListModel>
 #include <QTabBar>
 #include <QTabWidget>
@@ -235,6 +239,36 @@ void countItemView(QObject* control, QWidget* window)
     });
 }
 
+// Alt+Down and F4 open a date picker's calendar, as its drop-down button
+// does (the date edit would step its date with Alt+Down and does nothing
+// with F4). The key presses the button as a click on it does, so the
+// calendar starts from the picker's date and range; no mouse event is
+// sent, so no handler hears a click that was not made.
+class DatePicker : public QDateTimeEdit {
+public:
+    using QDateTimeEdit::QDateTimeEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+        const bool opens = (event->key() == Qt::Key_Down && mods == Qt::AltModifier)
+                           || (event->key() == Qt::Key_F4 && mods == Qt::NoModifier);
+        if (!opens || !calendarPopup() || isReadOnly()) {
+            QDateTimeEdit::keyPressEvent(event);
+            return;
+        }
+        QStyleOptionComboBox option;
+        option.initFrom(this);
+        option.editable = true;
+        option.subControls = QStyle::SC_All;
+        const QPointF at = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, this).center();
+        QMouseEvent press(QEvent::MouseButtonPress, at, mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        mousePressEvent(&press);
+        event->accept();
+    }
+};
+
 } // namespace
 
 QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
@@ -398,7 +432,7 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
         break;
     }
     case Kind::DateTimePicker: {
-        auto* edit = new QDateTimeEdit(QDateTime::currentDateTime(), parent);
+        auto* edit = new DatePicker(QDateTime::currentDateTime(), parent);
         edit->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
         edit->setCalendarPopup(true);
         control = edit;

@@ -66,6 +66,10 @@ Kind KindOf(const QObject* control);
 // it is placed on: a widget, a menu, an action list), with window the
 // form's window.
 QObject* NewControl(Kind kind, QObject* parent, QWidget* window);
+// The control takes Escape itself: a masked edit changed since it got the
+// focus gives its change up with it (the form's cancel button does not hear
+// the key).
+bool TakesEscape(const QWidget* control);
 // Where a control's children go: the page of a scroll box, the menu of a
 // menu item, the control itself for the others; nullptr for controls that
 // hold none.

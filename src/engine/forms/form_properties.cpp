@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,7 +22,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QKeyEvent>
 #include <QLocale>
+#include <QMessageBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -42,10 +45,91 @@
 #include <QTreeWidget>
 #include <QWidget>
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <vector>
 
 namespace formcontrols {
+
+namespace {
+
+// A masked edit checks its text when the focus leaves it for another
+// control of its form: a text changed since it got the focus that the mask
+// does not accept (a digit missing) takes the focus back and says so. Escape
+// gives the change up (the text it had when it got the focus) before it
+// cancels the form.
+class MaskCheck : public QObject {
+public:
+    explicit MaskCheck(QLineEdit* edit) : QObject(edit), FEdit(edit) { edit->installEventFilter(this); }
+    bool changed() const { return FEdit->hasFocus() && FEdit->isModified(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != FEdit || FEdit->inputMask().isEmpty())
+            return false;
+        switch (event->type()) {
+        case QEvent::FocusIn: {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason
+                || reason == Qt::MenuBarFocusReason)
+                break;
+            // Taken back: the change stays one.
+            if (std::exchange(FTakenBack, false))
+                FEdit->setModified(true);
+            else {
+                FEntered = FEdit->text();
+                FEdit->setModified(false);
+            }
+            break;
+        }
+        case QEvent::FocusOut: {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason
+                || reason == Qt::MenuBarFocusReason || !FEdit->isModified() || FEdit->hasAcceptableInput())
+                break;
+            // After the move: the focus goes back once the control it went
+            // to has it.
+            QTimer::singleShot(0, this, [this] {
+                QWidget* window = FEdit->window();
+                if (!FEdit->isVisible() || !FEdit->isEnabled() || !window->isVisible() || FEdit->hasFocus()
+                    || (QApplication::focusWidget() && QApplication::focusWidget()->window() != window))
+                    return;
+                FTakenBack = true;
+                FEdit->setFocus(Qt::OtherFocusReason);
+                QMessageBox::warning(window, QApplication::applicationDisplayName(),
+                                     QStringLiteral("Invalid input value. Use the Escape key to give the change up."));
+            });
+            break;
+        }
+        case QEvent::KeyPress: {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() != Qt::Key_Escape || (key->modifiers() & ~Qt::KeypadModifier) || !FEdit->isModified())
+                break;
+            FEdit->setText(FEntered);
+            FEdit->setModified(false);
+            return true;
+        }
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QLineEdit* FEdit;
+    QString FEntered;       // the text when it got the focus
+    bool FTakenBack = false;
+};
+
+} // namespace
+
+bool TakesEscape(const QWidget* control)
+{
+    const auto* edit = qobject_cast<const QLineEdit*>(control);
+    const MaskCheck* check = edit ? formwidgets::HelperOf<MaskCheck>(edit) : nullptr;
+    return check && !edit->inputMask().isEmpty() && check->changed();
+}
 
 // ---------------------------------------------------------------------------
 // The property table
@@ -507,7 +591,10 @@ const PropertyDef kProperties[] = {
      SET {
          (void)k; (void)loading;
          o->setProperty("vornEditMask", VariantToString(v));
-         as<QLineEdit>(o)->setInputMask(inputMaskOf(VariantToString(v)));
+         auto* edit = as<QLineEdit>(o);
+         edit->setInputMask(inputMaskOf(VariantToString(v)));
+         if (!formwidgets::HelperOf<MaskCheck>(edit))
+             new MaskCheck(edit);
      }},
     // A memo shows its bars always, a grid when its cells need them.
     {"ScrollBars", kMemos | kGrids, GET { return Variant(int32_t(storedInt(o, "vornScrollBars", has(kGrids, k) ? 3 : 0))); },

@@ -2,6 +2,7 @@
 // go to the form and to the control that has the focus, the dialog keys
 // click the form's default and cancel buttons, and a control hears the
 // focus come and go.
+#include "engine/forms/form_controls.h"
 #include "engine/forms/form_widgets.h"
 #include "engine/forms/script_form_internal.h"
 
@@ -225,7 +226,8 @@ private:
         const bool enter = isReturn(key);
         if ((!enter && key->key() != Qt::Key_Escape) || mods)
             return FormKey::None;
-        if (editedView(widget) || (enter && isMemo(widget) && wantsReturns(widget)))
+        if (editedView(widget) || (enter && isMemo(widget) && wantsReturns(widget))
+            || (!enter && formcontrols::TakesEscape(widget)))
             return FormKey::None;
         // A focused push button takes Return as its own click; other
         // controls (check boxes, edits, lists ...) leave it to the form.
