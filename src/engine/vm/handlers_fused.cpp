@@ -1851,7 +1851,9 @@ template<bool Other>
         n = wholeCurrency(x);
         return true;
     }
-    if (t == rtDate)   // (rounded as a Double)
+    // (a Date rounded as a Double; a text's number the same, as
+    // loopOtherInteger rounds it, a whole one at once)
+    if (t == rtDate || t == rtTextNumber)
         return loopRounded(std::bit_cast<double>(x), n);
     return loopOtherInteger(x, t, n);
 }
