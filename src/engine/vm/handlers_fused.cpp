@@ -1879,9 +1879,7 @@ template<bool Other>
         n = wholeCurrency(x);
         return true;
     }
-    // (a Date rounded as a Double; a text's number the same, as
-    // loopOtherInteger rounds it, a whole one at once)
-    if (t == rtDate || t == rtTextNumber)
+    if (t == rtDate)   // (rounded as a Double)
         return loopRounded(std::bit_cast<double>(x), n);
     return loopOtherInteger(x, t, n);
 }
@@ -2605,6 +2603,14 @@ element: {
         // known text of any kind (texts of every kind compare alike).
         // (First: the tests of the other values cost it more.)
         if (Other && e->textHeldAsWhole() && o->target != TLoopProgram::kReadByMove) {
+            // (By an integer operator: the whole number itself, which its
+            // rounding keeps; within 1E15, so exact.)
+            if (o->target == TLoopProgram::kReadByInteger) {
+                const int64_t whole = int64_t(std::bit_cast<double>(bits & ~uint64_t(3)));
+                v[o->d] = whole;
+                t[o->d] = fastvalue::fitsInt32(whole) ? rtInteger : rtInt64;
+                LOOP_ON;
+            }
             v[o->d] = int64_t(bits & ~uint64_t(3));
             t[o->d] = TLoopProgram::readByNumber(o->target)           ? rtTextNumber
                       : o->target == TLoopProgram::kReadByCompare ? rtTextOleStr
