@@ -1302,7 +1302,7 @@ template<TInstruction Op>
 {
     if (((tx | ty) & 0xCE) != 0xC8)
         return false;
-    if (isKnownText(tx & ty) && !((tx | ty) & 1)) {
+    if (isKnownText(tx & ty) && !((tx ^ ty) & 1)) {   // (then neither has the bit of 1)
         r = compareTextRegisters<Op>(x, y);
         return true;
     }
@@ -1881,7 +1881,12 @@ template<bool Other>
     }
     if (t == rtDate)   // (rounded as a Double)
         return loopRounded(std::bit_cast<double>(x), n);
-    return loopOtherInteger(x, t, n);
+    // (the number through one of its own: the caller's then stays in a
+    // register)
+    int64_t w;
+    const bool done = loopOtherInteger(x, t, w);
+    n = w;
+    return done;
 }
 
 } // namespace
