@@ -19,7 +19,8 @@
   '1e3', '$10', a decimal, '-0', digits beyond 64 bits), compared with
   Integers and Int64s (variables and constants, on either side) and with
   each other (empty and other texts among them); and texts held as
-  decimals (halves, -0) or written read by div, mod and and. }
+  decimals (halves, -0), as whole numbers beyond 32 bits, or written read
+  by div, mod and and. }
 
 function Kind(v: Variant): string;
 begin
@@ -451,11 +452,17 @@ begin
   d := VarArrayCreate([0, 11], 5);
   d[0] := 2.5; d[1] := 3.5; d[2] := -2.5; d[3] := -3.5; d[4] := 0.5; d[5] := 1.5;
   d[6] := 2147483648.5; d[7] := -7; d[8] := 99999999999999.5; d[9] := 12; d[10] := -0.5 * 0; d[11] := 6.75;
-  a := VarArrayCreate([0, 15], kind);
+  a := VarArrayCreate([0, 19], kind);
   for i := 0 to 11 do
     a[i] := d[i] * 1;
+  for i := 16 to 19 do
+    a[i] := (i - 18) * 4294967298.0 + 1;
+  for i := 16 to 19 do
+    a[i] := a[i] * 1;
   a[12] := '+5'; a[13] := ' 7 '; a[14] := '1e3'; a[15] := VarToStr(4.5);
-  r := VarArrayCreate([0, 15], 12);
+  r := VarArrayCreate([0, 19], 12);
+  for i := 16 to 19 do
+    r[i] := (a[i] div 2) * 1000 + (a[i] mod 3) * 10 + (a[i] and 7);
   for i := 0 to 15 do
     r[i] := (a[i] div 2) * 1000 + (a[i] mod 3) * 10 + (a[i] and 7);
   WriteLn(IntToStr(kind) + ' texts divided:' + Line(r));
