@@ -14,7 +14,13 @@
   narrower whole kind (and of Booleans, Integers, Int64s and Singles)
   read by + - * div mod and compared in loops of Integers alone, and
   Currencies compared with each other, Integers and a large Int64, and
-  added to Integers, then to Booleans. }
+  added to Integers, then to Booleans. Then texts of each kind, held as
+  their numbers (below 0, beyond 32 bits) or written ('007', '+5', ' 7',
+  '1e3', '$10', a decimal, '-0', digits beyond 64 bits), compared with
+  Integers and Int64s (variables and constants, on either side) and with
+  each other (empty and other texts among them); and texts held as
+  decimals (halves, -0), as whole numbers beyond 32 bits, or written read
+  by div, mod and and. }
 
 function Kind(v: Variant): string;
 begin
@@ -395,6 +401,73 @@ begin
   WriteLn('currency beside booleans:' + Line(p) + ' /' + Line(q));
 end;
 
+procedure TextCompares(kind: Integer);
+var a, b, r, q: Variant; i, n, m: Integer; big: Int64;
+begin
+  a := VarArrayCreate([0, 19], kind);
+  for i := 0 to 19 do
+    a[i] := i * 37 - 300;
+  for i := 3 to 5 do
+    a[i] := i * 1000000000 - 1147483648;
+  a[0] := '99999999999999999999'; a[1] := '007'; a[2] := '7'; a[14] := '+5'; a[15] := ' 7';
+  a[16] := '1e3'; a[17] := '$10'; a[18] := VarToStr(2.5); a[19] := '-0';
+  b := VarArrayCreate([0, 19], kind);
+  for i := 0 to 19 do
+    b[i] := a[i];
+  b[6] := ''; b[7] := 'abc'; b[8] := '10'; b[9] := '9';
+  n := 7;
+  big := 2000000000;
+  big := big * 2;
+  r := VarArrayCreate([0, 19], 12);
+  q := VarArrayCreate([0, 19], 12);
+  for i := 0 to 19 do
+  begin
+    m := 0;
+    if a[i] < n then m := m + 1;
+    if a[i] <= 7 then m := m + 2;
+    if a[i] > big then m := m + 4;
+    if a[i] >= -300 then m := m + 8;
+    if a[i] = n then m := m + 16;
+    if a[i] <> 1852516352 then m := m + 32;
+    if n < a[i] then m := m + 64;
+    if -152 >= a[i] then m := m + 128;
+    if big <= a[i] then m := m + 256;
+    r[i] := m;
+    m := 0;
+    if b[i] < b[19 - i] then m := m + 1;
+    if b[i] <= b[(i + 7) mod 20] then m := m + 2;
+    if b[i] > b[19 - i] then m := m + 4;
+    if b[i] >= b[(i + 3) mod 20] then m := m + 8;
+    if b[i] = b[19 - i] then m := m + 16;
+    if b[i] <> b[(i + 1) mod 20] then m := m + 32;
+    q[i] := m;
+  end;
+  WriteLn(IntToStr(kind) + ' texts beside numbers:' + Line(r));
+  WriteLn(IntToStr(kind) + ' texts beside texts:' + Line(q));
+end;
+
+procedure TextDivisions(kind: Integer);
+var a, d, r: Variant; i: Integer;
+begin
+  d := VarArrayCreate([0, 11], 5);
+  d[0] := 2.5; d[1] := 3.5; d[2] := -2.5; d[3] := -3.5; d[4] := 0.5; d[5] := 1.5;
+  d[6] := 2147483648.5; d[7] := -7; d[8] := 99999999999999.5; d[9] := 12; d[10] := -0.5 * 0; d[11] := 6.75;
+  a := VarArrayCreate([0, 19], kind);
+  for i := 0 to 11 do
+    a[i] := d[i] * 1;
+  for i := 16 to 19 do
+    a[i] := (i - 18) * 4294967298.0 + 1;
+  for i := 16 to 19 do
+    a[i] := a[i] * 1;
+  a[12] := '+5'; a[13] := ' 7 '; a[14] := '1e3'; a[15] := VarToStr(4.5);
+  r := VarArrayCreate([0, 19], 12);
+  for i := 16 to 19 do
+    r[i] := (a[i] div 2) * 1000 + (a[i] mod 3) * 10 + (a[i] and 7);
+  for i := 0 to 15 do
+    r[i] := (a[i] div 2) * 1000 + (a[i] mod 3) * 10 + (a[i] and 7);
+  WriteLn(IntToStr(kind) + ' texts divided:' + Line(r));
+end;
+
 begin
   Stores(8);
   Stores(256);
@@ -407,4 +480,10 @@ begin
   NarrowReads;
   CurrencyCompares;
   CurrencyBesideBoolean;
+  TextCompares(8);
+  TextCompares(256);
+  TextCompares(258);
+  TextDivisions(8);
+  TextDivisions(256);
+  TextDivisions(258);
 end.

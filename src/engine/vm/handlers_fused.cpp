@@ -941,9 +941,10 @@ struct TLoopProgram : TLoopHandlers {
         cAddDD, cAddDI, cAddID, cAddW, cAddII, cAddTI, cAddIT, cAddTD,
         cSubDD, cSubDI, cSubID, cSubW, cSubII, cSubTI, cSubIT, cSubTD,
         cMulDD, cMulDI, cMulID, cMulW, cMulII, cMulTI, cMulIT, cMulTD,
-        // A comparison of two known texts (see rtTextOleStr), written by
-        // the comparison where it meets them: tests those types alone and
-        // goes back to the general comparison on any other.
+        // A comparison of two known texts (see rtTextOleStr) or of a known
+        // text and an Integer or Int64, written by the comparison where it meets
+        // them: tests those types alone and goes back to the general
+        // comparison on any other.
         cEqualT, cNET, cLessT, cLET, cGreaterT, cGET,
         // An element store into an array of Singles (see cElementStore),
         // written by the element store where it meets one: a Double, an
@@ -1291,7 +1292,34 @@ template<TInstruction Op>
     }
 }
 
-// The form of a comparison of two known texts (TLoopProgram::cEqualT ...).
+// Two registers of known texts compared as their texts; a known text and
+// an Integer or Int64 as their numbers (what loopCompare gives them); false
+// for any other two. (First one test of the types joined by |, the bit of
+// 1 taken off, which only those and a few others pass: a known text's bits
+// of 0xCF are 0xC8's.)
+template<TInstruction Op>
+[[gnu::always_inline]] inline bool compareKnownText(int64_t x, unsigned tx, int64_t y, unsigned ty, int64_t& r)
+{
+    if (((tx | ty) & 0xCE) != 0xC8)
+        return false;
+    if (isKnownText(tx & ty) && !((tx ^ ty) & 1)) {   // (then neither has the bit of 1)
+        r = compareTextRegisters<Op>(x, y);
+        return true;
+    }
+    // (the other then a known text where its bit of 1 is clear)
+    if (tx <= rtInt64 && !(ty & 1)) {
+        r = compareValues<Op>(double(x), std::bit_cast<double>(y));
+        return true;
+    }
+    if (ty <= rtInt64 && !(tx & 1)) {
+        r = compareValues<Op>(std::bit_cast<double>(x), double(y));
+        return true;
+    }
+    return false;
+}
+
+// The form of a comparison of two known texts or a known text and a whole
+// number (TLoopProgram::cEqualT ...).
 constexpr TLoopProgram::Code textComparisonForm(TInstruction op)
 {
     using P = TLoopProgram;
@@ -1853,7 +1881,12 @@ template<bool Other>
     }
     if (t == rtDate)   // (rounded as a Double)
         return loopRounded(std::bit_cast<double>(x), n);
-    return loopOtherInteger(x, t, n);
+    // (the number through one of its own: the caller's then stays in a
+    // register)
+    int64_t w;
+    const bool done = loopOtherInteger(x, t, w);
+    n = w;
+    return done;
 }
 
 } // namespace
@@ -2384,10 +2417,10 @@ modConst: {
                 if (isWhole(t[o->b]))                                                                                  \
                     wholeToValue(v[o->b], t[o->b]);                                                                    \
             }                                                                                                          \
-            /* (two known texts: a text taken as a reference has bits of 7 that none has) */                 \
-            if (Other && isKnownText(t[o->a] & t[o->b]) && !((t[o->a] | t[o->b]) & 7)) {                              \
+            /* (two known texts, or one and a whole number) */                                                        \
+            if (Other && compareKnownText<OP>(v[o->a], t[o->a], v[o->b], t[o->b], r)) {                                \
                 o->code = textComparisonForm(OP);                                                                      \
-                v[o->d] = compareTextRegisters<OP>(v[o->a], v[o->b]);                                                  \
+                v[o->d] = r;                                                                                           \
                 t[o->d] = rtBoolean;                                                                                   \
                 LOOP_ON;                                                                                               \
             }                                                                                                          \
@@ -2407,14 +2440,15 @@ modConst: {
     LOOP_COMPARE(greater, inOperGreater)
     LOOP_COMPARE(ge, inOperGE)
 #undef LOOP_COMPARE
-    // The forms of two known texts (see TLoopProgram::cEqualT; not reached
-    // without the tests of other kinds, see at).
+    // The forms of two known texts or one and a whole number (see
+    // TLoopProgram::cEqualT; not reached without the tests of other kinds,
+    // see at).
 #define LOOP_TEXTS(L, OP, GENERAL)                                                                                   \
     L:                                                                                                                 \
         if constexpr (Other) {                                                                                         \
-            const unsigned ta = t[o->a], tb = t[o->b];                                                                 \
-            if (isKnownText(ta & tb) && !((ta | tb) & 7)) {                                                            \
-                v[o->d] = compareTextRegisters<OP>(v[o->a], v[o->b]);                                                  \
+            int64_t r;                                                                                                 \
+            if (compareKnownText<OP>(v[o->a], t[o->a], v[o->b], t[o->b], r)) {                                         \
+                v[o->d] = r;                                                                                           \
                 t[o->d] = rtBoolean;                                                                                   \
                 LOOP_ON;                                                                                               \
             }                                                                                                          \
@@ -2574,6 +2608,14 @@ element: {
         // known text of any kind (texts of every kind compare alike).
         // (First: the tests of the other values cost it more.)
         if (Other && e->textHeldAsWhole() && o->target != TLoopProgram::kReadByMove) {
+            // (By an integer operator: the whole number itself, which its
+            // rounding keeps; within 1E15, so exact.)
+            if (o->target == TLoopProgram::kReadByInteger) {
+                const int64_t whole = int64_t(std::bit_cast<double>(bits & ~uint64_t(3)));
+                v[o->d] = whole;
+                t[o->d] = fastvalue::fitsInt32(whole) ? rtInteger : rtInt64;
+                LOOP_ON;
+            }
             v[o->d] = int64_t(bits & ~uint64_t(3));
             t[o->d] = TLoopProgram::readByNumber(o->target)           ? rtTextNumber
                       : o->target == TLoopProgram::kReadByCompare ? rtTextOleStr
