@@ -14,7 +14,10 @@
   narrower whole kind (and of Booleans, Integers, Int64s and Singles)
   read by + - * div mod and compared in loops of Integers alone, and
   Currencies compared with each other, Integers and a large Int64, and
-  added to Integers, then to Booleans. }
+  added to Integers, then to Booleans. Last, one loop's elements read
+  from an array of Currencies, then of Doubles, Variants, Integers and
+  Currencies again (another low bound), beside a Double and a text, and
+  reads past the end and products past the range of Currencies. }
 
 function Kind(v: Variant): string;
 begin
@@ -395,6 +398,89 @@ begin
   WriteLn('currency beside booleans:' + Line(p) + ' /' + Line(q));
 end;
 
+{ The same reads from an array of any kind (the loop's reads meet each in
+  turn): sums, products, div and mod below 0, comparisons with a Double,
+  a text, an Integer and the first element. }
+procedure ReadAll(c: Variant; name: string);
+var r, q: Variant; i, lo, hi, b: Integer; d: Double; t: string;
+begin
+  lo := VarArrayLowBound(c, 1);
+  hi := VarArrayHighBound(c, 1);
+  r := VarArrayCreate([lo, hi], 12);
+  q := VarArrayCreate([lo, hi], 12);
+  for i := lo to hi do
+    r[i] := c[i] * 2 - c[i] div 3 + c[i] mod 5 - c[lo];
+  d := 2.5;
+  t := '7';
+  for i := lo to hi do
+  begin
+    b := 0;
+    if c[i] > d then b := b + 1;
+    if c[i] = t then b := b + 10;
+    if c[i] <= c[lo] then b := b + 100;
+    if c[i] < i - lo then b := b + 1000;
+    q[i] := b;
+  end;
+  WriteLn(name + ' read:' + Line(r) + ' /' + Line(q));
+end;
+
+procedure ReadPast(c: Variant);
+var i, j, k: Integer; s: Variant;
+begin
+  k := 0;
+  s := 0;
+  try
+    for i := 0 to 49 do
+    begin
+      j := i;
+      if i = 40 then j := 100000000;   { far past the end }
+      s := s + c[j];
+      k := k + 1;
+    end;
+  except
+    WriteLn('read past the end after ' + IntToStr(k) + ': ' + Show(s));
+  end;
+  k := 0;
+  try
+    for i := 0 to 39 do
+    begin
+      s := c[i] * 16777216;
+      k := k + 1;
+    end;
+  except
+    WriteLn('product past the range after ' + IntToStr(k) + ': ' + Show(s));
+  end;
+end;
+
+procedure CurrencyArrays;
+var c, d, v, n, e, p: Variant; i: Integer;
+begin
+  c := VarArrayCreate([0, 7], 6);
+  c[0] := 3; c[1] := -7; c[2] := 0.0005; c[3] := -2.5; c[4] := 549755813888; c[5] := -549755813889;
+  c[6] := 7; c[7] := -13;
+  d := VarArrayCreate([0, 7], 5);
+  v := VarArrayCreate([0, 7], 12);
+  n := VarArrayCreate([0, 7], 3);
+  e := VarArrayCreate([5, 12], 6);
+  for i := 0 to 7 do
+  begin
+    d[i] := c[i];
+    v[i] := c[i];
+    n[i] := c[i] mod 1000;
+    e[i + 5] := c[7 - i];
+  end;
+  ReadAll(c, 'currency');
+  ReadAll(d, 'double');
+  ReadAll(v, 'variant');
+  ReadAll(n, 'integer');
+  ReadAll(e, 'currency from 5');
+  p := VarArrayCreate([0, 39], 6);
+  for i := 0 to 39 do
+    p[i] := i * 3 - 50.5 + i mod 2 / 2;
+  p[30] := 549755813888;
+  ReadPast(p);
+end;
+
 begin
   Stores(8);
   Stores(256);
@@ -407,4 +493,5 @@ begin
   NarrowReads;
   CurrencyCompares;
   CurrencyBesideBoolean;
+  CurrencyArrays;
 end.
