@@ -2560,7 +2560,7 @@ element: {
                 t[o->d] = uint8_t(rtOther | kind);
                 LOOP_ON;
             }
-            if (kind == varCurrency) {
+            if (kind == varCurrency) [[unlikely]] {   // (once: the form reads them after)
                 o->code = TLoopProgram::cElementCurrency;
                 currencyRegister(int64_t(bits), v[o->d], t[o->d]);
                 LOOP_ON;
