@@ -400,7 +400,8 @@ end;
 
 { The same reads from an array of any kind (the loop's reads meet each in
   turn): sums, products, div and mod below 0, comparisons with a Double,
-  a text, an Integer and the first element. }
+  a text, an Integer and the first element; sums and products with a
+  Double and an element with a fraction. }
 procedure ReadAll(c: Variant; name: string);
 var r, q: Variant; i, lo, hi, b: Integer; d: Double; t: string;
 begin
@@ -422,6 +423,15 @@ begin
     q[i] := b;
   end;
   WriteLn(name + ' read:' + Line(r) + ' /' + Line(q));
+  { beside a Double and beside an element that is no whole number }
+  for i := lo to hi do
+  begin
+    r[i] := c[i] + c[lo + 2];
+    q[i] := c[i] * d - c[i];
+    if c[i] < c[lo + 2] then
+      q[i] := q[i] + 1000;
+  end;
+  WriteLn(name + ' beside others:' + Line(r) + ' /' + Line(q));
 end;
 
 procedure ReadPast(c: Variant);

@@ -1321,8 +1321,9 @@ constexpr TLoopProgram::Code textComparisonForm(TInstruction op)
     }
 }
 
-// A register that holds a number as its variant type and payload bits;
-// false for a Boolean, an Empty or a Null.
+// A register that holds a number as its variant type and payload bits (a
+// whole register as the Currency it stands for); false for a Boolean, an
+// Empty or a Null.
 [[gnu::always_inline]] inline bool registerValue(int64_t x, unsigned t, uint16_t& vt, uint64_t& bits)
 {
     if (t == rtHeld) {
@@ -1333,6 +1334,9 @@ constexpr TLoopProgram::Code textComparisonForm(TInstruction op)
     } else if (t <= rtInt64) {
         vt = t == rtInteger ? varInteger : varInt64;
         bits = t == rtInteger ? uint64_t(uint32_t(x)) : uint64_t(x);
+    } else if (isWhole(t)) {
+        vt = varCurrency;
+        bits = uint64_t(x * 10000);
     } else {
         return false;
     }
