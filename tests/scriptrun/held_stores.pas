@@ -20,7 +20,10 @@
   Integers and Int64s (variables and constants, on either side) and with
   each other (empty and other texts among them); and texts held as
   decimals (halves, -0), as whole numbers beyond 32 bits, or written read
-  by div, mod and and. }
+  by div, mod and and. Last, one loop's elements read
+  from an array of Currencies, then of Doubles, Variants, Integers and
+  Currencies again (another low bound), beside a Double and a text, and
+  reads past the end and products past the range of Currencies. }
 
 function Kind(v: Variant): string;
 begin
@@ -468,6 +471,99 @@ begin
   WriteLn(IntToStr(kind) + ' texts divided:' + Line(r));
 end;
 
+{ The same reads from an array of any kind (the loop's reads meet each in
+  turn): sums, products, div and mod below 0, comparisons with a Double,
+  a text, an Integer and the first element; sums and products with a
+  Double and an element with a fraction. }
+procedure ReadAll(c: Variant; name: string);
+var r, q: Variant; i, lo, hi, b: Integer; d: Double; t: string;
+begin
+  lo := VarArrayLowBound(c, 1);
+  hi := VarArrayHighBound(c, 1);
+  r := VarArrayCreate([lo, hi], 12);
+  q := VarArrayCreate([lo, hi], 12);
+  for i := lo to hi do
+    r[i] := c[i] * 2 - c[i] div 3 + c[i] mod 5 - c[lo];
+  d := 2.5;
+  t := '7';
+  for i := lo to hi do
+  begin
+    b := 0;
+    if c[i] > d then b := b + 1;
+    if c[i] = t then b := b + 10;
+    if c[i] <= c[lo] then b := b + 100;
+    if c[i] < i - lo then b := b + 1000;
+    q[i] := b;
+  end;
+  WriteLn(name + ' read:' + Line(r) + ' /' + Line(q));
+  { beside a Double and beside an element that is no whole number }
+  for i := lo to hi do
+  begin
+    r[i] := c[i] + c[lo + 2];
+    q[i] := c[i] * d - c[i];
+    if c[i] < c[lo + 2] then
+      q[i] := q[i] + 1000;
+  end;
+  WriteLn(name + ' beside others:' + Line(r) + ' /' + Line(q));
+end;
+
+procedure ReadPast(c: Variant);
+var i, j, k: Integer; s: Variant;
+begin
+  k := 0;
+  s := 0;
+  try
+    for i := 0 to 49 do
+    begin
+      j := i;
+      if i = 40 then j := 100000000;   { far past the end }
+      s := s + c[j];
+      k := k + 1;
+    end;
+  except
+    WriteLn('read past the end after ' + IntToStr(k) + ': ' + Show(s));
+  end;
+  k := 0;
+  try
+    for i := 0 to 39 do
+    begin
+      s := c[i] * 16777216;
+      k := k + 1;
+    end;
+  except
+    WriteLn('product past the range after ' + IntToStr(k) + ': ' + Show(s));
+  end;
+end;
+
+procedure CurrencyArrays;
+var c, d, v, n, e, p: Variant; i: Integer;
+begin
+  c := VarArrayCreate([0, 7], 6);
+  c[0] := 3; c[1] := -7; c[2] := 0.0005; c[3] := -2.5; c[4] := 549755813888; c[5] := -549755813889;
+  c[6] := 7; c[7] := -13;
+  d := VarArrayCreate([0, 7], 5);
+  v := VarArrayCreate([0, 7], 12);
+  n := VarArrayCreate([0, 7], 3);
+  e := VarArrayCreate([5, 12], 6);
+  for i := 0 to 7 do
+  begin
+    d[i] := c[i];
+    v[i] := c[i];
+    n[i] := c[i] mod 1000;
+    e[i + 5] := c[7 - i];
+  end;
+  ReadAll(c, 'currency');
+  ReadAll(d, 'double');
+  ReadAll(v, 'variant');
+  ReadAll(n, 'integer');
+  ReadAll(e, 'currency from 5');
+  p := VarArrayCreate([0, 39], 6);
+  for i := 0 to 39 do
+    p[i] := i * 3 - 50.5 + i mod 2 / 2;
+  p[30] := 549755813888;
+  ReadPast(p);
+end;
+
 begin
   Stores(8);
   Stores(256);
@@ -486,4 +582,5 @@ begin
   TextDivisions(8);
   TextDivisions(256);
   TextDivisions(258);
+  CurrencyArrays;
 end.

@@ -954,6 +954,9 @@ struct TLoopProgram : TLoopHandlers {
         // The same for an element read as a number (not by a move) from
         // an array of Singles: its Double.
         cElementSingle,
+        // The same for an element of an array of Currencies (read by
+        // anything): its register (see rtWholeCurrency).
+        cElementCurrency,
     };
     // The general operation of a code (an arithmetic form's + - *).
     static constexpr Code generalCode(Code c)
@@ -1346,8 +1349,9 @@ constexpr TLoopProgram::Code textComparisonForm(TInstruction op)
     }
 }
 
-// A register that holds a number as its variant type and payload bits;
-// false for a Boolean, an Empty or a Null.
+// A register that holds a number as its variant type and payload bits (a
+// whole register as the Currency it stands for); false for a Boolean, an
+// Empty or a Null.
 [[gnu::always_inline]] inline bool registerValue(int64_t x, unsigned t, uint16_t& vt, uint64_t& bits)
 {
     if (t == rtHeld) {
@@ -1358,6 +1362,9 @@ constexpr TLoopProgram::Code textComparisonForm(TInstruction op)
     } else if (t <= rtInt64) {
         vt = t == rtInteger ? varInteger : varInt64;
         bits = t == rtInteger ? uint64_t(uint32_t(x)) : uint64_t(x);
+    } else if (isWhole(t)) {
+        vt = varCurrency;
+        bits = uint64_t(x * 10000);
     } else {
         return false;
     }
@@ -2207,8 +2214,8 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
         Other ? &&mulII : &&mul, Other ? &&mulTI : &&mul, Other ? &&mulIT : &&mul, Other ? &&mulTD : &&mul,
         Other ? &&equalT : &&equal, Other ? &&neT : &&ne, Other ? &&lessT : &&less, Other ? &&leT : &&le,
         Other ? &&greaterT : &&greater, Other ? &&geT : &&ge, Other ? &&elementStoreSingle : &&elementStore,
-        Other ? &&elementSingle : &&element};
-    static_assert(std::size(at) == TLoopProgram::cElementSingle + 1);
+        Other ? &&elementSingle : &&element, Other ? &&elementCurrency : &&element};
+    static_assert(std::size(at) == TLoopProgram::cElementCurrency + 1);
     // Turns of loops inside the records before the plain records take them
     // over (nothing can set a debug flag while they run: they call nothing).
     uint32_t turns = 1u << 30;
@@ -2591,7 +2598,8 @@ element: {
                 t[o->d] = uint8_t(rtOther | kind);
                 LOOP_ON;
             }
-            if (kind == varCurrency) {
+            if (kind == varCurrency) [[unlikely]] {   // (once: the form reads them after)
+                o->code = TLoopProgram::cElementCurrency;
                 currencyRegister(int64_t(bits), v[o->d], t[o->d]);
                 LOOP_ON;
             }
@@ -2872,6 +2880,24 @@ elementSingle:
                 std::memcpy(&x, data->data.bytes() + i * 4, 4);
                 v[o->d] = std::bit_cast<int64_t>(double(x));
                 t[o->d] = rtDouble;
+                LOOP_ON;
+            }
+        }
+    }
+    goto element;
+    // The element read's form for an array of Currencies (see
+    // TLoopProgram::cElementCurrency).
+elementCurrency:
+    if constexpr (Other) {
+        const Variant& a = *arrays[o->b];
+        size_t i;
+        if (a.isArray() && (t[o->a] == rtInteger || t[o->a] == rtInt64)) {
+            const VarArray* data = a.arrayData();
+            if (data->elemType == varCurrency && data->bounds.size() == 1
+                && indexIn(varInt64, uint64_t(v[o->a]), data->bounds[0], i)) [[likely]] {
+                int64_t c;
+                std::memcpy(&c, data->data.bytes() + i * 8, 8);
+                currencyRegister(c, v[o->d], t[o->d]);
                 LOOP_ON;
             }
         }
