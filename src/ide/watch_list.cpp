@@ -198,6 +198,16 @@ void TVORNWatchListView::UpdateList()
     // there would get that refresh's remaining rows a second time.
     if (FEvaluating > 0)
         return;
+    // A caption still being typed in place is taken first, as Return takes
+    // it: the rows built anew would drop it with its editor.
+    if (state() == QAbstractItemView::EditingState) {
+        const QModelIndex index = currentIndex();
+        if (QWidget* editor = index.isValid() ? indexWidget(index) : nullptr) {
+            QAbstractItemDelegate* delegate = itemDelegateForIndex(index);
+            emit delegate->commitData(editor);
+            emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+    }
     Updating u(FUpdatingItem);
     setUpdatesEnabled(false);
     struct Restore {

@@ -722,6 +722,59 @@ TEST_F(MainWindowTest, WatchRowsAreAddedEditedDisabledAndDeletedWhilePaused)
     EXPECT_EQ(watchesLeft, 0);
 }
 
+// A caption still being typed into a watch's row when the run is stepped,
+// resumed or reset is taken as Return takes it: the rows are built anew at
+// the next stop or at the run's end, and the typed text would be dropped.
+TEST_F(MainWindowTest, AWatchCaptionBeingTypedIsTakenWhenTheRunMovesOn)
+{
+    setScript(QStringLiteral("function Calculate;\nvar n;\nbegin\n  n := 7;\n  vorn.LogString(n);\n"
+                             "  vorn.LogString(n);\nend;"));
+    memo().SetCursor(0, 4);
+    key(Qt::Key_F5);
+    TVORNWatchListView* list = win->watchList();
+    list->AddWatch()->SetExpression(QStringLiteral("n"));
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        bool stopsAgain;
+    } cases[] = {
+        {"step over", Qt::Key_F8, Qt::NoModifier, true},
+        {"trace into", Qt::Key_F7, Qt::NoModifier, true},
+        {"resume", Qt::Key_F9, Qt::NoModifier, false},
+        {"reset", Qt::Key_F2, Qt::ControlModifier, false},
+    };
+    for (const auto& c : cases) {
+        scripter().Watches()->Items(0)->SetExpression(QStringLiteral("n"));
+        list->UpdateList();
+        bool editing = false;
+        QString atNextStop;
+        steps.push_back([&] {
+            key(Qt::Key_W, Qt::ControlModifier | Qt::AltModifier);
+            press(Qt::Key_Home);
+            press(Qt::Key_F2);
+            editing = qobject_cast<QLineEdit*>(focused()) != nullptr;
+            press(Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(focused(), QStringLiteral("n * 2"));
+            press(c.key, c.mods);  // where the focus is: the cell's editor
+        });
+        steps.push_back([&] {
+            // A step stops again: the row there shows the typed watch.
+            QTreeWidgetItem* item = list->topLevelItem(0);
+            atNextStop = item ? item->text(0) + u'=' + item->text(1) : QString();
+            key(Qt::Key_F2, Qt::ControlModifier);
+        });
+        runWithSteps(Qt::Key_F9);
+        steps.clear();
+        EXPECT_TRUE(editing) << c.name;
+        EXPECT_EQ(scripter().Watches()->Items(0)->Expression(), QStringLiteral("n * 2")) << c.name;
+        QTreeWidgetItem* item = list->topLevelItem(0);
+        ASSERT_TRUE(item) << c.name;
+        EXPECT_EQ(item->text(0) + u'=' + item->text(1), QStringLiteral("n * 2=(process not accessible)")) << c.name;
+        EXPECT_EQ(atNextStop, c.stopsAgain ? QStringLiteral("n * 2=14") : QString()) << c.name;
+    }
+}
+
 // The watch list draws lines between its rows and its columns.
 TEST_F(MainWindowTest, TheWatchListHasGridLines)
 {

@@ -6,6 +6,7 @@
 #include "form_script_fixture.h"
 #include "engine/debug/watches.h"
 #include "ide/watch_list.h"
+#include "object_without_type_info.h"
 
 #include <QLineEdit>
 #include <QTreeWidgetItem>
@@ -427,4 +428,21 @@ TEST_F(FormScriptTest, WhileAWatchsFormIsUpOnlyScriptResetActsOnTheRun)
         EXPECT_FALSE(win->scripter()->Running());
         EXPECT_EQ(memo().ActiveLine(), -1);
     }
+}
+
+// While the form is up, the objects of a library built without type
+// information (the web view's engine, loading the audit script info page)
+// get their events as ever: the form's watch over the program's input
+// looks only at the input events, never at what receives the others.
+TEST_F(FormScriptTest, ObjectsWithoutTypeInformationGetTheirEventsWhileTheFormIsUp)
+{
+    openProjectWithForm();
+    userSteps.push_back({[] { return formButton("OkButton") != nullptr; },
+                         [] {
+                             PassEventsOfAnObjectWithoutTypeInfo();
+                             QTest::mouseClick(formButton("OkButton"), Qt::LeftButton);
+                         }});
+    run();
+    EXPECT_TRUE(userSteps.empty());
+    EXPECT_EQ(logLines(*win), (QStringList{QStringLiteral("Processing procedure Calculate"), QStringLiteral("Result 1")}));
 }

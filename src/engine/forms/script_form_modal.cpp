@@ -52,7 +52,11 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (!FState->alive || !FWindow)
+        // Every object of the program passes here, also those of libraries
+        // built without type information (the web view's engine): only the
+        // events this filter acts on get their receiver looked at.
+        const bool looked = event->type() == QEvent::KeyPress || (FHoldOffOthers && heldOffType(event));
+        if (!looked || !FState->alive || !FWindow)
             return false;
         auto* widget = qobject_cast<QWidget*>(watched);
         if (!widget)
@@ -100,20 +104,23 @@ private:
     // The user's input to another script form (not one of this form's own
     // windows), while this form is the innermost modal one: dropped, and a
     // form the window manager activated gives the keyboard back.
-    bool heldOff(QWidget* widget, QEvent* event)
+    static bool heldOffType(const QEvent* event)
     {
-        if (!event->spontaneous() || modalForms().empty() || modalForms().back() != FWindow)
-            return false;
         switch (event->type()) {
         case QEvent::MouseButtonPress: case QEvent::MouseButtonRelease: case QEvent::MouseButtonDblClick:
         case QEvent::MouseMove: case QEvent::Wheel: case QEvent::KeyPress: case QEvent::KeyRelease:
         case QEvent::ShortcutOverride: case QEvent::ContextMenu: case QEvent::Close: case QEvent::TouchBegin:
         case QEvent::TouchUpdate: case QEvent::TouchEnd: case QEvent::TabletPress: case QEvent::TabletRelease:
         case QEvent::WindowActivate:
-            break;
+            return true;
         default:
             return false;
         }
+    }
+    bool heldOff(QWidget* widget, QEvent* event)
+    {
+        if (!event->spontaneous() || modalForms().empty() || modalForms().back() != FWindow || !heldOffType(event))
+            return false;
         QWidget* window = widget->window();
         if (window == FWindow || formcontrols::KindOf(window) != Kind::Form)
             return false;
