@@ -80,7 +80,8 @@ QTableWidget* newGrid(QWidget* parent, const QString& name, const QString& hint)
     grid->setObjectName(name);
     grid->setToolTip(hint);
     grid->setHorizontalHeaderLabels({QStringLiteral("Key"), QStringLiteral("Value")});
-    grid->horizontalHeader()->setStretchLastSection(true);
+    // The value column takes the width the key column leaves.
+    ide::StretchLastColumn(grid->horizontalHeader());
     grid->verticalHeader()->hide();
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);

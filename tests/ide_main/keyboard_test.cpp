@@ -18,6 +18,7 @@
 #include <QAbstractButton>
 #include <QClipboard>
 #include <QFile>
+#include <QHeaderView>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -390,8 +391,11 @@ TEST_F(MainWindowTest, EditedValueCellScrollsBackToTheKeys)
     for (const Case& c : cases) {
         const int row = rowOf(c.grid, QString::fromLatin1(c.key));
         ASSERT_GE(row, 0) << c.key;
+        // With the key column widened to the grid's width, the value cell
+        // shows only with the keys scrolled away.
+        c.grid->horizontalHeader()->resizeSection(0, c.grid->viewport()->width());
+        ASSERT_TRUE(waitFor([&c] { return c.grid->horizontalScrollBar()->maximum() > 0; })) << c.key;
         goToValue(c.grid, row);
-        // The narrow tool box shows the value cell only with the keys scrolled away.
         ASSERT_GT(c.grid->horizontalScrollBar()->value(), 0) << c.key;
         typeValue(c.grid, QString::fromLatin1(c.value));
         EXPECT_EQ(c.grid->item(row, 1)->text(), QString::fromLatin1(c.value));
