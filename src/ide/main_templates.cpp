@@ -341,10 +341,21 @@ void TFormMain::insertArrayRow(QString row)
             if (i < 0)
                 continue;
             if (text[i] != u'[' && text[i] != u',') {
-                m.InsertTextAtXY(QStringLiteral(","), int(i) + 1, l);
-                if (l == y)
-                    ++x;
-                m.PlaceCaret(x, y);
+                // The comma and the row go in as one edit, which one Undo
+                // takes back whole: the blanks between the element and the
+                // caret are replaced by themselves with the comma before them.
+                const int endX = std::min<int>(x, int(m.Line(y).size()));
+                const TSelectionMode mode = m.SelectionMode();
+                m.SetSelectionMode(smText);
+                m.SelStartX = int(i) + 1;
+                m.SelStartY = l;
+                m.SelEndX = endX;
+                m.SelEndY = y;
+                pasteText(QStringLiteral(",") + m.Selection() + QString(x - endX, u' ') + row);
+                m.SetSelectionMode(mode);
+                // The clipboard holds the row, as after any other row.
+                QGuiApplication::clipboard()->setText(row);
+                return;
             }
             break;
         }

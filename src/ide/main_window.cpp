@@ -74,13 +74,57 @@ const char* const kSampleScript[] = {
     "end;",
 };
 
+// Marks a control while it holds the keyboard focus with a frame in the
+// highlight colour, where the style marks none: the tool box headers, and
+// the property grids, whose selected rows look the same with and without it.
+class FocusMark : public QWidget {
+public:
+    explicit FocusMark(QWidget* control) : QWidget(control)
+    {
+        setObjectName(QStringLiteral("focusMark"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        setVisible(control->hasFocus());
+        control->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::FocusIn:
+            setGeometry(parentWidget()->rect());
+            raise();
+            show();
+            break;
+        case QEvent::FocusOut:
+            hide();
+            break;
+        case QEvent::Resize:
+            setGeometry(parentWidget()->rect());
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
+};
+
 QTableWidget* newGrid(QWidget* parent, const QString& name, const QString& hint)
 {
     auto* grid = new QTableWidget(0, 2, parent);
     grid->setObjectName(name);
     grid->setToolTip(hint);
     grid->setHorizontalHeaderLabels({QStringLiteral("Key"), QStringLiteral("Value")});
-    grid->horizontalHeader()->setStretchLastSection(true);
+    // The value column takes the width the key column leaves.
+    ide::StretchLastColumn(grid->horizontalHeader());
     grid->verticalHeader()->hide();
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -90,6 +134,7 @@ QTableWidget* newGrid(QWidget* parent, const QString& name, const QString& hint)
     // Tab goes on to the next control of the panel; the arrows move between cells.
     grid->setTabKeyNavigation(false);
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    new FocusMark(grid);
     // After an edit the keys are in sight again.
     QObject::connect(grid->itemDelegate(), &QAbstractItemDelegate::closeEditor, grid,
                      [grid] { grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->minimum()); });
@@ -192,47 +237,6 @@ QList<QIcon> libraryImages()
     };
 }
 
-// Marks a tool box header while it holds the keyboard focus with a frame in
-// the highlight colour (the style marks none on these headers).
-class HeaderFocusMark : public QWidget {
-public:
-    explicit HeaderFocusMark(QWidget* header) : QWidget(header)
-    {
-        setObjectName(QStringLiteral("headerFocusMark"));
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setFocusPolicy(Qt::NoFocus);
-        setVisible(header->hasFocus());
-        header->installEventFilter(this);
-    }
-
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        switch (e->type()) {
-        case QEvent::FocusIn:
-            setGeometry(parentWidget()->rect());
-            raise();
-            show();
-            break;
-        case QEvent::FocusOut:
-            hide();
-            break;
-        case QEvent::Resize:
-            setGeometry(parentWidget()->rect());
-            break;
-        default:
-            break;
-        }
-        return false;
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setPen(QPen(palette().color(QPalette::Highlight), 2));
-        p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
-    }
-};
 
 } // namespace
 
@@ -388,8 +392,8 @@ void TFormMain::setToolBoxTabOrder()
                                          [&](QAbstractButton* b) { return b->text() == ToolBox->itemText(i); });
         if (header != headers.end()) {
             (*header)->setFocusPolicy(Qt::TabFocus);
-            if (!(*header)->findChild<HeaderFocusMark*>())
-                new HeaderFocusMark(*header);
+            if (!(*header)->findChild<FocusMark*>())
+                new FocusMark(*header);
             chain(*header);
         }
         for (QWidget* w : controls[size_t(i)])

@@ -131,6 +131,14 @@ void SetClipboardText(const QString& text)
     QGuiApplication::clipboard()->setText(text);
 }
 
+void StretchLastColumn(QHeaderView* header)
+{
+    // A stretched section never gets narrower than it was when the stretch
+    // began, so it begins at its least.
+    header->resizeSection(header->count() - 1, header->minimumSectionSize());
+    header->setStretchLastSection(true);
+}
+
 namespace {
 
 void collectTabStops(QLayout* layout, std::vector<QWidget*>& stops)

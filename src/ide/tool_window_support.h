@@ -10,6 +10,7 @@
 class QAbstractItemView;
 class QAction;
 class QDialog;
+class QHeaderView;
 class QMenu;
 class QTableWidget;
 class QWidget;
@@ -42,6 +43,10 @@ void FillNameValueGrid(QTableWidget* grid, NameValueRows rows);
 QTableWidget* NewNameValueGrid(QWidget* parent, int keyWidth, int valueWidth);
 
 void SetClipboardText(const QString& text);
+
+// The last column of a list or grid takes the width the others leave, in a
+// narrow view too, so it never runs past the view's edge.
+void StretchLastColumn(QHeaderView* header);
 
 // Gives each entry of a menu or menu bar that has no access key ("&"
 // before a letter) a letter of its own, as menus with automatic hot keys

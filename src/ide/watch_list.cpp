@@ -68,11 +68,8 @@ TVORNWatchListView::TVORNWatchListView(QWidget* parent)
     setColumnCount(2);
     setHeaderLabels({QStringLiteral("Watch name"), QStringLiteral("Value")});
     header()->resizeSection(0, 100);
-    // The value column takes the width the name column leaves, in a narrow
-    // panel too: a stretched section never gets narrower than it was when
-    // the stretch began, so it begins at its least.
-    header()->resizeSection(1, header()->minimumSectionSize());
-    header()->setStretchLastSection(true);
+    // The value column takes the width the name column leaves.
+    ide::StretchLastColumn(header());
     setRootIsDecorated(false);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);

@@ -34,6 +34,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QTableWidget>
 #include <QToolBox>
 #include <QToolTip>
@@ -839,6 +841,29 @@ TEST_F(MainWindowTest, ALongWatchValueCanBeReadWhole)
     EXPECT_EQ(tip, shown);
     EXPECT_EQ(nameMode, QHeaderView::Interactive);
     EXPECT_EQ(nameWidth + valueWidth, viewWidth);
+}
+
+// The property grids of the debug environment fit their panel: the value
+// column takes the width the key column leaves, with no scroll bar to reach
+// it, and still does when the panel is widened and narrowed again.
+TEST_F(MainWindowTest, ThePropertyGridsFitTheirPanel)
+{
+    ASSERT_TRUE(win->LoadProject(exampleProject()));
+    win->toolBox()->setCurrentIndex(3);
+    auto* split = qobject_cast<QSplitter*>(win->toolBox()->parentWidget());
+    ASSERT_NE(split, nullptr);
+    const int total = split->sizes().value(0) + split->sizes().value(1);
+    for (const int panel : {174, 400, 174}) {
+        split->setSizes({total - panel, panel});
+        for (QTableWidget* grid : {win->debugProperties(), win->globalProperties(), win->sExpressions()}) {
+            SCOPED_TRACE(grid->objectName().toStdString() + " in " + std::to_string(panel));
+            QHeaderView* header = grid->horizontalHeader();
+            ASSERT_TRUE(waitFor([&] {
+                return grid->isVisible() && header->sectionSize(0) + header->sectionSize(1) == grid->viewport()->width();
+            })) << header->sectionSize(0) << " + " << header->sectionSize(1) << " in " << grid->viewport()->width();
+            EXPECT_FALSE(grid->horizontalScrollBar()->isVisible());
+        }
+    }
 }
 
 // What a watch's row shows: no run, the value, a failing expression, a

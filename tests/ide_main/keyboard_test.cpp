@@ -18,6 +18,7 @@
 #include <QAbstractButton>
 #include <QClipboard>
 #include <QFile>
+#include <QHeaderView>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -170,6 +171,41 @@ TEST_F(MainWindowTest, TabAndSpaceReachEveryPanelAndItsControls)
     EXPECT_EQ(focused(), win->globalProperties());
     press(Qt::Key_Tab);
     EXPECT_EQ(focused(), win->sExpressions());
+}
+
+// From the watch list the keys reach the debug environment's grids: back to
+// its header, Space, then Tab from grid to grid. The grid that holds the
+// focus is framed in the highlight colour and the others are not (their
+// selected rows look alike with and without the focus).
+TEST_F(MainWindowTest, TheDebugEnvironmentGridsAreReachedFromTheWatchListAndShowTheFocus)
+{
+    ASSERT_TRUE(win->LoadProject(exampleProject()));
+    editor().setFocus();
+    press(Qt::Key_W, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_EQ(focused(), win->watchList());
+    for (int n = 0; n < 12 && nameOf(focused()) != QLatin1String("header Debug Environment"); ++n)
+        press(Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(nameOf(focused()), QStringLiteral("header Debug Environment"));
+    press(Qt::Key_Space);
+    QTableWidget* const grids[] = {win->debugProperties(), win->globalProperties(), win->sExpressions()};
+    for (int n = 0; n < 12 && focused() != grids[0]; ++n)
+        press(Qt::Key_Tab);
+    auto framed = [](QTableWidget* grid) {
+        const QImage shot = grid->grab().toImage();
+        return shot.pixelColor(shot.width() / 2, 1) == grid->palette().color(QPalette::Highlight);
+    };
+    for (QTableWidget* grid : grids) {
+        SCOPED_TRACE(grid->objectName().toStdString());
+        ASSERT_EQ(focused(), grid) << nameOf(focused()).toStdString();
+        for (QTableWidget* other : grids)
+            EXPECT_EQ(framed(other), other == grid) << other->objectName().toStdString();
+        press(Qt::Key_Tab);
+    }
+    // Shift+Tab goes back the same way.
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(focused(), grids[2]);
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(focused(), grids[1]);
 }
 
 TEST_F(MainWindowTest, PanelPopupsOpenFromTheMenuKeyAndTheirEntriesRun)
@@ -390,8 +426,11 @@ TEST_F(MainWindowTest, EditedValueCellScrollsBackToTheKeys)
     for (const Case& c : cases) {
         const int row = rowOf(c.grid, QString::fromLatin1(c.key));
         ASSERT_GE(row, 0) << c.key;
+        // With the key column widened to the grid's width, the value cell
+        // shows only with the keys scrolled away.
+        c.grid->horizontalHeader()->resizeSection(0, c.grid->viewport()->width());
+        ASSERT_TRUE(waitFor([&c] { return c.grid->horizontalScrollBar()->maximum() > 0; })) << c.key;
         goToValue(c.grid, row);
-        // The narrow tool box shows the value cell only with the keys scrolled away.
         ASSERT_GT(c.grid->horizontalScrollBar()->value(), 0) << c.key;
         typeValue(c.grid, QString::fromLatin1(c.value));
         EXPECT_EQ(c.grid->item(row, 1)->text(), QString::fromLatin1(c.value));

@@ -582,6 +582,60 @@ TEST_F(MainWindowTest, PropertyPopupsOpenTheirToolWindows)
     FormViewExpressions = nullptr;
 }
 
+// A row put in before an array's closing bracket gives the element above it
+// its comma: row and comma are one edit, which one Ctrl+Z takes back whole
+// and Ctrl+Y puts back.
+TEST_F(MainWindowTest, ARowBeforeTheClosingBracketAndItsCommaAreOneEdit)
+{
+    TDlgNewBulkValidationRow validation;
+    TDlgNewBulkVornMessageRow message;
+    DlgNewBulkValidationRow = &validation;
+    DlgNewBulkVornMessageRow = &message;
+    win->ActionControl();
+    ASSERT_TRUE(win->LoadProject(exampleProject()));
+    const QString script = QStringLiteral("begin\n  a := [\n    ['x']\n\n  ];\nend.");
+    const struct {
+        const char* action;
+        TBulkRowDialogBase* dialog;
+        int caretX;  // on the empty line before the bracket; past its end too
+    } cases[] = {
+        {"acCreateValidatorFromSelectedProperty", &validation, 0},
+        {"acCreateVornMessageFromSelectedProperty", &message, 4},
+    };
+    QTableWidget* grid = win->debugProperties();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        setScript(script);
+        const QStringList before = memoLines(memo());
+        memo().SetCursor(c.caretX, 3);
+        grid->setCurrentCell(rowOf(grid, QStringLiteral("Units")), 0);
+        auto* timer = new QTimer(win.get());
+        QObject::connect(timer, &QTimer::timeout, timer, [timer, &c] {
+            if (QApplication::activeModalWidget() != c.dialog)
+                return;
+            timer->stop();
+            timer->deleteLater();
+            QTest::mouseClick(c.dialog->btnOk, Qt::LeftButton);
+        });
+        timer->start(10);
+        win->execute(QString::fromLatin1(c.action));
+        QString row = c.dialog->line;
+        ASSERT_TRUE(row.endsWith(u',')) << row.toStdString();
+        row.chop(1);
+        QStringList after = before;
+        after[2] = QStringLiteral("    ['x'],");
+        after[3] = QString(c.caretX, u' ') + row;
+        EXPECT_EQ(memoLines(memo()), after);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), row);
+        key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(memoLines(memo()), before);
+        key(Qt::Key_Y, Qt::ControlModifier);
+        EXPECT_EQ(memoLines(memo()), after);
+    }
+    DlgNewBulkValidationRow = nullptr;
+    DlgNewBulkVornMessageRow = nullptr;
+}
+
 TEST_F(MainWindowTest, ADefinitionThatDoesNotReadLeavesTheExpressionsViewerAsItWas)
 {
     TFormViewExpressions viewer;
