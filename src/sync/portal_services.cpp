@@ -238,7 +238,8 @@ bool extractArchive(const QByteArray& bytes, const QString& folder, const TCatal
                 return false;
             }
         }
-        if (got < 0) {
+        // The last buffered bytes reach the disk here; a full disk shows only now.
+        if (got < 0 || !out.flush()) {
             errorString = QStringLiteral("The catalog entry cannot be written: ") + name;
             return false;
         }
