@@ -1470,6 +1470,32 @@ TEST_F(EditorInput, ABracketOpensTheListAndTheHintFollowsTheTyping)
     m().SetSyntaxStyles(nullptr);
 }
 
+// The parameter hint keeps its place while the author types the call's
+// arguments (it only follows the caret's line); once hidden, it opens again
+// under the caret.
+TEST_F(EditorInput, TheParameterHintStaysInPlaceWhileTheArgumentsAreTyped)
+{
+    editor::TScrPascalMemoStyler styler;
+    styler.HintParameter().Parameters = {"Lookup(Table: string; Key: string)"};
+    m().SetSyntaxStyles(&styler);
+    type("  x := Lookup(");
+    ASSERT_TRUE(ed->HintWindow()->isVisible());
+    const QPoint opened = ed->HintWindow()->pos();
+    EXPECT_EQ(opened.x(), ed->viewport()->mapToGlobal(ed->CellToPoint(m().CurX(), 0)).x());
+    type("'rates', 'ke");
+    ASSERT_TRUE(ed->HintWindow()->isVisible());
+    EXPECT_TRUE(ed->HintWindow()->text().contains("<b> Key: string</b>")) << ed->HintWindow()->text().toStdString();
+    EXPECT_EQ(ed->HintWindow()->pos(), opened);
+    key(Qt::Key_Escape);
+    ASSERT_FALSE(ed->HintWindow()->isVisible());
+    key(Qt::Key_Space, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(ed->HintWindow()->isVisible());
+    EXPECT_EQ(ed->HintWindow()->pos().x(), ed->viewport()->mapToGlobal(ed->CellToPoint(m().CurX(), 0)).x());
+    EXPECT_EQ(ed->HintWindow()->pos().y(), opened.y());
+    key(Qt::Key_Escape);
+    m().SetSyntaxStyles(nullptr);
+}
+
 // A dot or a bracket typed in a comment or a string opens no list, so the
 // Return that ends the comment's line makes a new line and puts nothing
 // in; the same token in code after a closed comment or string opens it.

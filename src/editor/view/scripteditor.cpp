@@ -992,7 +992,12 @@ void ScriptEditor::ShowParameterHint()
     QPoint cell = CellToPoint(caret.x(), caret.y() + 1);
     if (m.AutoHintParameterPosition == hpAboveCode)
         cell = CellToPoint(caret.x(), caret.y()) - QPoint(0, m_hintWin->sizeHint().height());
-    m_hintWin->ShowAt(viewport()->mapToGlobal(cell));
+    QPoint at = viewport()->mapToGlobal(cell);
+    // an open hint keeps its column while the arguments are typed: it
+    // follows the caret's line only
+    if (m_hintWin->isVisible())
+        at.setX(m_hintWin->x());
+    m_hintWin->ShowAt(at);
 }
 
 // ---------------------------------------------------------------- mouse
