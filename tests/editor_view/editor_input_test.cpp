@@ -531,6 +531,36 @@ TEST_F(EditorInput, CtrlSpaceOpensTheListAndEscapeCloses)
     m().SetSyntaxStyles(nullptr);
 }
 
+// Ctrl+Space with the caret moved beyond the end of the line's text
+// completes at the caret: the word there is empty (only blanks lie between
+// it and the text), so every entry is offered and the chosen one goes in at
+// the caret, leaving the word before the blanks alone; one Undo takes it
+// back out.
+TEST_F(EditorInput, CtrlSpaceBeyondTheLineEndCompletesAtTheCaret)
+{
+    editor::TScrPascalMemoStyler styler;
+    m().SetSyntaxStyles(&styler);
+    m().OnGetAutoCompletionList = [](const QString&, editor::TCompletionList& list) {
+        list << "function DoSomething" << "procedure Navigate";
+    };
+    type("  Do");
+    for (int i = 0; i < 4; ++i)
+        key(Qt::Key_Right);
+    ASSERT_EQ(m().CurX(), 8);
+    key(Qt::Key_Space, Qt::ControlModifier);
+    ASSERT_TRUE(ed->Popup()->isVisible());
+    EXPECT_EQ(ed->Popup()->count(), 2 + int(styler.AutoCompletion().size()));
+    key(Qt::Key_End); // the host's entries come after the styler's
+    ASSERT_EQ(ed->Popup()->CurrentEntry(), "procedure Navigate");
+    key(Qt::Key_Return);
+    EXPECT_FALSE(ed->Popup()->isVisible());
+    EXPECT_EQ(m().Line(0), "  Do    Navigate");
+    EXPECT_EQ(m().CurX(), 16);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(m().Line(0), "  Do");
+    m().SetSyntaxStyles(nullptr);
+}
+
 TEST_F(EditorInput, ContextMenuStatesFollowTheEditor)
 {
     // items in order with their shortcut texts; separators as "-"
