@@ -954,16 +954,20 @@ TEST_F(EditorInput, CompletionKeysSpaceAcceptsTabAndEscapeClose)
     struct Row {
         Qt::Key key;
         QString expected;
+        Qt::KeyboardModifiers mods = Qt::NoModifier;
     };
     for (const Row& r : {Row{Qt::Key_Space, "ShowMessage"}, Row{Qt::Key_Return, "ShowMessage"},
-                         Row{Qt::Key_Tab, "ShowM"}, Row{Qt::Key_Escape, "ShowM"}}) {
+                         Row{Qt::Key_Tab, "ShowM"}, Row{Qt::Key_Backtab, "ShowM", Qt::ShiftModifier},
+                         Row{Qt::Key_Escape, "ShowM"}}) {
         setText("");
         type("ShowM");
         key(Qt::Key_Space, Qt::ControlModifier);
         ASSERT_TRUE(ed->Popup()->isVisible());
-        key(r.key);
+        key(r.key, r.mods);
         EXPECT_FALSE(ed->Popup()->isVisible()) << r.key;
         EXPECT_EQ(m().Line(0), r.expected) << r.key; // no blank, no tab
+        if (r.expected == "ShowM")
+            EXPECT_EQ(m().CurX(), 5) << r.key; // closing the list leaves the caret
         ed->HintWindow()->hide();
     }
     // with KeepLastSize a list resized by the user opens in that size again

@@ -932,6 +932,7 @@ bool ScriptEditor::handlePopupKey(QKeyEvent* e)
             return true; // the blank is not typed
         return false;
     case Qt::Key_Tab:
+    case Qt::Key_Backtab: // Shift+Tab: Tab all the same, it only closes the list
     case Qt::Key_Escape:
         HideCompletion();
         e->accept();
