@@ -461,6 +461,34 @@ TEST_F(EditorInput, CompletionAfterADotFiltersAndInsertsWithTheHint)
     m().SetSyntaxStyles(nullptr);
 }
 
+// An entry accepted at the right edge of the view, on a line scrolled
+// sideways, leaves the caret in view: the view follows it past the name.
+TEST_F(EditorInput, AcceptingAnEntryAtTheViewsRightEdgeKeepsTheCaretInView)
+{
+    editor::TScrPascalMemoStyler styler;
+    m().SetSyntaxStyles(&styler);
+    m().OnGetAutoCompletionList = [](const QString&, editor::TCompletionList& list) {
+        list << "function GetPropertyGlobalRecommended(measureID: string): Variant" << "var Count";
+    };
+    for (Qt::Key accept : {Qt::Key_Return, Qt::Key_Space}) {
+        setText("");
+        type("x := '" + QString(m().VisiblePosCount() + 20, u'x') + "' + Obj.");
+        ASSERT_GE(m().CurX(), m().LeftCol());
+        ASSERT_LE(m().CurX(), m().LeftCol() + m().VisiblePosCount());
+        ed->CompletionTimer()->start(0);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(ed->Popup()->isVisible());
+        type("GetP");
+        key(accept);
+        ASSERT_TRUE(m().Line(0).endsWith("Obj.GetPropertyGlobalRecommended()")) << m().Line(0).right(40).toStdString();
+        EXPECT_GE(m().CurX(), m().LeftCol()) << accept;
+        EXPECT_LE(m().CurX(), m().LeftCol() + m().VisiblePosCount()) << accept << ": caret " << m().CurX()
+                                                                      << ", view from " << m().LeftCol();
+        key(Qt::Key_Escape);
+    }
+    m().SetSyntaxStyles(nullptr);
+}
+
 // AutoHintParameterDelay -1 keeps the hint timer's interval: the hint
 // still hides after the delay set before.
 TEST_F(EditorInput, ANegativeHintDelayKeepsTheIntervalAndTheHintStillHides)
