@@ -1540,20 +1540,29 @@ TEST_F(EditorInput, TheParameterHintStaysInPlaceWhileTheArgumentsAreTyped)
     editor::TScrPascalMemoStyler styler;
     styler.HintParameter().Parameters = {"Lookup(Table: string; Key: string)"};
     m().SetSyntaxStyles(&styler);
+    auto caretX = [&] { return ed->viewport()->mapToGlobal(ed->CellToPoint(m().CurX(), 0)).x(); };
     type("  x := Lookup(");
     ASSERT_TRUE(ed->HintWindow()->isVisible());
     const QPoint opened = ed->HintWindow()->pos();
-    EXPECT_EQ(opened.x(), ed->viewport()->mapToGlobal(ed->CellToPoint(m().CurX(), 0)).x());
+    EXPECT_EQ(opened.x(), caretX());
     type("'rates', 'ke");
     ASSERT_TRUE(ed->HintWindow()->isVisible());
     EXPECT_TRUE(ed->HintWindow()->text().contains("<b> Key: string</b>")) << ed->HintWindow()->text().toStdString();
     EXPECT_EQ(ed->HintWindow()->pos(), opened);
+    // Down onto another call: the hint opens under the caret there
+    m().Lines().Add("            y := Lookup('abcdefgh', 'g");
+    ed->Refresh();
+    key(Qt::Key_Down);
+    ASSERT_EQ(m().CurY(), 1);
+    ASSERT_TRUE(ed->HintWindow()->isVisible());
+    EXPECT_EQ(ed->HintWindow()->pos().x(), caretX());
+    EXPECT_GT(ed->HintWindow()->pos().y(), opened.y());
+    // hidden, it opens under the caret again (the next caret move asks)
     key(Qt::Key_Escape);
     ASSERT_FALSE(ed->HintWindow()->isVisible());
-    key(Qt::Key_Space, Qt::ControlModifier | Qt::ShiftModifier);
+    key(Qt::Key_Left);
     ASSERT_TRUE(ed->HintWindow()->isVisible());
-    EXPECT_EQ(ed->HintWindow()->pos().x(), ed->viewport()->mapToGlobal(ed->CellToPoint(m().CurX(), 0)).x());
-    EXPECT_EQ(ed->HintWindow()->pos().y(), opened.y());
+    EXPECT_EQ(ed->HintWindow()->pos().x(), caretX());
     key(Qt::Key_Escape);
     m().SetSyntaxStyles(nullptr);
 }

@@ -994,10 +994,11 @@ void ScriptEditor::ShowParameterHint()
     if (m.AutoHintParameterPosition == hpAboveCode)
         cell = CellToPoint(caret.x(), caret.y()) - QPoint(0, m_hintWin->sizeHint().height());
     QPoint at = viewport()->mapToGlobal(cell);
-    // an open hint keeps its column while the arguments are typed: it
-    // follows the caret's line only
-    if (m_hintWin->isVisible())
+    // an open hint keeps its column while the arguments of the call on its
+    // line are typed; on another line it opens afresh under the caret
+    if (m_hintWin->isVisible() && m_hintLine == m.CurY())
         at.setX(m_hintWin->x());
+    m_hintLine = m.CurY();
     m_hintWin->ShowAt(at);
 }
 
