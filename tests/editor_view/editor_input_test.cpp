@@ -589,6 +589,40 @@ TEST_F(EditorInput, CtrlSpaceBeyondTheLineEndCompletesAtTheCaret)
     m().SetSyntaxStyles(nullptr);
 }
 
+// Page Down and Page Up in the list move the choice by a page of the rows
+// it shows (one kept in view), as in any list; Home and End go to the ends.
+TEST_F(EditorInput, PageKeysInTheListMoveByTheRowsItShows)
+{
+    editor::TScrPascalMemoStyler styler;
+    m().SetSyntaxStyles(&styler);
+    m().OnGetAutoCompletionList = [](const QString&, editor::TCompletionList& list) {
+        list.clear();
+        for (int i = 0; i < 60; ++i)
+            list << QStringLiteral("var V%1").arg(i, 2, 10, QLatin1Char('0'));
+    };
+    for (int height : {100, 300}) {
+        m().AutoCompletion.Height = height;
+        setText("");
+        key(Qt::Key_Space, Qt::ControlModifier);
+        editor::CompletionPopup* popup = ed->Popup();
+        ASSERT_TRUE(popup->isVisible());
+        const int shown = popup->viewport()->height() / popup->sizeHintForRow(0);
+        ASSERT_GT(shown, 2) << height;
+        key(Qt::Key_PageDown);
+        EXPECT_EQ(popup->currentRow(), shown - 1) << height;
+        key(Qt::Key_PageDown);
+        EXPECT_EQ(popup->currentRow(), 2 * (shown - 1)) << height;
+        key(Qt::Key_PageUp);
+        EXPECT_EQ(popup->currentRow(), shown - 1) << height;
+        key(Qt::Key_End);
+        EXPECT_EQ(popup->currentRow(), 59) << height;
+        key(Qt::Key_Home);
+        EXPECT_EQ(popup->currentRow(), 0) << height;
+        key(Qt::Key_Escape);
+    }
+    m().SetSyntaxStyles(nullptr);
+}
+
 TEST_F(EditorInput, ContextMenuStatesFollowTheEditor)
 {
     // items in order with their shortcut texts; separators as "-"

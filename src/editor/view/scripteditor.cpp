@@ -909,7 +909,9 @@ void ScriptEditor::acceptCompletion(bool addBrackets)
 
 bool ScriptEditor::handlePopupKey(QKeyEvent* e)
 {
-    const int rows = 10;
+    // a page is the rows the list shows, less the one kept from the last page
+    const int rowHeight = std::max(1, m_popup->sizeHintForRow(0));
+    const int rows = std::max(1, m_popup->viewport()->height() / rowHeight - 1);
     int row = m_popup->currentRow();
     switch (e->key()) {
     case Qt::Key_Up: row = std::max(0, row - 1); break;
