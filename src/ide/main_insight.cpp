@@ -75,8 +75,17 @@ void TFormMain::completionRequest(editor::TCompletionList& list, int& index)
         return;
     list.clear();
     const TScrCustomMemo& m = ScrMemo1->Memo();
-    const int pos = m.TextFromPos(m.CurX(), m.CurY());
-    TScripterCodeInsight insight(atScripter1->CurrentScript(), editorText());
+    int pos = m.TextFromPos(m.CurX(), m.CurY());
+    QString text = editorText();
+    // A caret beyond its line's end stands after blanks the line does not
+    // hold yet: the engine is given them, so that it lists what may be
+    // typed there rather than what completes the word before the blanks.
+    const int beyond = m.CurX() - int(m.Line(m.CurY()).size());
+    if (beyond > 0) {
+        text.insert(pos, QString(beyond, u' '));
+        pos += beyond;
+    }
+    TScripterCodeInsight insight(atScripter1->CurrentScript(), text);
     insight.SetAvoidRecompilation(false);
     insight.SetContext(FCodeInsightContext.get());
     const TCodeCompletionList entries = insight.CreateCodeCompletionList(pos + 1, index);

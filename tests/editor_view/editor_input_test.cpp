@@ -461,6 +461,34 @@ TEST_F(EditorInput, CompletionAfterADotFiltersAndInsertsWithTheHint)
     m().SetSyntaxStyles(nullptr);
 }
 
+// An entry accepted at the right edge of the view, on a line scrolled
+// sideways, leaves the caret in view: the view follows it past the name.
+TEST_F(EditorInput, AcceptingAnEntryAtTheViewsRightEdgeKeepsTheCaretInView)
+{
+    editor::TScrPascalMemoStyler styler;
+    m().SetSyntaxStyles(&styler);
+    m().OnGetAutoCompletionList = [](const QString&, editor::TCompletionList& list) {
+        list << "function GetPropertyGlobalRecommended(measureID: string): Variant" << "var Count";
+    };
+    for (Qt::Key accept : {Qt::Key_Return, Qt::Key_Space}) {
+        setText("");
+        type("x := '" + QString(m().VisiblePosCount() + 20, u'x') + "' + Obj.");
+        ASSERT_GE(m().CurX(), m().LeftCol());
+        ASSERT_LE(m().CurX(), m().LeftCol() + m().VisiblePosCount());
+        ed->CompletionTimer()->start(0);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(ed->Popup()->isVisible());
+        type("GetP");
+        key(accept);
+        ASSERT_TRUE(m().Line(0).endsWith("Obj.GetPropertyGlobalRecommended()")) << m().Line(0).right(40).toStdString();
+        EXPECT_GE(m().CurX(), m().LeftCol()) << accept;
+        EXPECT_LE(m().CurX(), m().LeftCol() + m().VisiblePosCount()) << accept << ": caret " << m().CurX()
+                                                                      << ", view from " << m().LeftCol();
+        key(Qt::Key_Escape);
+    }
+    m().SetSyntaxStyles(nullptr);
+}
+
 // AutoHintParameterDelay -1 keeps the hint timer's interval: the hint
 // still hides after the delay set before.
 TEST_F(EditorInput, ANegativeHintDelayKeepsTheIntervalAndTheHintStillHides)
@@ -528,6 +556,70 @@ TEST_F(EditorInput, CtrlSpaceOpensTheListAndEscapeCloses)
     key(Qt::Key_Escape);
     EXPECT_FALSE(ed->Popup()->isVisible());
     EXPECT_EQ(m().Line(0), "Show");
+    m().SetSyntaxStyles(nullptr);
+}
+
+// Ctrl+Space with the caret moved beyond the end of the line's text
+// completes at the caret: the word there is empty (only blanks lie between
+// it and the text), so every entry is offered and the chosen one goes in at
+// the caret, leaving the word before the blanks alone; one Undo takes it
+// back out.
+TEST_F(EditorInput, CtrlSpaceBeyondTheLineEndCompletesAtTheCaret)
+{
+    editor::TScrPascalMemoStyler styler;
+    m().SetSyntaxStyles(&styler);
+    m().OnGetAutoCompletionList = [](const QString&, editor::TCompletionList& list) {
+        list << "function DoSomething" << "procedure Navigate";
+    };
+    type("  Do");
+    for (int i = 0; i < 4; ++i)
+        key(Qt::Key_Right);
+    ASSERT_EQ(m().CurX(), 8);
+    key(Qt::Key_Space, Qt::ControlModifier);
+    ASSERT_TRUE(ed->Popup()->isVisible());
+    EXPECT_EQ(ed->Popup()->count(), 2 + int(styler.AutoCompletion().size()));
+    key(Qt::Key_End); // the host's entries come after the styler's
+    ASSERT_EQ(ed->Popup()->CurrentEntry(), "procedure Navigate");
+    key(Qt::Key_Return);
+    EXPECT_FALSE(ed->Popup()->isVisible());
+    EXPECT_EQ(m().Line(0), "  Do    Navigate");
+    EXPECT_EQ(m().CurX(), 16);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(m().Line(0), "  Do");
+    m().SetSyntaxStyles(nullptr);
+}
+
+// Page Down and Page Up in the list move the choice by a page of the rows
+// it shows (one kept in view), as in any list; Home and End go to the ends.
+TEST_F(EditorInput, PageKeysInTheListMoveByTheRowsItShows)
+{
+    editor::TScrPascalMemoStyler styler;
+    m().SetSyntaxStyles(&styler);
+    m().OnGetAutoCompletionList = [](const QString&, editor::TCompletionList& list) {
+        list.clear();
+        for (int i = 0; i < 60; ++i)
+            list << QStringLiteral("var V%1").arg(i, 2, 10, QLatin1Char('0'));
+    };
+    for (int height : {100, 300}) {
+        m().AutoCompletion.Height = height;
+        setText("");
+        key(Qt::Key_Space, Qt::ControlModifier);
+        editor::CompletionPopup* popup = ed->Popup();
+        ASSERT_TRUE(popup->isVisible());
+        const int shown = popup->viewport()->height() / popup->sizeHintForRow(0);
+        ASSERT_GT(shown, 2) << height;
+        key(Qt::Key_PageDown);
+        EXPECT_EQ(popup->currentRow(), shown - 1) << height;
+        key(Qt::Key_PageDown);
+        EXPECT_EQ(popup->currentRow(), 2 * (shown - 1)) << height;
+        key(Qt::Key_PageUp);
+        EXPECT_EQ(popup->currentRow(), shown - 1) << height;
+        key(Qt::Key_End);
+        EXPECT_EQ(popup->currentRow(), 59) << height;
+        key(Qt::Key_Home);
+        EXPECT_EQ(popup->currentRow(), 0) << height;
+        key(Qt::Key_Escape);
+    }
     m().SetSyntaxStyles(nullptr);
 }
 
@@ -924,16 +1016,20 @@ TEST_F(EditorInput, CompletionKeysSpaceAcceptsTabAndEscapeClose)
     struct Row {
         Qt::Key key;
         QString expected;
+        Qt::KeyboardModifiers mods = Qt::NoModifier;
     };
     for (const Row& r : {Row{Qt::Key_Space, "ShowMessage"}, Row{Qt::Key_Return, "ShowMessage"},
-                         Row{Qt::Key_Tab, "ShowM"}, Row{Qt::Key_Escape, "ShowM"}}) {
+                         Row{Qt::Key_Tab, "ShowM"}, Row{Qt::Key_Backtab, "ShowM", Qt::ShiftModifier},
+                         Row{Qt::Key_Escape, "ShowM"}}) {
         setText("");
         type("ShowM");
         key(Qt::Key_Space, Qt::ControlModifier);
         ASSERT_TRUE(ed->Popup()->isVisible());
-        key(r.key);
+        key(r.key, r.mods);
         EXPECT_FALSE(ed->Popup()->isVisible()) << r.key;
         EXPECT_EQ(m().Line(0), r.expected) << r.key; // no blank, no tab
+        if (r.expected == "ShowM")
+            EXPECT_EQ(m().CurX(), 5) << r.key; // closing the list leaves the caret
         ed->HintWindow()->hide();
     }
     // with KeepLastSize a list resized by the user opens in that size again
@@ -1467,6 +1563,41 @@ TEST_F(EditorInput, ABracketOpensTheListAndTheHintFollowsTheTyping)
     ed->CompletionTimer()->start(0);
     QCoreApplication::processEvents();
     EXPECT_FALSE(ed->Popup()->isVisible());
+    m().SetSyntaxStyles(nullptr);
+}
+
+// The parameter hint keeps its place while the author types the call's
+// arguments (it only follows the caret's line); once hidden, it opens again
+// under the caret.
+TEST_F(EditorInput, TheParameterHintStaysInPlaceWhileTheArgumentsAreTyped)
+{
+    editor::TScrPascalMemoStyler styler;
+    styler.HintParameter().Parameters = {"Lookup(Table: string; Key: string)"};
+    m().SetSyntaxStyles(&styler);
+    auto caretX = [&] { return ed->viewport()->mapToGlobal(ed->CellToPoint(m().CurX(), 0)).x(); };
+    type("  x := Lookup(");
+    ASSERT_TRUE(ed->HintWindow()->isVisible());
+    const QPoint opened = ed->HintWindow()->pos();
+    EXPECT_EQ(opened.x(), caretX());
+    type("'rates', 'ke");
+    ASSERT_TRUE(ed->HintWindow()->isVisible());
+    EXPECT_TRUE(ed->HintWindow()->text().contains("<b> Key: string</b>")) << ed->HintWindow()->text().toStdString();
+    EXPECT_EQ(ed->HintWindow()->pos(), opened);
+    // Down onto another call: the hint opens under the caret there
+    m().Lines().Add("            y := Lookup('abcdefgh', 'g");
+    ed->Refresh();
+    key(Qt::Key_Down);
+    ASSERT_EQ(m().CurY(), 1);
+    ASSERT_TRUE(ed->HintWindow()->isVisible());
+    EXPECT_EQ(ed->HintWindow()->pos().x(), caretX());
+    EXPECT_GT(ed->HintWindow()->pos().y(), opened.y());
+    // hidden, it opens under the caret again (the next caret move asks)
+    key(Qt::Key_Escape);
+    ASSERT_FALSE(ed->HintWindow()->isVisible());
+    key(Qt::Key_Left);
+    ASSERT_TRUE(ed->HintWindow()->isVisible());
+    EXPECT_EQ(ed->HintWindow()->pos().x(), caretX());
+    key(Qt::Key_Escape);
     m().SetSyntaxStyles(nullptr);
 }
 

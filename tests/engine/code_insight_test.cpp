@@ -125,6 +125,36 @@ TEST(CodeInsight, EmptyTokenListsInstancesRoutinesAndVariables)
     EXPECT_EQ(all, sorted);
 }
 
+// A script an author is still typing does not compile; what was declared
+// before the fault is still completed: a global variable's members after a
+// call left open, a string or a comment left open, a begin without its end
+// and a missing final end.
+TEST(CodeInsight, MembersAreListedInATextThatDoesNotCompile)
+{
+    InsightHost h;
+    const char* const faults[] = {
+        "  t.Add('x'\r\n",       // a call left open
+        "  t.Add('x);\r\n",      // a string left open
+        "  { a comment\r\n",     // a comment left open
+        "  if t then begin\r\n", // a begin without its end
+        "  x := \r\n",           // an assignment without its value
+        "  t.Add(1 +);\r\n",     // an operand missing
+    };
+    for (const char* fault : faults) {
+        for (const char* ending : {"\r\nend.", ""}) {
+            QString text = QStringLiteral("var t: TInsightThing;\r\nbegin\r\n%1  t.|%2")
+                               .arg(QString::fromLatin1(fault), QString::fromLatin1(ending));
+            const int pos = caret(text);
+            TScripterCodeInsight ci(h.script(), text);
+            int def = 0;
+            EXPECT_EQ(texts(ci.CreateCodeCompletionList(pos, def)),
+                      (QStringList{"Add(S: string): Integer", "Child: TInsightThing", "Clear", "Count",
+                                   "Items[Index]"}))
+                << fault << "(ending " << ending << ")";
+        }
+    }
+}
+
 TEST(CodeInsight, ParameterHints)
 {
     InsightHost h;

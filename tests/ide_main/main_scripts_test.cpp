@@ -289,6 +289,33 @@ TEST_F(MainWindowTest, CompletionAfterVornListsTheAccessorAndInsertsTheBareName)
         ASSERT_LE(words[i - 1].compare(words[i], Qt::CaseInsensitive), 0) << i;
 }
 
+// With the caret moved beyond the end of the line's text, Ctrl+Space lists
+// what may be typed at the caret (the script's routines among it), not the
+// completions of the word before the blanks, and Return puts the chosen
+// name at the caret.
+TEST_F(MainWindowTest, CompletionBeyondTheLineEndListsWhatMayBeTypedThere)
+{
+    setScript(QStringLiteral("function Twice: Integer;\nbegin\nend;\nprocedure Note;\nbegin\nend;\n"
+                             "begin\n  Tw\nend."));
+    ASSERT_TRUE(scripter().CurrentScript());
+    memo().SetCursor(4, 7);
+    QTest::keyClick(&editor(), Qt::Key_Right);
+    QTest::keyClick(&editor(), Qt::Key_Right);
+    ASSERT_EQ(memo().CurX(), 6);
+    QTest::keyClick(&editor(), Qt::Key_Space, Qt::ControlModifier);
+    auto* popup = editor().Popup();
+    ASSERT_TRUE(popup->isVisible());
+    int note = -1;
+    for (int i = 0; i < popup->count(); ++i)
+        if (popup->item(i)->text() == QLatin1String("procedure Note"))
+            note = i;
+    ASSERT_GE(note, 0) << popup->count() << " entries, the first " << popup->item(0)->text().toStdString();
+    popup->setCurrentRow(note);
+    QTest::keyClick(&editor(), Qt::Key_Return);
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(memo().Line(7), QStringLiteral("  Tw  Note"));
+}
+
 TEST_F(MainWindowTest, ScriptObjectsAndConstantsReachTheScripts)
 {
     setScript(QStringLiteral("function Calculate;\nvar l;\nbegin\n"

@@ -152,6 +152,7 @@ void TScrCustomMemo::AcceptAutoCompletion(const QString& entry, bool addBrackets
     if (brackets)
         m_curX -= 1;
     ClearSelection();
+    EnsureCursorVisible(); // a name put in at the view's edge scrolls it
     if (brackets && OnShowParameterHint)
         OnShowParameterHint();
 }

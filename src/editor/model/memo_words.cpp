@@ -122,7 +122,10 @@ int TScrCustomMemo::CompletionWordStart()
     if (!CaretOnText())
         return 0;
     const QString l = Line(m_curY);
-    int b = std::min(m_curX, int(l.size()));
+    // beyond the line's end only blanks stand before the caret: no word
+    if (m_curX > l.size())
+        return m_curX;
+    int b = m_curX;
     while (b > 0 && !IsCompletionWordDelimiter(l[b - 1]))
         --b;
     return b;

@@ -909,7 +909,9 @@ void ScriptEditor::acceptCompletion(bool addBrackets)
 
 bool ScriptEditor::handlePopupKey(QKeyEvent* e)
 {
-    const int rows = 10;
+    // a page is the rows the list shows, less the one kept from the last page
+    const int rowHeight = std::max(1, m_popup->sizeHintForRow(0));
+    const int rows = std::max(1, m_popup->viewport()->height() / rowHeight - 1);
     int row = m_popup->currentRow();
     switch (e->key()) {
     case Qt::Key_Up: row = std::max(0, row - 1); break;
@@ -932,6 +934,7 @@ bool ScriptEditor::handlePopupKey(QKeyEvent* e)
             return true; // the blank is not typed
         return false;
     case Qt::Key_Tab:
+    case Qt::Key_Backtab: // Shift+Tab: Tab all the same, it only closes the list
     case Qt::Key_Escape:
         HideCompletion();
         e->accept();
@@ -992,7 +995,13 @@ void ScriptEditor::ShowParameterHint()
     QPoint cell = CellToPoint(caret.x(), caret.y() + 1);
     if (m.AutoHintParameterPosition == hpAboveCode)
         cell = CellToPoint(caret.x(), caret.y()) - QPoint(0, m_hintWin->sizeHint().height());
-    m_hintWin->ShowAt(viewport()->mapToGlobal(cell));
+    QPoint at = viewport()->mapToGlobal(cell);
+    // an open hint keeps its column while the arguments of the call on its
+    // line are typed; on another line it opens afresh under the caret
+    if (m_hintWin->isVisible() && m_hintLine == m.CurY())
+        at.setX(m_hintWin->x());
+    m_hintLine = m.CurY();
+    m_hintWin->ShowAt(at);
 }
 
 // ---------------------------------------------------------------- mouse

@@ -246,6 +246,7 @@ private:
     int m_complDotX = 0, m_complDotY = 0;
     editor::TCompletionList m_complCandidates;
     bool m_hintPending = false; // a caret move asked for the parameter hint
+    int m_hintLine = -1;        // the line the parameter hint was shown for
     // mouse state
     bool m_leftButtonDown = false, m_selButtonDown = false, m_selClick = false, m_dragging = false;
     QPoint m_pressPos;
