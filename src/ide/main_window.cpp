@@ -125,6 +125,7 @@ QTableWidget* newGrid(QWidget* parent, const QString& name, const QString& hint)
     grid->setHorizontalHeaderLabels({QStringLiteral("Key"), QStringLiteral("Value")});
     // The value column takes the width the key column leaves.
     ide::StretchLastColumn(grid->horizontalHeader());
+    ide::ShowCutTextsInToolTips(grid);
     grid->verticalHeader()->hide();
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);

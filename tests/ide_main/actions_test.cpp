@@ -866,6 +866,39 @@ TEST_F(MainWindowTest, ThePropertyGridsFitTheirPanel)
     }
 }
 
+// A value too long for its column can be read whole in the cell's tool
+// tip, as the watch list's can; a cell that shows its whole text keeps the
+// grid's own hint.
+TEST_F(MainWindowTest, ALongPropertyValueCanBeReadWholeInItsToolTip)
+{
+    ASSERT_TRUE(win->LoadProject(exampleProject()));
+    win->toolBox()->setCurrentIndex(3);
+    QTableWidget* grid = win->globalProperties();
+    const int row = rowOf(grid, QStringLiteral("Season"));
+    ASSERT_GE(row, 0);
+    // The user types a long value into the cell.
+    const QString longValue = QStringLiteral("late summer after a long and very dry spring ").repeated(3).trimmed();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, 0)).center());
+    press(Qt::Key_Right);
+    press(Qt::Key_F2);
+    press(Qt::Key_A, Qt::ControlModifier);
+    ASSERT_TRUE(qobject_cast<QLineEdit*>(focused())) << "the cell editor is open";
+    QTest::keyClicks(focused(), longValue);
+    press(Qt::Key_Return);
+    // The grid takes the text when the cell editor has gone.
+    ASSERT_TRUE(waitFor([&] { return grid->item(row, 1)->text() == longValue; }));
+    auto tipAt = [&](int column) {
+        const QPoint at = grid->visualRect(grid->model()->index(row, column)).center();
+        QHelpEvent e(QEvent::ToolTip, at, grid->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(grid->viewport(), &e);
+        const QString tip = QToolTip::isVisible() ? QToolTip::text() : QString();
+        QToolTip::hideText();
+        return tip;
+    };
+    EXPECT_EQ(tipAt(1), longValue);
+    EXPECT_EQ(tipAt(0), grid->toolTip());
+}
+
 // What a watch's row shows: no run, the value, a failing expression, a
 // disabled watch.
 TEST_F(MainWindowTest, WatchRowsShowTheStateOfTheirWatch)
