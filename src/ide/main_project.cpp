@@ -89,14 +89,14 @@ bool TFormMain::loadProjectFile(const QString& fileName)
     if (FormProjectView)
         FormProjectView->ProjectReplaced();
     m_configuration->lastProjectPath = fileName;
-    if (!m_project->currentScript.isEmpty()) {
-        ScrMemo1->Memo().SetText(m_project->currentScript);
-        ScrMemo1->Memo().SetModified(false);
-        ScrMemo1->Refresh();
-        FModified = true;
-        FLastModifiedAnswer = 0;
-        setScripterSource(ScrMemo1->Memo().Lines().ToStringList());
-    }
+    // The editor shows the loaded project's script, also an empty one: the
+    // previous project's text must not be saved into this project later.
+    ScrMemo1->Memo().SetText(m_project->currentScript);
+    ScrMemo1->Memo().SetModified(false);
+    ScrMemo1->Refresh();
+    FModified = true;
+    FLastModifiedAnswer = 0;
+    setScripterSource(ScrMemo1->Memo().Lines().ToStringList());
     updateCaption();
     FillClassMappings();
     FillDebugProperties();

@@ -204,7 +204,7 @@ TEST_F(MainWindowTest, DebugKeysStopWhereTheUserMeans)
 
 TEST_F(MainWindowTest, LoadingAProjectHaltsAPausedRun)
 {
-    // With a script of its own, and without one (the editor keeps its text).
+    // With a script of its own, and without one (the editor is emptied).
     QTemporaryDir dir;
     const QString scriptless = dir.filePath(QStringLiteral("scriptless.vornproj"));
     {
@@ -239,9 +239,10 @@ TEST_F(MainWindowTest, LoadingAProjectHaltsAPausedRun)
         EXPECT_EQ(logLines(*win), (QStringList{QStringLiteral("Processing procedure Calculate"), QStringLiteral("before")}))
             << logLines(*win).join(u'|').toStdString();
     }
-    // The editor kept the script; it runs next over the loaded project.
-    memo().SetCursor(0, 3);
-    key(Qt::Key_F5);
+    // The editor shows the loaded project's empty script; a script put in
+    // runs next over the loaded project, without the halted run's stop.
+    EXPECT_EQ(memo().Text(), QString());
+    setScript(script);
     ASSERT_FALSE(memo().BreakPoint(3));
     win->logPane()->clear();
     steps.push_back([&] {
@@ -523,6 +524,33 @@ TEST_F(MainWindowTest, AValueStillBeingTypedIntoAGridIsSavedAndAskedAbout)
         ASSERT_EQ(saved.FGlobalScriptProperties->items.size(), 1u);
         EXPECT_EQ(saved.FGlobalScriptProperties->items.at(0)->value, QString::fromLatin1(c.value));
     }
+}
+
+// A project whose script is empty empties the editor: the previous
+// project's text is not kept, so a later save cannot write it into the
+// loaded project.
+TEST_F(MainWindowTest, AProjectWithAnEmptyScriptEmptiesTheEditor)
+{
+    QTemporaryDir dir;
+    const QString empty = dir.filePath(QStringLiteral("empty.vornproj"));
+    {
+        TProject p;
+        p.LoadFromDiskFile(exampleProject());
+        p.currentScript.clear();
+        p.SaveToDiskFile(empty);
+    }
+    ASSERT_TRUE(win->LoadProject(exampleProject()));
+    ASSERT_FALSE(memo().Text().isEmpty());
+    memo().SetCursor(0, 0);
+    editor().setFocus();
+    QTest::keyClicks(&editor(), QStringLiteral("// unsaved "));
+    answerNextBox(QMessageBox::Ignore, nullptr);
+    ASSERT_TRUE(win->LoadProject(empty));
+    EXPECT_EQ(memo().Text(), QString());
+    EXPECT_FALSE(memo().Modified());
+    QTest::keyClicks(&editor(), QStringLiteral("// new"));
+    key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(readScriptOf(empty), QStringLiteral("// new"));
 }
 
 TEST_F(MainWindowTest, SaveAsWritesTheEditedScriptToTheChosenFile)
