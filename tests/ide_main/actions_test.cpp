@@ -80,6 +80,17 @@ int rowOf(QTableWidget* grid, const QString& key)
     return -1;
 }
 
+// The window, active, loses the keyboard to another program (no window of
+// this one is active) and gets it back.
+void leaveForAnotherProgramAndComeBack(QWidget* window)
+{
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    QApplication::setActiveWindow(nullptr);
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+}
+
 QString readScriptOf(const QString& projectFile)
 {
     TProject p;
@@ -523,6 +534,130 @@ TEST_F(MainWindowTest, AValueStillBeingTypedIntoAGridIsSavedAndAskedAbout)
         saved.LoadFromDiskFile(path);
         ASSERT_EQ(saved.FGlobalScriptProperties->items.size(), 1u);
         EXPECT_EQ(saved.FGlobalScriptProperties->items.at(0)->value, QString::fromLatin1(c.value));
+    }
+}
+
+// Another program's change to the open project's file is noticed: coming
+// back from another program asks whether to load the file again (saying when the
+// unsaved work here would be lost), and Ctrl+S asks before it overwrites
+// the change.
+TEST_F(MainWindowTest, AProjectFileChangedByAnotherProgramIsNoticed)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("shared.vornproj"));
+    ASSERT_TRUE(QFile::copy(exampleProject(), path));
+    ASSERT_TRUE(win->LoadProject(path));
+    // The other program writes the same project with another script, later.
+    auto writeElsewhere = [&](const QString& script) {
+        TProject other;
+        other.LoadFromDiskFile(path);
+        other.currentScript = script;
+        other.SaveToDiskFile(path);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    };
+    // The user goes to another program and comes back.
+    auto comeBack = [&](ModalAnswer* box) {
+        leaveForAnotherProgramAndComeBack(win.get());
+        waitFor([box] { return box->seen; });
+    };
+    auto edit = [&](const QString& text) {
+        memo().SetCursor(0, 0);
+        editor().setFocus();
+        QTest::keyClicks(&editor(), text);
+    };
+
+    // Nothing unsaved here: Yes loads the file again.
+    writeElsewhere(QStringLiteral("// theirs 1"));
+    ModalAnswer box;
+    answerNextBox(QMessageBox::Yes, &box);
+    comeBack(&box);
+    ASSERT_TRUE(box.seen);
+    EXPECT_TRUE(box.text.contains(QLatin1String("was changed by another program"))) << box.text.toStdString();
+    EXPECT_TRUE(box.text.endsWith(QLatin1String("Do you want to load it again?"))) << box.text.toStdString();
+    EXPECT_EQ(memo().Text(), QStringLiteral("// theirs 1"));
+    EXPECT_FALSE(memo().Modified());
+
+    // Work unsaved here: the question says it would be lost; No keeps it,
+    // and is asked once for that change.
+    edit(QStringLiteral("// mine 1 "));
+    writeElsewhere(QStringLiteral("// theirs 2"));
+    box = {};
+    answerNextBox(QMessageBox::No, &box);
+    comeBack(&box);
+    ASSERT_TRUE(box.seen);
+    EXPECT_TRUE(box.text.endsWith(QLatin1String("lose the unsaved changes made here?"))) << box.text.toStdString();
+    EXPECT_EQ(memo().Text(), QStringLiteral("// mine 1 // theirs 1"));
+    EXPECT_TRUE(memo().Modified());
+
+    // Ctrl+S before coming back: the change is overwritten only on Yes.
+    writeElsewhere(QStringLiteral("// theirs 3"));
+    for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+        box = {};
+        answerNextBox(answer, &box);
+        key(Qt::Key_S, Qt::ControlModifier);
+        ASSERT_TRUE(box.seen) << answer;
+        EXPECT_TRUE(box.text.endsWith(QLatin1String("Do you want to overwrite it?"))) << box.text.toStdString();
+        EXPECT_EQ(readScriptOf(path),
+                  answer == QMessageBox::Yes ? QStringLiteral("// mine 1 // theirs 1") : QStringLiteral("// theirs 3"));
+        EXPECT_EQ(memo().Modified(), answer == QMessageBox::No);
+    }
+}
+
+// A project file removed by another program: coming back to the window
+// says so once, and
+// the project is then offered for saving on closing; Ctrl+S says so before
+// it opens Save As.
+TEST_F(MainWindowTest, AProjectFileRemovedByAnotherProgramIsSaidBeforeItIsSavedAgain)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("gone.vornproj"));
+    ASSERT_TRUE(QFile::copy(exampleProject(), path));
+    const QString target = QDir(casehelpers::GetProjectsFolder()).filePath(QStringLiteral("rescued.vornproj"));
+    for (const bool comeBack : {true, false}) {
+        SCOPED_TRACE(comeBack ? "coming back" : "Ctrl+S");
+        ASSERT_TRUE(QFile::exists(path) || QFile::copy(exampleProject(), path));
+        ASSERT_TRUE(win->LoadProject(path));
+        ASSERT_TRUE(QFile::remove(path));
+        ModalAnswer box;
+        if (comeBack) {
+            answerNextBox(QMessageBox::Ok, &box);
+            leaveForAnotherProgramAndComeBack(win.get());
+            waitFor([&box] { return box.seen; });
+            ASSERT_TRUE(box.seen);
+            EXPECT_TRUE(box.text.contains(QLatin1String("was deleted or moved by another program")))
+                << box.text.toStdString();
+            EXPECT_TRUE(win->currentProject()->isChanged);
+            // Closing would offer to save it; here the file is written back.
+            box = {};
+            answerNextBox(QMessageBox::Yes, &box);
+            EXPECT_TRUE(win->OfferToSaveChanges());
+            EXPECT_TRUE(box.seen);
+            EXPECT_TRUE(QFile::exists(path));
+            continue;
+        }
+        // The explanation first, then Save As.
+        QString said;
+        bool savedAs = false;
+        auto* timer = new QTimer(win.get());
+        QObject::connect(timer, &QTimer::timeout, timer, [&, timer] {
+            if (auto* info = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                said = info->text();
+                info->button(QMessageBox::Ok)->click();
+            } else if (auto* fd = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                timer->stop();
+                timer->deleteLater();
+                savedAs = !said.isEmpty();
+                fd->selectFile(QStringLiteral("rescued"));
+                static_cast<QDialog*>(fd)->accept();
+            }
+        });
+        timer->start(10);
+        key(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_TRUE(said.contains(QLatin1String("no longer exists"))) << said.toStdString();
+        EXPECT_TRUE(savedAs) << "Save As came after the explanation";
+        EXPECT_TRUE(QFile::exists(target));
     }
 }
 
