@@ -19,6 +19,7 @@ TformClassMapping::TformClassMapping(QWidget* parent) : QWidget(parent, Qt::Tool
     sgProperties->setSelectionBehavior(QAbstractItemView::SelectRows);
     sgProperties->setSelectionMode(QAbstractItemView::SingleSelection);
     sgProperties->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ide::ShowCutTextsInToolTips(sgProperties);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(sgProperties);

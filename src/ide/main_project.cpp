@@ -15,11 +15,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
+#include <utility>
 
 namespace {
 
@@ -89,14 +92,15 @@ bool TFormMain::loadProjectFile(const QString& fileName)
     if (FormProjectView)
         FormProjectView->ProjectReplaced();
     m_configuration->lastProjectPath = fileName;
-    if (!m_project->currentScript.isEmpty()) {
-        ScrMemo1->Memo().SetText(m_project->currentScript);
-        ScrMemo1->Memo().SetModified(false);
-        ScrMemo1->Refresh();
-        FModified = true;
-        FLastModifiedAnswer = 0;
-        setScripterSource(ScrMemo1->Memo().Lines().ToStringList());
-    }
+    rememberProjectFile();
+    // The editor shows the loaded project's script, also an empty one: the
+    // previous project's text must not be saved into this project later.
+    ScrMemo1->Memo().SetText(m_project->currentScript);
+    ScrMemo1->Memo().SetModified(false);
+    ScrMemo1->Refresh();
+    FModified = true;
+    FLastModifiedAnswer = 0;
+    setScripterSource(ScrMemo1->Memo().Lines().ToStringList());
     updateCaption();
     FillClassMappings();
     FillDebugProperties();
@@ -149,7 +153,92 @@ bool TFormMain::saveProjectTo(const QString& fileName)
     // Raises when the file cannot be written; the old file stays.
     m_project->SaveToDiskFile(fileName);
     ScrMemo1->Memo().SetModified(false);
+    if (fileName == m_project->fileName)
+        rememberProjectFile();
     return true;
+}
+
+void TFormMain::rememberProjectFile()
+{
+    const QFileInfo file(m_project->fileName);
+    m_projectOnDisk.file = m_project->fileName;
+    m_projectOnDisk.known = !m_project->fileName.isEmpty() && file.exists();
+    m_projectOnDisk.modified = file.lastModified();
+    m_projectOnDisk.size = file.size();
+}
+
+bool TFormMain::projectFileChangedOnDisk() const
+{
+    if (!m_projectOnDisk.known || m_projectOnDisk.file != m_project->fileName)
+        return false;
+    const QFileInfo file(m_projectOnDisk.file);
+    return file.exists()
+           && (file.lastModified() != m_projectOnDisk.modified || file.size() != m_projectOnDisk.size);
+}
+
+void TFormMain::checkProjectFileOnDisk()
+{
+    // Not while a run goes on (it would end it) nor inside the question.
+    if (m_checkingProjectFile || ScriptRunning() || !m_projectOnDisk.known
+        || m_projectOnDisk.file != m_project->fileName)
+        return;
+    m_checkingProjectFile = true;
+    const QString name = QDir::toNativeSeparators(m_projectOnDisk.file);
+    if (!QFileInfo::exists(m_projectOnDisk.file)) {
+        // Said once. The project now lives only in this window, so closing
+        // or loading another offers to save it.
+        m_projectOnDisk.known = false;
+        m_project->isChanged = true;
+        QMessageBox::warning(this, QStringLiteral("Warning"),
+                             QStringLiteral("The project file\n%1\nwas deleted or moved by another program.\n"
+                                            "Save the project to keep it.")
+                                 .arg(name));
+    }
+    else if (projectFileChangedOnDisk()) {
+        // Asked once for each change; No keeps this window's project.
+        rememberProjectFile();
+        takeOpenCellEdits();
+        const bool unsaved = m_project->isChanged || ScrMemo1->Memo().Modified();
+        QString text = QStringLiteral("The project file\n%1\nwas changed by another program.\n").arg(name);
+        text += unsaved ? QStringLiteral("Load it again and lose the unsaved changes made here?")
+                        : QStringLiteral("Do you want to load it again?");
+        const auto answer = QMessageBox::question(this, QStringLiteral("Confirm"), text,
+                                                  QMessageBox::Yes | QMessageBox::No,
+                                                  unsaved ? QMessageBox::No : QMessageBox::Yes);
+        if (answer == QMessageBox::Yes)
+            OpenProjectFile(m_projectOnDisk.file);
+    }
+    m_checkingProjectFile = false;
+}
+
+bool TFormMain::mayOverwriteProjectFile()
+{
+    if (!projectFileChangedOnDisk())
+        return true;
+    const auto answer = QMessageBox::question(
+        this, QStringLiteral("Confirm"),
+        QStringLiteral("The project file\n%1\nwas changed by another program since it was loaded or saved here.\n"
+                       "Do you want to overwrite it?")
+            .arg(QDir::toNativeSeparators(m_project->fileName)),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    return answer == QMessageBox::Yes;
+}
+
+void TFormMain::changeEvent(QEvent* e)
+{
+    QMainWindow::changeEvent(e);
+    if (e->type() != QEvent::ActivationChange)
+        return;
+    if (!isActiveWindow()) {
+        // Left for another program (no window of this one takes over), not
+        // for a dialog or tool window of this program.
+        m_wentToAnotherProgram = !QApplication::activeWindow();
+        return;
+    }
+    if (!std::exchange(m_wentToAnotherProgram, false))
+        return;
+    // After the activation is through: the question is a window of its own.
+    QTimer::singleShot(0, this, [this] { guarded([this] { checkProjectFileOnDisk(); }); });
 }
 
 bool TFormMain::acSaveExecute()
@@ -161,8 +250,15 @@ bool TFormMain::acSaveExecute()
         // written elsewhere keeps its own spelling of the same content).
         if (!m_project->isChanged && !ScrMemo1->Memo().Modified() && editorText() == m_project->currentScript)
             return true;
+        if (!mayOverwriteProjectFile())
+            return false;
         return saveProjectTo(m_project->fileName);
     }
+    if (!m_project->fileName.isEmpty())
+        QMessageBox::information(this, QStringLiteral("Information"),
+                                 QStringLiteral("The project file\n%1\nno longer exists.\n"
+                                                "Choose where to save the project.")
+                                     .arg(QDir::toNativeSeparators(m_project->fileName)));
     return acFileSaveAsExecute();
 }
 
@@ -181,6 +277,7 @@ bool TFormMain::acFileSaveAsExecute()
     // The new file is the project's file from now on.
     m_project->fileName = fileName;
     m_configuration->lastProjectPath = fileName;
+    rememberProjectFile();
     updateCaption();
     return true;
 }
@@ -206,7 +303,7 @@ bool TFormMain::askSaveQuestion()
         if (m_project->fileName.isEmpty())
             saved = acFileSaveAsExecute();
         else
-            saved = saveProjectTo(m_project->fileName);
+            saved = mayOverwriteProjectFile() && saveProjectTo(m_project->fileName);
     });
     return saved;
 }

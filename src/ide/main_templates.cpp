@@ -353,6 +353,15 @@ void TFormMain::insertArrayRow(QString row)
                 m.SelEndY = y;
                 pasteText(QStringLiteral(",") + m.Selection() + QString(x - endX, u' ') + row);
                 m.SetSelectionMode(mode);
+                // The span was selected here, not by the user: its undo
+                // leaves the caret where it stood, with nothing selected,
+                // so the next key cannot replace the restored line break.
+                TVuvUndoList& undo = m.UndoList();
+                if (undo.Pos() == 0 && undo.Count() >= 2 && undo.Get(0)->FLinkedUndo)
+                    if (auto* span = dynamic_cast<TDeleteBufUndo*>(undo.Get(1))) {
+                        span->FUndoCurX0 = span->FUndoSelStartX = span->FUndoSelEndX = x;
+                        span->FUndoCurY0 = span->FUndoSelStartY = span->FUndoSelEndY = y;
+                    }
                 // The clipboard holds the row, as after any other row.
                 QGuiApplication::clipboard()->setText(row);
                 return;

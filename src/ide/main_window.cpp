@@ -75,8 +75,9 @@ const char* const kSampleScript[] = {
 };
 
 // Marks a control while it holds the keyboard focus with a frame in the
-// highlight colour, where the style marks none: the tool box headers, and
-// the property grids, whose selected rows look the same with and without it.
+// highlight colour, where the style marks none: the tool box headers, the
+// property grids, whose selected rows look the same with and without it,
+// and the watch list, which may have no row at all.
 class FocusMark : public QWidget {
 public:
     explicit FocusMark(QWidget* control) : QWidget(control)
@@ -125,6 +126,7 @@ QTableWidget* newGrid(QWidget* parent, const QString& name, const QString& hint)
     grid->setHorizontalHeaderLabels({QStringLiteral("Key"), QStringLiteral("Value")});
     // The value column takes the width the key column leaves.
     ide::StretchLastColumn(grid->horizontalHeader());
+    ide::ShowCutTextsInToolTips(grid);
     grid->verticalHeader()->hide();
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -853,6 +855,8 @@ void TFormMain::FormCreate()
     m_watchListPanelIndex = ToolBox->addItem(watchListview, QStringLiteral("Watchlist"));
     watchListview->SetGridLines(true);
     watchListview->SetScripter(atScripter1.get());
+    // An empty list has no current row to show that it holds the focus.
+    new FocusMark(watchListview);
     setToolBoxTabOrder();
 
     // 19. The code-insight context.

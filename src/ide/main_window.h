@@ -6,6 +6,7 @@
 // debugger.
 #include "ide/tool_windows.h"
 
+#include <QDateTime>
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
@@ -129,6 +130,9 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    // Coming back to the window from another program looks whether the
+    // project file was changed or removed meanwhile.
+    void changeEvent(QEvent* e) override;
 
 private:
     // creation
@@ -188,6 +192,14 @@ private:
     void acFileLoadProjectExecute();
     void acFileImportFromDatabaseExecute();
     bool loadProjectFile(const QString& fileName);
+    // The project file as this window last read or wrote it (time and size),
+    // so that a change or removal by another program is noticed.
+    void rememberProjectFile();
+    bool projectFileChangedOnDisk() const;
+    void checkProjectFileOnDisk();
+    // Before the project is written over its own file: a file another
+    // program changed is overwritten only when the user says so.
+    bool mayOverwriteProjectFile();
     void RestoreWindowPlacement();
     void SaveWindowPlacement();
     void ProjectLog(const QString& text);
@@ -273,6 +285,14 @@ private:
 
     // --- fields ---
     bool FModified = false;
+    struct {
+        QString file;
+        QDateTime modified;
+        qint64 size = -1;
+        bool known = false;
+    } m_projectOnDisk;
+    bool m_checkingProjectFile = false;
+    bool m_wentToAnotherProgram = false;
     int FLastModifiedAnswer = 0;
     TVORNWatchListView* watchListview = nullptr;
     std::unique_ptr<TfmLibraryBrowser> libraryBrwoser;

@@ -236,6 +236,12 @@ void TFormSelectItem::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     ide::FitToScreen(this);
+    // The keyboard starts where one types first on the open page, not on
+    // the page tabs.
+    QWidget* const first[] = {lbProjectItems, edtSearchText, cbNewFromClassIdentifier};
+    const int page = PageControl1->currentIndex();
+    if (page >= 0 && page < int(std::size(first)))
+        first[page]->setFocus(Qt::OtherFocusReason);
 }
 
 void TFormSelectItem::LoadSearchIndex()

@@ -18,6 +18,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLayout>
@@ -30,6 +31,7 @@
 #include <QSet>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolTip>
 #include <QWindow>
 #include <algorithm>
 #include <optional>
@@ -123,6 +125,7 @@ QTableWidget* NewNameValueGrid(QWidget* parent, int keyWidth, int valueWidth)
     grid->setColumnWidth(0, keyWidth);
     grid->setColumnWidth(1, valueWidth);
     grid->horizontalHeader()->setStretchLastSection(true);
+    ShowCutTextsInToolTips(grid);
     return grid;
 }
 
@@ -137,6 +140,45 @@ void StretchLastColumn(QHeaderView* header)
     // began, so it begins at its least.
     header->resizeSection(header->count() - 1, header->minimumSectionSize());
     header->setStretchLastSection(true);
+}
+
+namespace {
+
+class CutTextToolTips : public QObject {
+public:
+    CutTextToolTips(QAbstractItemView* view) : QObject(view), m_view(view) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() != QEvent::ToolTip || watched != m_view->viewport())
+            return false;
+        auto* help = static_cast<QHelpEvent*>(e);
+        const QModelIndex index = m_view->indexAt(help->pos());
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (!index.isValid() || text.isEmpty())
+            return false;
+        // The width the delegate would need for the whole text.
+        QStyleOptionViewItem option;
+        option.initFrom(m_view->viewport());
+        option.font = m_view->font();
+        const QRect cell = m_view->visualRect(index);
+        option.rect = cell;
+        if (m_view->itemDelegateForIndex(index)->sizeHint(option, index).width() <= cell.width())
+            return false;
+        QToolTip::showText(help->globalPos(), text, m_view->viewport(), cell);
+        return true;
+    }
+
+private:
+    QAbstractItemView* m_view;
+};
+
+} // namespace
+
+void ShowCutTextsInToolTips(QAbstractItemView* view)
+{
+    view->viewport()->installEventFilter(new CutTextToolTips(view));
 }
 
 namespace {

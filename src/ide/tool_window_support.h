@@ -47,6 +47,9 @@ void SetClipboardText(const QString& text);
 // The last column of a list or grid takes the width the others leave, in a
 // narrow view too, so it never runs past the view's edge.
 void StretchLastColumn(QHeaderView* header);
+// A cell whose text is wider than the cell shows its whole text in a tool
+// tip; any other place keeps the view's own tool tip.
+void ShowCutTextsInToolTips(QAbstractItemView* view);
 
 // Gives each entry of a menu or menu bar that has no access key ("&"
 // before a letter) a letter of its own, as menus with automatic hot keys

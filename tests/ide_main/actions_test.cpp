@@ -80,6 +80,17 @@ int rowOf(QTableWidget* grid, const QString& key)
     return -1;
 }
 
+// The window, active, loses the keyboard to another program (no window of
+// this one is active) and gets it back.
+void leaveForAnotherProgramAndComeBack(QWidget* window)
+{
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    QApplication::setActiveWindow(nullptr);
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+}
+
 QString readScriptOf(const QString& projectFile)
 {
     TProject p;
@@ -204,7 +215,7 @@ TEST_F(MainWindowTest, DebugKeysStopWhereTheUserMeans)
 
 TEST_F(MainWindowTest, LoadingAProjectHaltsAPausedRun)
 {
-    // With a script of its own, and without one (the editor keeps its text).
+    // With a script of its own, and without one (the editor is emptied).
     QTemporaryDir dir;
     const QString scriptless = dir.filePath(QStringLiteral("scriptless.vornproj"));
     {
@@ -239,9 +250,10 @@ TEST_F(MainWindowTest, LoadingAProjectHaltsAPausedRun)
         EXPECT_EQ(logLines(*win), (QStringList{QStringLiteral("Processing procedure Calculate"), QStringLiteral("before")}))
             << logLines(*win).join(u'|').toStdString();
     }
-    // The editor kept the script; it runs next over the loaded project.
-    memo().SetCursor(0, 3);
-    key(Qt::Key_F5);
+    // The editor shows the loaded project's empty script; a script put in
+    // runs next over the loaded project, without the halted run's stop.
+    EXPECT_EQ(memo().Text(), QString());
+    setScript(script);
     ASSERT_FALSE(memo().BreakPoint(3));
     win->logPane()->clear();
     steps.push_back([&] {
@@ -523,6 +535,157 @@ TEST_F(MainWindowTest, AValueStillBeingTypedIntoAGridIsSavedAndAskedAbout)
         ASSERT_EQ(saved.FGlobalScriptProperties->items.size(), 1u);
         EXPECT_EQ(saved.FGlobalScriptProperties->items.at(0)->value, QString::fromLatin1(c.value));
     }
+}
+
+// Another program's change to the open project's file is noticed: coming
+// back from another program asks whether to load the file again (saying when the
+// unsaved work here would be lost), and Ctrl+S asks before it overwrites
+// the change.
+TEST_F(MainWindowTest, AProjectFileChangedByAnotherProgramIsNoticed)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("shared.vornproj"));
+    ASSERT_TRUE(QFile::copy(exampleProject(), path));
+    ASSERT_TRUE(win->LoadProject(path));
+    // The other program writes the same project with another script, later.
+    auto writeElsewhere = [&](const QString& script) {
+        TProject other;
+        other.LoadFromDiskFile(path);
+        other.currentScript = script;
+        other.SaveToDiskFile(path);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    };
+    // The user goes to another program and comes back.
+    auto comeBack = [&](ModalAnswer* box) {
+        leaveForAnotherProgramAndComeBack(win.get());
+        waitFor([box] { return box->seen; });
+    };
+    auto edit = [&](const QString& text) {
+        memo().SetCursor(0, 0);
+        editor().setFocus();
+        QTest::keyClicks(&editor(), text);
+    };
+
+    // Nothing unsaved here: Yes loads the file again.
+    writeElsewhere(QStringLiteral("// theirs 1"));
+    ModalAnswer box;
+    answerNextBox(QMessageBox::Yes, &box);
+    comeBack(&box);
+    ASSERT_TRUE(box.seen);
+    EXPECT_TRUE(box.text.contains(QLatin1String("was changed by another program"))) << box.text.toStdString();
+    EXPECT_TRUE(box.text.endsWith(QLatin1String("Do you want to load it again?"))) << box.text.toStdString();
+    EXPECT_EQ(memo().Text(), QStringLiteral("// theirs 1"));
+    EXPECT_FALSE(memo().Modified());
+
+    // Work unsaved here: the question says it would be lost; No keeps it,
+    // and is asked once for that change.
+    edit(QStringLiteral("// mine 1 "));
+    writeElsewhere(QStringLiteral("// theirs 2"));
+    box = {};
+    answerNextBox(QMessageBox::No, &box);
+    comeBack(&box);
+    ASSERT_TRUE(box.seen);
+    EXPECT_TRUE(box.text.endsWith(QLatin1String("lose the unsaved changes made here?"))) << box.text.toStdString();
+    EXPECT_EQ(memo().Text(), QStringLiteral("// mine 1 // theirs 1"));
+    EXPECT_TRUE(memo().Modified());
+
+    // Ctrl+S before coming back: the change is overwritten only on Yes.
+    writeElsewhere(QStringLiteral("// theirs 3"));
+    for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+        box = {};
+        answerNextBox(answer, &box);
+        key(Qt::Key_S, Qt::ControlModifier);
+        ASSERT_TRUE(box.seen) << answer;
+        EXPECT_TRUE(box.text.endsWith(QLatin1String("Do you want to overwrite it?"))) << box.text.toStdString();
+        EXPECT_EQ(readScriptOf(path),
+                  answer == QMessageBox::Yes ? QStringLiteral("// mine 1 // theirs 1") : QStringLiteral("// theirs 3"));
+        EXPECT_EQ(memo().Modified(), answer == QMessageBox::No);
+    }
+}
+
+// A project file removed by another program: coming back to the window
+// says so once, and
+// the project is then offered for saving on closing; Ctrl+S says so before
+// it opens Save As.
+TEST_F(MainWindowTest, AProjectFileRemovedByAnotherProgramIsSaidBeforeItIsSavedAgain)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("gone.vornproj"));
+    ASSERT_TRUE(QFile::copy(exampleProject(), path));
+    const QString target = QDir(casehelpers::GetProjectsFolder()).filePath(QStringLiteral("rescued.vornproj"));
+    for (const bool comeBack : {true, false}) {
+        SCOPED_TRACE(comeBack ? "coming back" : "Ctrl+S");
+        ASSERT_TRUE(QFile::exists(path) || QFile::copy(exampleProject(), path));
+        ASSERT_TRUE(win->LoadProject(path));
+        ASSERT_TRUE(QFile::remove(path));
+        ModalAnswer box;
+        if (comeBack) {
+            answerNextBox(QMessageBox::Ok, &box);
+            leaveForAnotherProgramAndComeBack(win.get());
+            waitFor([&box] { return box.seen; });
+            ASSERT_TRUE(box.seen);
+            EXPECT_TRUE(box.text.contains(QLatin1String("was deleted or moved by another program")))
+                << box.text.toStdString();
+            EXPECT_TRUE(win->currentProject()->isChanged);
+            // Closing would offer to save it; here the file is written back.
+            box = {};
+            answerNextBox(QMessageBox::Yes, &box);
+            EXPECT_TRUE(win->OfferToSaveChanges());
+            EXPECT_TRUE(box.seen);
+            EXPECT_TRUE(QFile::exists(path));
+            continue;
+        }
+        // The explanation first, then Save As.
+        QString said;
+        bool savedAs = false;
+        auto* timer = new QTimer(win.get());
+        QObject::connect(timer, &QTimer::timeout, timer, [&, timer] {
+            if (auto* info = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                said = info->text();
+                info->button(QMessageBox::Ok)->click();
+            } else if (auto* fd = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                timer->stop();
+                timer->deleteLater();
+                savedAs = !said.isEmpty();
+                fd->selectFile(QStringLiteral("rescued"));
+                static_cast<QDialog*>(fd)->accept();
+            }
+        });
+        timer->start(10);
+        key(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_TRUE(said.contains(QLatin1String("no longer exists"))) << said.toStdString();
+        EXPECT_TRUE(savedAs) << "Save As came after the explanation";
+        EXPECT_TRUE(QFile::exists(target));
+    }
+}
+
+// A project whose script is empty empties the editor: the previous
+// project's text is not kept, so a later save cannot write it into the
+// loaded project.
+TEST_F(MainWindowTest, AProjectWithAnEmptyScriptEmptiesTheEditor)
+{
+    QTemporaryDir dir;
+    const QString empty = dir.filePath(QStringLiteral("empty.vornproj"));
+    {
+        TProject p;
+        p.LoadFromDiskFile(exampleProject());
+        p.currentScript.clear();
+        p.SaveToDiskFile(empty);
+    }
+    ASSERT_TRUE(win->LoadProject(exampleProject()));
+    ASSERT_FALSE(memo().Text().isEmpty());
+    memo().SetCursor(0, 0);
+    editor().setFocus();
+    QTest::keyClicks(&editor(), QStringLiteral("// unsaved "));
+    answerNextBox(QMessageBox::Ignore, nullptr);
+    ASSERT_TRUE(win->LoadProject(empty));
+    EXPECT_EQ(memo().Text(), QString());
+    EXPECT_FALSE(memo().Modified());
+    QTest::keyClicks(&editor(), QStringLiteral("// new"));
+    key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(readScriptOf(empty), QStringLiteral("// new"));
 }
 
 TEST_F(MainWindowTest, SaveAsWritesTheEditedScriptToTheChosenFile)
@@ -864,6 +1027,39 @@ TEST_F(MainWindowTest, ThePropertyGridsFitTheirPanel)
             EXPECT_FALSE(grid->horizontalScrollBar()->isVisible());
         }
     }
+}
+
+// A value too long for its column can be read whole in the cell's tool
+// tip, as the watch list's can; a cell that shows its whole text keeps the
+// grid's own hint.
+TEST_F(MainWindowTest, ALongPropertyValueCanBeReadWholeInItsToolTip)
+{
+    ASSERT_TRUE(win->LoadProject(exampleProject()));
+    win->toolBox()->setCurrentIndex(3);
+    QTableWidget* grid = win->globalProperties();
+    const int row = rowOf(grid, QStringLiteral("Season"));
+    ASSERT_GE(row, 0);
+    // The user types a long value into the cell.
+    const QString longValue = QStringLiteral("late summer after a long and very dry spring ").repeated(3).trimmed();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, 0)).center());
+    press(Qt::Key_Right);
+    press(Qt::Key_F2);
+    press(Qt::Key_A, Qt::ControlModifier);
+    ASSERT_TRUE(qobject_cast<QLineEdit*>(focused())) << "the cell editor is open";
+    QTest::keyClicks(focused(), longValue);
+    press(Qt::Key_Return);
+    // The grid takes the text when the cell editor has gone.
+    ASSERT_TRUE(waitFor([&] { return grid->item(row, 1)->text() == longValue; }));
+    auto tipAt = [&](int column) {
+        const QPoint at = grid->visualRect(grid->model()->index(row, column)).center();
+        QHelpEvent e(QEvent::ToolTip, at, grid->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(grid->viewport(), &e);
+        const QString tip = QToolTip::isVisible() ? QToolTip::text() : QString();
+        QToolTip::hideText();
+        return tip;
+    };
+    EXPECT_EQ(tipAt(1), longValue);
+    EXPECT_EQ(tipAt(0), grid->toolTip());
 }
 
 // What a watch's row shows: no run, the value, a failing expression, a

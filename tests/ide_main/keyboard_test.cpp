@@ -176,24 +176,29 @@ TEST_F(MainWindowTest, TabAndSpaceReachEveryPanelAndItsControls)
 // From the watch list the keys reach the debug environment's grids: back to
 // its header, Space, then Tab from grid to grid. The grid that holds the
 // focus is framed in the highlight colour and the others are not (their
-// selected rows look alike with and without the focus).
+// selected rows look alike with and without the focus), as the watch list
+// is, which may have no row to show it.
 TEST_F(MainWindowTest, TheDebugEnvironmentGridsAreReachedFromTheWatchListAndShowTheFocus)
 {
     ASSERT_TRUE(win->LoadProject(exampleProject()));
     editor().setFocus();
+    auto framed = [](QWidget* control) {
+        const QImage shot = control->grab().toImage();
+        return shot.pixelColor(shot.width() / 2, 1) == control->palette().color(QPalette::Highlight);
+    };
     press(Qt::Key_W, Qt::ControlModifier | Qt::AltModifier);
     ASSERT_EQ(focused(), win->watchList());
+    // The watch list, empty, shows the focus as the grids do.
+    ASSERT_EQ(win->watchList()->topLevelItemCount(), 0);
+    EXPECT_TRUE(framed(win->watchList()));
     for (int n = 0; n < 12 && nameOf(focused()) != QLatin1String("header Debug Environment"); ++n)
         press(Qt::Key_Backtab, Qt::ShiftModifier);
     ASSERT_EQ(nameOf(focused()), QStringLiteral("header Debug Environment"));
+    EXPECT_FALSE(framed(win->watchList()));
     press(Qt::Key_Space);
     QTableWidget* const grids[] = {win->debugProperties(), win->globalProperties(), win->sExpressions()};
     for (int n = 0; n < 12 && focused() != grids[0]; ++n)
         press(Qt::Key_Tab);
-    auto framed = [](QTableWidget* grid) {
-        const QImage shot = grid->grab().toImage();
-        return shot.pixelColor(shot.width() / 2, 1) == grid->palette().color(QPalette::Highlight);
-    };
     for (QTableWidget* grid : grids) {
         SCOPED_TRACE(grid->objectName().toStdString());
         ASSERT_EQ(focused(), grid) << nameOf(focused()).toStdString();

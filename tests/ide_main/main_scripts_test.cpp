@@ -610,8 +610,8 @@ TEST_F(MainWindowTest, PropertyPopupsOpenTheirToolWindows)
 }
 
 // A row put in before an array's closing bracket gives the element above it
-// its comma: row and comma are one edit, which one Ctrl+Z takes back whole
-// and Ctrl+Y puts back.
+// its comma: row and comma are one edit, which one Ctrl+Z takes back whole,
+// leaving the caret where the row went in, and Ctrl+Y puts back.
 TEST_F(MainWindowTest, ARowBeforeTheClosingBracketAndItsCommaAreOneEdit)
 {
     TDlgNewBulkValidationRow validation;
@@ -656,8 +656,18 @@ TEST_F(MainWindowTest, ARowBeforeTheClosingBracketAndItsCommaAreOneEdit)
         EXPECT_EQ(QGuiApplication::clipboard()->text(), row);
         key(Qt::Key_Z, Qt::ControlModifier);
         EXPECT_EQ(memoLines(memo()), before);
+        // The caret is back where the row went in, with nothing selected:
+        // the next key goes in there and replaces no line break.
+        EXPECT_EQ(memo().CurX(), c.caretX);
+        EXPECT_EQ(memo().CurY(), 3);
+        EXPECT_FALSE(memo().HasSelection()) << memo().Selection().toStdString();
         key(Qt::Key_Y, Qt::ControlModifier);
         EXPECT_EQ(memoLines(memo()), after);
+        key(Qt::Key_Z, Qt::ControlModifier);
+        key(Qt::Key_Q);
+        QStringList typed = before;
+        typed[3] = QString(c.caretX, u' ') + u'q';
+        EXPECT_EQ(memoLines(memo()), typed);
     }
     DlgNewBulkValidationRow = nullptr;
     DlgNewBulkVornMessageRow = nullptr;

@@ -569,6 +569,43 @@ TEST_F(SelectItem, ReadingTheCatalogCreatesNothingInTheDataFolder)
     EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("/CSV")));
 }
 
+// The dialog opens with the keyboard where one types first on the open
+// page: the project's list, the catalog's search text, the class to make
+// a new item of.
+TEST_F(SelectItem, TheKeyboardStartsOnTheOpenPagesFirstControl)
+{
+    const struct {
+        int page;
+        QWidget* first;
+    } cases[] = {
+        {0, dialog.lbProjectItems},
+        {1, dialog.edtSearchText},
+        {2, dialog.cbNewFromClassIdentifier},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        dialog.PageControl1->setCurrentIndex(c.page);
+        QWidget* focus = nullptr;
+        QString searchText;
+        present(
+            [&] {
+                dialog.activateWindow();
+                QApplication::setActiveWindow(&dialog);
+                focus = QApplication::focusWidget();
+                if (c.page == 1) {
+                    QTest::keyClicks(focus, QStringLiteral("cool"));
+                    searchText = dialog.edtSearchText->text();
+                    QTest::keyClick(focus, Qt::Key_Escape);
+                }
+            },
+            false);
+        EXPECT_EQ(focus, c.first) << (focus ? focus->metaObject()->className() : "no focus");
+        if (c.page == 1) {
+            EXPECT_EQ(searchText, QStringLiteral("cool"));
+        }
+    }
+}
+
 // The catalog list follows the keyboard: the arrows move the choice and
 // the preview (Tab into the list chooses nothing), and Return or Ok takes
 // the highlighted entry, also after a click on another one.

@@ -1,8 +1,8 @@
 #include "editor/model/memostrings.h"
 #include "editor/model/memo.h"
 #include "platform/files/atomic_write.h"
+#include "platform/files/script_text.h"
 #include <QFile>
-#include <QStringDecoder>
 
 QStringList SplitTextLines(const QString& text)
 {
@@ -293,12 +293,7 @@ bool TScrMemoStrings::LoadFromStream(QIODevice& stream)
     const QByteArray data = stream.readAll();
     if (auto* f = qobject_cast<QFileDevice*>(&stream); f && f->error() != QFileDevice::NoError)
         return false;
-    QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = dec.decode(data);
-    if (dec.hasError())
-        text = QString::fromLatin1(data); // not UTF-8: read as 8-bit text
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
+    QString text = files::DecodeScriptText(data);
     if (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r'))) {
         // a final line break ends the last line, it starts no new one
         text.chop(text.endsWith(QLatin1String("\r\n")) ? 2 : 1);

@@ -1,5 +1,6 @@
 #include "engine/host/library.h"
 #include "engine/names.h"
+#include "platform/files/script_text.h"
 #include "platform/rtl/exceptions.h"
 
 #include <QCoreApplication>
@@ -124,8 +125,5 @@ QStringList ReadSourceLines(const QString& path)
     }
     if (file.error() != QFileDevice::NoError)
         throw EOSError(QStringLiteral("Cannot read file \"%1\". %2").arg(path, file.errorString()));
-    QString text = QString::fromUtf8(bytes);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    return StringsFromText(text);
+    return StringsFromText(files::DecodeScriptText(bytes));
 }
