@@ -4,6 +4,7 @@
 // event routine stops while the form is up, and the debug keys pressed in
 // the form step, go on or end the run.
 #include "form_script_fixture.h"
+#include "editor/view/completionpopup.h"
 #include "engine/debug/watches.h"
 #include "ide/watch_list.h"
 #include "object_without_type_info.h"
@@ -445,4 +446,45 @@ TEST_F(FormScriptTest, ObjectsWithoutTypeInformationGetTheirEventsWhileTheFormIs
     run();
     EXPECT_TRUE(userSteps.empty());
     EXPECT_EQ(logLines(*win), (QStringList{QStringLiteral("Processing procedure Calculate"), QStringLiteral("Result 1")}));
+}
+
+// The list and the hint compile the editor's text on the side; the form
+// class stays complete, so the next F9 (nothing edited, nothing compiled)
+// makes the form again.
+TEST_F(FormScriptTest, CompletionAndParameterHintsBetweenRunsLeaveTheFormClassWhole)
+{
+    openProjectWithForm();
+    const int createLine = 15, inBrackets = 23;   // after "TDbgForm.Create("
+    auto clickOk = [] {
+        return Step{[] { return formButton("OkButton") != nullptr; },
+                    [] { QTest::mouseClick(formButton("OkButton"), Qt::LeftButton); }};
+    };
+    userSteps = {clickOk()};
+    run();
+    ASSERT_TRUE(logLines(*win).contains(QStringLiteral("Result 1"))) << logLines(*win).join(u'\n').toStdString();
+    const struct {
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers mods;
+        int fromColumn;   // the caret stands here before the key
+    } cases[] = {
+        {"Ctrl+Space", Qt::Key_Space, Qt::ControlModifier, inBrackets},
+        {"Ctrl+Shift+Space", Qt::Key_Space, Qt::ControlModifier | Qt::ShiftModifier, inBrackets},
+        {"Right into the brackets", Qt::Key_Right, Qt::NoModifier, inBrackets - 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        memo().SetCursor(c.fromColumn, createLine);
+        editor().HideHint();
+        editor().HideCompletion();
+        key(c.key, c.mods);
+        EXPECT_TRUE(editor().Popup()->isVisible() || editor().HintWindow()->isVisible());
+        key(Qt::Key_Escape);
+        userSteps = {clickOk()};
+        win->logPane()->clear();
+        run();
+        EXPECT_TRUE(userSteps.empty());
+        EXPECT_TRUE(logLines(*win).contains(QStringLiteral("Result 1"))) << logLines(*win).join(u'\n').toStdString();
+        EXPECT_EQ(shownForm(), nullptr);
+    }
 }
