@@ -488,3 +488,69 @@ TEST_F(FormScriptTest, CompletionAndParameterHintsBetweenRunsLeaveTheFormClassWh
         EXPECT_EQ(shownForm(), nullptr);
     }
 }
+
+// A click handler that frees its own form, paused by a breakpoint before or
+// after the Free: going on, stepping or Script reset ends the run cleanly,
+// the form is gone and the next run starts afresh.
+TEST_F(FormScriptTest, AHandlerThatFreesItsFormPausedAndResetOrResumed)
+{
+    const char* const script =
+        "{$FORM TDbgForm, Dbg.dfm}\n"                              // 0
+        "procedure Button1Click(Sender);\n"                        // 1
+        "begin\n"                                                  // 2
+        "  Button1.Tag := 1;\n"                                    // 3
+        "  Self.Free;\n"                                           // 4
+        "  vorn.LogString('freed');\n"                             // 5
+        "end;\n"                                                   // 6
+        "procedure Calculate;\n"                                   // 7
+        "var f;\n"                                                 // 8
+        "begin\n"                                                  // 9
+        "  f := TDbgForm.Create(nil);\n"                           // 10
+        "  vorn.LogString('Result ' + IntToStr(f.ShowModal));\n"   // 11
+        "end;\n";                                                  // 12
+    openProjectWithForm(script);
+    const struct {
+        const char* name;
+        int line;                       // the breakpoint
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        bool ends;                      // the run goes on to its end
+    } cases[] = {
+        {"before the Free, F9", 3, Qt::Key_F9, Qt::NoModifier, true},
+        {"before the Free, Ctrl+F2", 3, Qt::Key_F2, Qt::ControlModifier, false},
+        {"after the Free, F9", 5, Qt::Key_F9, Qt::NoModifier, true},
+        {"after the Free, F8", 5, Qt::Key_F8, Qt::NoModifier, true},
+        {"after the Free, Ctrl+F2", 5, Qt::Key_F2, Qt::ControlModifier, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < memo().LineCount(); ++i)
+            if (memo().BreakPoint(i) != (i == c.line)) {
+                memo().SetCursor(0, i);
+                key(Qt::Key_F5);
+            }
+        ASSERT_TRUE(memo().BreakPoint(c.line));
+        userSteps.push_back({[] { return formButton("Button1") != nullptr; },
+                             [] { QTest::mouseClick(formButton("Button1"), Qt::LeftButton); }});
+        userSteps.push_back({pausedAt(c.line), [this, &c] {
+                                 if (shownForm())
+                                     keyInForm(c.key, c.mods);
+                                 else
+                                     key(c.key, c.mods);
+                             }});
+        // A step leaves the run paused on the next line: it goes on.
+        if (c.key == Qt::Key_F8)
+            userSteps.push_back({[this, &c] { return paused() && memo().ActiveLine() != c.line; },
+                                 [this] { key(Qt::Key_F9); }});
+        win->logPane()->clear();
+        run();
+        EXPECT_TRUE(userSteps.empty());
+        userSteps.clear();
+        EXPECT_FALSE(win->scripter()->Running());
+        EXPECT_EQ(shownForm(), nullptr);
+        const QStringList log = logLines(*win);
+        EXPECT_EQ(log.contains(QStringLiteral("freed")), c.ends) << log.join(u'\n').toStdString();
+        EXPECT_EQ(log.contains(QStringLiteral("Result 2")), c.ends) << log.join(u'\n').toStdString();
+        EXPECT_FALSE(log.join(u'\n').contains(QStringLiteral("Error"))) << log.join(u'\n').toStdString();
+    }
+}
