@@ -489,26 +489,28 @@ TEST_F(FormScriptTest, CompletionAndParameterHintsBetweenRunsLeaveTheFormClassWh
     }
 }
 
-// A click handler that frees its own form, paused by a breakpoint before or
+// A click handler that frees its own form (editor lines are 0-based).
+const char* const kFreesItsFormScript =
+    "{$FORM TDbgForm, Dbg.dfm}\n"                              // 0
+    "procedure Button1Click(Sender);\n"                        // 1
+    "begin\n"                                                  // 2
+    "  Button1.Tag := 1;\n"                                    // 3
+    "  Self.Free;\n"                                           // 4
+    "  vorn.LogString('freed');\n"                             // 5
+    "end;\n"                                                   // 6
+    "procedure Calculate;\n"                                   // 7
+    "var f;\n"                                                 // 8
+    "begin\n"                                                  // 9
+    "  f := TDbgForm.Create(nil);\n"                           // 10
+    "  vorn.LogString('Result ' + IntToStr(f.ShowModal));\n"   // 11
+    "end;\n";                                                  // 12
+
+// The handler paused by a breakpoint before or
 // after the Free: going on, stepping or Script reset ends the run cleanly,
 // the form is gone and the next run starts afresh.
 TEST_F(FormScriptTest, AHandlerThatFreesItsFormPausedAndResetOrResumed)
 {
-    const char* const script =
-        "{$FORM TDbgForm, Dbg.dfm}\n"                              // 0
-        "procedure Button1Click(Sender);\n"                        // 1
-        "begin\n"                                                  // 2
-        "  Button1.Tag := 1;\n"                                    // 3
-        "  Self.Free;\n"                                           // 4
-        "  vorn.LogString('freed');\n"                             // 5
-        "end;\n"                                                   // 6
-        "procedure Calculate;\n"                                   // 7
-        "var f;\n"                                                 // 8
-        "begin\n"                                                  // 9
-        "  f := TDbgForm.Create(nil);\n"                           // 10
-        "  vorn.LogString('Result ' + IntToStr(f.ShowModal));\n"   // 11
-        "end;\n";                                                  // 12
-    openProjectWithForm(script);
+    openProjectWithForm(kFreesItsFormScript);
     const struct {
         const char* name;
         int line;                       // the breakpoint
@@ -553,4 +555,51 @@ TEST_F(FormScriptTest, AHandlerThatFreesItsFormPausedAndResetOrResumed)
         EXPECT_EQ(log.contains(QStringLiteral("Result 2")), c.ends) << log.join(u'\n').toStdString();
         EXPECT_FALSE(log.join(u'\n').contains(QStringLiteral("Error"))) << log.join(u'\n').toStdString();
     }
+}
+
+// Watches added while the handler stands paused after freeing its form:
+// those that reach the form (its controls, its properties) are run-time
+// errors, never calls on the freed form, and the run goes on to its end.
+TEST_F(FormScriptTest, WatchesOnAFormItsHandlerFreedShowAnError)
+{
+    openProjectWithForm(kFreesItsFormScript);
+    memo().SetCursor(0, 5);
+    key(Qt::Key_F5);
+    ASSERT_TRUE(memo().BreakPoint(5));
+    const QStringList expressions{QStringLiteral("Button1.Tag"), QStringLiteral("Caption"), QStringLiteral("1 + 1")};
+    userSteps.push_back({[] { return formButton("Button1") != nullptr; },
+                         [] { QTest::mouseClick(formButton("Button1"), Qt::LeftButton); }});
+    for (const QString& e : expressions) {
+        userSteps.push_back({[this] { return pausedAt(5)() && !QApplication::activeModalWidget(); },
+                             [this] { key(Qt::Key_F5, Qt::ControlModifier); }});
+        userSteps.push_back({[] { return dynamic_cast<TfmWatchProperties*>(QApplication::activeModalWidget()) != nullptr; },
+                             [e] {
+                                 auto* dlg = dynamic_cast<TfmWatchProperties*>(QApplication::activeModalWidget());
+                                 QTest::keyClicks(dlg->edExpression, e);
+                                 QTest::keyClick(dlg->edExpression, Qt::Key_Return);
+                             }});
+    }
+    QStringList rows;
+    userSteps.push_back({[this, &expressions] {
+                             return pausedAt(5)() && !QApplication::activeModalWidget()
+                                    && win->watchList()->topLevelItemCount() == expressions.size();
+                         },
+                         [this, &rows] {
+                             for (int i = 0; i < win->watchList()->topLevelItemCount(); ++i) {
+                                 QTreeWidgetItem* item = win->watchList()->topLevelItem(i);
+                                 rows << item->text(0) + u'=' + item->text(1);
+                             }
+                             key(Qt::Key_F9);
+                         }});
+    win->logPane()->clear();
+    run();
+    EXPECT_TRUE(userSteps.empty()) << userSteps.size() << " steps left";
+    userSteps.clear();
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("Button1.Tag=(runtime error on expression)"),
+                                 QStringLiteral("Caption=(runtime error on expression)"), QStringLiteral("1 + 1=2")}));
+    EXPECT_EQ(logLines(*win), (QStringList{QStringLiteral("Processing procedure Calculate"), QStringLiteral("freed"),
+                                          QStringLiteral("Result 2")}))
+        << logLines(*win).join(u'\n').toStdString();
+    EXPECT_EQ(shownForm(), nullptr);
+    EXPECT_FALSE(win->scripter()->Running());
 }
