@@ -4,6 +4,8 @@
 #include "engine/debug/headless_ui.h"
 #include "platform/rtti/declare.h"
 
+#include <functional>
+
 // A class no scripter registers until a script or a completion reaches it.
 class TInsightFont : public TObject {
     VORN_CLASS(TInsightFont)
@@ -327,4 +329,39 @@ TEST(CodeInsight, AClassReachedByCompletionIsRegisteredOnDemand)
     int def = 0;
     EXPECT_EQ(texts(ci.CreateCodeCompletionList(pos, def)), (QStringList{"Name: string", "Size: Integer"}));
     EXPECT_NE(h.scripter.ClassByName(QStringLiteral("TInsightFont")), nullptr);
+}
+
+// The insight compiles the script's text into a script of its own; that
+// script defines the class of a class script as well, but the class stays
+// with the script that runs, so objects of it are still made once the
+// insight is gone and the unchanged script runs again without a compile.
+TEST(CodeInsight, LeavesTheClassOfAClassScriptWithTheScriptThatRuns)
+{
+    PascalHost h;
+    const QString source = QStringLiteral("{$CLASS TCounter}\r\n"
+                                          "var Count;\r\n"
+                                          "function Value; begin Result := Count; end;\r\n"
+                                          "begin\r\n"
+                                          "  if Self = nil then WriteLn(TCounter.Create.Value) else Count := 5;\r\n"
+                                          "end.");
+    EXPECT_EQ(h.run(source), QStringLiteral("5\n"));
+    const int inCall = int(source.indexOf(QStringLiteral("WriteLn(")) + 9);
+    const struct {
+        const char* name;
+        std::function<void(TScripterCodeInsight&)> ask;
+    } cases[] = {
+        {"completion list", [&](TScripterCodeInsight& ci) { int def = 0; ci.CreateCodeCompletionList(inCall, def); }},
+        {"parameter hint", [&](TScripterCodeInsight& ci) { ci.GetParameterHint(QStringLiteral("WriteLn"), inCall); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            TScripterCodeInsight ci(h.script(), source);
+            c.ask(ci);
+        }
+        ASSERT_TRUE(h.script()->Compiled());
+        h.output.clear();
+        EXPECT_EQ(errorText([&] { h.scripter.Execute(); }), QString());
+        EXPECT_EQ(h.output, QStringLiteral("5\n"));
+    }
 }

@@ -4,6 +4,7 @@
 // event routine stops while the form is up, and the debug keys pressed in
 // the form step, go on or end the run.
 #include "form_script_fixture.h"
+#include "editor/view/completionpopup.h"
 #include "engine/debug/watches.h"
 #include "ide/watch_list.h"
 #include "object_without_type_info.h"
@@ -445,4 +446,160 @@ TEST_F(FormScriptTest, ObjectsWithoutTypeInformationGetTheirEventsWhileTheFormIs
     run();
     EXPECT_TRUE(userSteps.empty());
     EXPECT_EQ(logLines(*win), (QStringList{QStringLiteral("Processing procedure Calculate"), QStringLiteral("Result 1")}));
+}
+
+// The list and the hint compile the editor's text on the side; the form
+// class stays complete, so the next F9 (nothing edited, nothing compiled)
+// makes the form again.
+TEST_F(FormScriptTest, CompletionAndParameterHintsBetweenRunsLeaveTheFormClassWhole)
+{
+    openProjectWithForm();
+    const int createLine = 15, inBrackets = 23;   // after "TDbgForm.Create("
+    auto clickOk = [] {
+        return Step{[] { return formButton("OkButton") != nullptr; },
+                    [] { QTest::mouseClick(formButton("OkButton"), Qt::LeftButton); }};
+    };
+    userSteps = {clickOk()};
+    run();
+    ASSERT_TRUE(logLines(*win).contains(QStringLiteral("Result 1"))) << logLines(*win).join(u'\n').toStdString();
+    const struct {
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers mods;
+        int fromColumn;   // the caret stands here before the key
+    } cases[] = {
+        {"Ctrl+Space", Qt::Key_Space, Qt::ControlModifier, inBrackets},
+        {"Ctrl+Shift+Space", Qt::Key_Space, Qt::ControlModifier | Qt::ShiftModifier, inBrackets},
+        {"Right into the brackets", Qt::Key_Right, Qt::NoModifier, inBrackets - 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        memo().SetCursor(c.fromColumn, createLine);
+        editor().HideHint();
+        editor().HideCompletion();
+        key(c.key, c.mods);
+        EXPECT_TRUE(editor().Popup()->isVisible() || editor().HintWindow()->isVisible());
+        key(Qt::Key_Escape);
+        userSteps = {clickOk()};
+        win->logPane()->clear();
+        run();
+        EXPECT_TRUE(userSteps.empty());
+        EXPECT_TRUE(logLines(*win).contains(QStringLiteral("Result 1"))) << logLines(*win).join(u'\n').toStdString();
+        EXPECT_EQ(shownForm(), nullptr);
+    }
+}
+
+// A click handler that frees its own form (editor lines are 0-based).
+const char* const kFreesItsFormScript =
+    "{$FORM TDbgForm, Dbg.dfm}\n"                              // 0
+    "procedure Button1Click(Sender);\n"                        // 1
+    "begin\n"                                                  // 2
+    "  Button1.Tag := 1;\n"                                    // 3
+    "  Self.Free;\n"                                           // 4
+    "  vorn.LogString('freed');\n"                             // 5
+    "end;\n"                                                   // 6
+    "procedure Calculate;\n"                                   // 7
+    "var f;\n"                                                 // 8
+    "begin\n"                                                  // 9
+    "  f := TDbgForm.Create(nil);\n"                           // 10
+    "  vorn.LogString('Result ' + IntToStr(f.ShowModal));\n"   // 11
+    "end;\n";                                                  // 12
+
+// The handler paused by a breakpoint before or
+// after the Free: going on, stepping or Script reset ends the run cleanly,
+// the form is gone and the next run starts afresh.
+TEST_F(FormScriptTest, AHandlerThatFreesItsFormPausedAndResetOrResumed)
+{
+    openProjectWithForm(kFreesItsFormScript);
+    const struct {
+        const char* name;
+        int line;                       // the breakpoint
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        bool ends;                      // the run goes on to its end
+    } cases[] = {
+        {"before the Free, F9", 3, Qt::Key_F9, Qt::NoModifier, true},
+        {"before the Free, Ctrl+F2", 3, Qt::Key_F2, Qt::ControlModifier, false},
+        {"after the Free, F9", 5, Qt::Key_F9, Qt::NoModifier, true},
+        {"after the Free, F8", 5, Qt::Key_F8, Qt::NoModifier, true},
+        {"after the Free, Ctrl+F2", 5, Qt::Key_F2, Qt::ControlModifier, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < memo().LineCount(); ++i)
+            if (memo().BreakPoint(i) != (i == c.line)) {
+                memo().SetCursor(0, i);
+                key(Qt::Key_F5);
+            }
+        ASSERT_TRUE(memo().BreakPoint(c.line));
+        userSteps.push_back({[] { return formButton("Button1") != nullptr; },
+                             [] { QTest::mouseClick(formButton("Button1"), Qt::LeftButton); }});
+        userSteps.push_back({pausedAt(c.line), [this, &c] {
+                                 if (shownForm())
+                                     keyInForm(c.key, c.mods);
+                                 else
+                                     key(c.key, c.mods);
+                             }});
+        // A step leaves the run paused on the next line: it goes on.
+        if (c.key == Qt::Key_F8)
+            userSteps.push_back({[this, &c] { return paused() && memo().ActiveLine() != c.line; },
+                                 [this] { key(Qt::Key_F9); }});
+        win->logPane()->clear();
+        run();
+        EXPECT_TRUE(userSteps.empty());
+        userSteps.clear();
+        EXPECT_FALSE(win->scripter()->Running());
+        EXPECT_EQ(shownForm(), nullptr);
+        const QStringList log = logLines(*win);
+        EXPECT_EQ(log.contains(QStringLiteral("freed")), c.ends) << log.join(u'\n').toStdString();
+        EXPECT_EQ(log.contains(QStringLiteral("Result 2")), c.ends) << log.join(u'\n').toStdString();
+        EXPECT_FALSE(log.join(u'\n').contains(QStringLiteral("Error"))) << log.join(u'\n').toStdString();
+    }
+}
+
+// Watches added while the handler stands paused after freeing its form:
+// those that reach the form (its controls, its properties) are run-time
+// errors, never calls on the freed form, and the run goes on to its end.
+TEST_F(FormScriptTest, WatchesOnAFormItsHandlerFreedShowAnError)
+{
+    openProjectWithForm(kFreesItsFormScript);
+    memo().SetCursor(0, 5);
+    key(Qt::Key_F5);
+    ASSERT_TRUE(memo().BreakPoint(5));
+    const QStringList expressions{QStringLiteral("Button1.Tag"), QStringLiteral("Caption"), QStringLiteral("1 + 1")};
+    userSteps.push_back({[] { return formButton("Button1") != nullptr; },
+                         [] { QTest::mouseClick(formButton("Button1"), Qt::LeftButton); }});
+    for (const QString& e : expressions) {
+        userSteps.push_back({[this] { return pausedAt(5)() && !QApplication::activeModalWidget(); },
+                             [this] { key(Qt::Key_F5, Qt::ControlModifier); }});
+        userSteps.push_back({[] { return dynamic_cast<TfmWatchProperties*>(QApplication::activeModalWidget()) != nullptr; },
+                             [e] {
+                                 auto* dlg = dynamic_cast<TfmWatchProperties*>(QApplication::activeModalWidget());
+                                 QTest::keyClicks(dlg->edExpression, e);
+                                 QTest::keyClick(dlg->edExpression, Qt::Key_Return);
+                             }});
+    }
+    QStringList rows;
+    userSteps.push_back({[this, &expressions] {
+                             return pausedAt(5)() && !QApplication::activeModalWidget()
+                                    && win->watchList()->topLevelItemCount() == expressions.size();
+                         },
+                         [this, &rows] {
+                             for (int i = 0; i < win->watchList()->topLevelItemCount(); ++i) {
+                                 QTreeWidgetItem* item = win->watchList()->topLevelItem(i);
+                                 rows << item->text(0) + u'=' + item->text(1);
+                             }
+                             key(Qt::Key_F9);
+                         }});
+    win->logPane()->clear();
+    run();
+    EXPECT_TRUE(userSteps.empty()) << userSteps.size() << " steps left";
+    userSteps.clear();
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("Button1.Tag=(runtime error on expression)"),
+                                 QStringLiteral("Caption=(runtime error on expression)"), QStringLiteral("1 + 1=2")}));
+    EXPECT_EQ(logLines(*win), (QStringList{QStringLiteral("Processing procedure Calculate"), QStringLiteral("freed"),
+                                          QStringLiteral("Result 2")}))
+        << logLines(*win).join(u'\n').toStdString();
+    EXPECT_EQ(shownForm(), nullptr);
+    EXPECT_FALSE(win->scripter()->Running());
 }

@@ -192,7 +192,8 @@ void TatScript::publishClassMembers()
 {
     TatCustomScripter* scripter = ScripterOf(FScripter);
     const TatScriptBehavior kind = FScriptInfo->Behavior();
-    if (!scripter || FOwnMembers || !FLibraries.empty() || FBaseScript || (kind != sbClass && kind != sbForm))
+    if (!scripter || FOwnMembers || !FLibraries.empty() || FBaseScript || (kind != sbClass && kind != sbForm)
+        || leavesClassToItsHolder())
         return;
     const TClass regClass = kind == sbClass ? scripter->ScriptBaseObjectClass() : scripter->ScriptFormClass();
     if (!regClass)

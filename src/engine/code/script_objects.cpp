@@ -223,12 +223,24 @@ TatScript* CreateFormInstanceScript(TatVirtualMachine& machine, TObject* form)
 // ---------------------------------------------------------------------------
 // Defining scripts
 
+// The copy goes soon and would take the class's code and members with it;
+// objects of the class are made from the holder's code.
+bool TatScript::leavesClassToItsHolder() const
+{
+    if (!FSilentCompilation || !FScripter)
+        return false;
+    const TatClass* cls = ScripterOf(FScripter)->ClassByName(FScriptInfo->ScriptClassName());
+    return cls && cls->BaseScript() && cls->BaseScript() != this;
+}
+
 void TatScript::DefineScriptClass()
 {
     if (!FScripter || FScriptInfo->Behavior() != sbClass)
         return;
+    const bool holder = !leavesClassToItsHolder();
     TatClass* cls = ScripterOf(FScripter)->DefineClass(ScripterOf(FScripter)->ScriptBaseObjectClass(), FScriptInfo->ScriptClassName());
-    cls->SetBaseScript(this);
+    if (holder)
+        cls->SetBaseScript(this);
     DefineScriptProperty(kSelf, tkVariant, TMachineProc{&selfGetter, this}, TMachineProc{nullptr, nullptr});
 }
 
@@ -253,8 +265,10 @@ void TatScript::DefineScriptForm()
     if (!component)
         RaiseInternalError(QStringLiteral("IScriptBasedForm not found in ScriptFormClass"));
     const QString& className = FScriptInfo->ScriptClassName();
+    const bool holder = !leavesClassToItsHolder();
     TatClass* cls = ScripterOf(FScripter)->DefineFormClass(component, className);
-    cls->SetBaseScript(this);
+    if (holder)
+        cls->SetBaseScript(this);
     UsesObject(form, QString(), className);
     AddObject(kSelf, form);
 }

@@ -348,6 +348,10 @@ private:
     TatScriptBasedLibrary* FOwnMembers = nullptr;
     void publishClassMembers();
     void releaseClassMembers();
+    // A silent compile (code insight's copy of a script's text) of a class
+    // or form another script holds: the copy leaves the class, its code and
+    // its members with that script.
+    bool leavesClassToItsHolder() const;
     TObject* FServedObject = nullptr;
     TatScript* FBaseScript = nullptr;
     std::vector<TatScript*> FDerivedScripts;   // not owned

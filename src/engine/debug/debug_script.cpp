@@ -86,6 +86,11 @@ void TatVirtualMachine::CompileDebugScript(TatScript* snippet)
     for (pSimplifiedCode p = snippet->FirstInstruction(); p; p = p->Next)
         if ((p->OpCode == inCallProc || p->OpCode == inCallClassProc) && p->vProc.Data == own)
             p->vProc.Data = this;
+    // A default instance the running script retired (its form freed by the
+    // script's own code) is retired in the snippet as well: a watch that
+    // reaches it is the run's error, never a call on the freed object.
+    for (const auto& [instance, text] : FProgram->FRetiredInstances)
+        snippet->RetireInstance(static_cast<const TObject*>(instance), text);
 }
 
 void TatVirtualMachine::RunDebugScript(TatScript* snippet, TatWatchBase* watch)
