@@ -426,7 +426,7 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
         break;
     }
     case Kind::SpinEdit: {
-        auto* spin = new QSpinBox(parent);
+        auto* spin = new formwidgets::SpinEdit(parent);
         spinRange(spin);
         control = spin;
         break;

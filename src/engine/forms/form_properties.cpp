@@ -62,6 +62,20 @@ class MaskCheck : public QObject {
 public:
     explicit MaskCheck(QLineEdit* edit) : QObject(edit), FEdit(edit) { edit->installEventFilter(this); }
     bool changed() const { return FEdit->hasFocus() && FEdit->isModified(); }
+    // A change the mask does not accept, asked to be taken as the form's
+    // answer while the edit keeps the focus: refused, and said once the
+    // key that asked is done with.
+    bool refuse()
+    {
+        if (FEdit->inputMask().isEmpty() || !changed() || FEdit->hasAcceptableInput())
+            return false;
+        QTimer::singleShot(0, this, [this] {
+            QWidget* window = FEdit->window();
+            if (FEdit->isVisible() && window->isVisible())
+                say(window);
+        });
+        return true;
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -97,8 +111,7 @@ protected:
                     return;
                 FTakenBack = true;
                 FEdit->setFocus(Qt::OtherFocusReason);
-                QMessageBox::warning(window, QApplication::applicationDisplayName(),
-                                     QStringLiteral("Invalid input value. Use the Escape key to give the change up."));
+                say(window);
             });
             break;
         }
@@ -117,6 +130,12 @@ protected:
     }
 
 private:
+    static void say(QWidget* window)
+    {
+        QMessageBox::warning(window, QApplication::applicationDisplayName(),
+                             QStringLiteral("Invalid input value. Use the Escape key to give the change up."));
+    }
+
     QLineEdit* FEdit;
     QString FEntered;       // the text when it got the focus
     bool FTakenBack = false;
@@ -129,6 +148,13 @@ bool TakesEscape(const QWidget* control)
     const auto* edit = qobject_cast<const QLineEdit*>(control);
     const MaskCheck* check = edit ? formwidgets::HelperOf<MaskCheck>(edit) : nullptr;
     return check && !edit->inputMask().isEmpty() && check->changed();
+}
+
+bool RefusesAnswer(QWidget* control)
+{
+    auto* edit = qobject_cast<QLineEdit*>(control);
+    MaskCheck* check = edit ? formwidgets::HelperOf<MaskCheck>(edit) : nullptr;
+    return check && check->refuse();
 }
 
 // ---------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QVariant>
 #include <QSlider>
+#include <QSpinBox>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -118,6 +119,17 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* e) override;
+};
+
+// A spin edit whose text takes any whole number while it is typed: once
+// the typing is done (the focus leaves, Return) a number beyond the bounds
+// becomes the nearest bound, and a text that is no number gives the value
+// back that the edit had.
+class SpinEdit : public QSpinBox {
+public:
+    explicit SpinEdit(QWidget* parent) : QSpinBox(parent) {}
+    QValidator::State validate(QString& text, int& pos) const override;
+    void fixup(QString& text) const override;
 };
 
 // A rectangle, square, rounded rectangle or square, ellipse or circle in a
@@ -366,6 +378,9 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override;
 };
 
 // A list box. In a virtual style it holds only a number of items, whose

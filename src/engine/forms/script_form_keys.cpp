@@ -7,6 +7,7 @@
 #include "engine/forms/script_form_internal.h"
 
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -172,6 +173,11 @@ private:
         return true;
     }
 
+    static QAbstractSpinBox* spinBoxOf(QWidget* widget)
+    {
+        auto* spin = qobject_cast<QAbstractSpinBox*>(widget);
+        return spin ? spin : qobject_cast<QAbstractSpinBox*>(widget->parentWidget());
+    }
     static bool isReturn(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
     static bool isMemo(const QWidget* w) { return qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QTextEdit*>(w); }
     static bool wantsReturns(const QWidget* memo)
@@ -237,6 +243,16 @@ private:
         }
         for (QPushButton* b : FWindow->findChildren<QPushButton*>())
             if (b->isVisible() && b->isEnabled() && (enter ? b->isDefault() : b->property("vornCancel").toBool())) {
+                // The default button takes the field's text as it is once
+                // done: a masked edit's text its mask refuses keeps the
+                // form up, a spin edit's typed number is taken (within its
+                // bounds) first.
+                if (enter) {
+                    if (formcontrols::RefusesAnswer(widget))
+                        return FormKey::Done;
+                    if (auto* spin = spinBoxOf(widget))
+                        spin->interpretText();
+                }
                 b->click();
                 return FormKey::Done;
             }

@@ -1,0 +1,294 @@
+// Fields of a form driven with the keyboard alone, as a user drives them.
+#include "form_test_support.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QtTest/QTest>
+
+namespace {
+
+const char* const kFieldsForm = R"(object FieldsForm: TFieldsForm
+  Caption = 'Fields'
+  ClientHeight = 300
+  ClientWidth = 400
+  object Count: TSpinEdit
+    Left = 8
+    Top = 8
+    MinValue = 10
+    MaxValue = 20
+    Value = 15
+    OnChange = CountChange
+  end
+  object Name1: TEdit
+    Left = 8
+    Top = 40
+  end
+  object Day: TMaskEdit
+    Left = 8
+    Top = 70
+    EditMask = '!99/99/0000;1;_'
+    Text = '01/02/2026'
+  end
+  object Cells: TStringGrid
+    Left = 140
+    Top = 8
+    Width = 200
+    Height = 100
+    Options = [goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goEditing]
+    OnSetEditText = CellsSetEditText
+  end
+  object Log: TLabel
+    Left = 8
+    Top = 200
+  end
+  object Scratch: TEdit
+    Left = 220
+    Top = 200
+    Visible = False
+  end
+  object Ok: TButton
+    Left = 8
+    Top = 250
+    Default = True
+    ModalResult = 1
+  end
+  object Cancel: TButton
+    Left = 100
+    Top = 250
+    Cancel = True
+    ModalResult = 2
+  end
+end
+)";
+
+const char* const kFieldsScript = R"({$FORM TFieldsForm, form.sfm}
+procedure CountChange(Sender);
+begin
+  Scratch.Text := Count.Value;
+  Log.Caption := Log.Caption + Scratch.Text + ' ';
+end;
+procedure CellsSetEditText(Sender; ACol, ARow; Value);
+begin
+  Log.Caption := Log.Caption + Value + ' ';
+end;
+begin
+end
+)";
+
+struct Fields : ScriptedForm {
+    void SetUp() override { open("TFieldsForm", kFieldsForm, kFieldsScript); }
+    QString heard()
+    {
+        auto* log = child<QLabel>("Log");
+        const QString text = log->text().trimmed();
+        log->clear();
+        return text;
+    }
+    void focus(QWidget* w)
+    {
+        form->Window()->activateWindow();
+        QApplication::setActiveWindow(form->Window());
+        w->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+    }
+};
+
+} // namespace
+
+// A number typed into a spin edit is taken once the typing is done (the
+// focus leaves, Return clicks the default button): one beyond the bounds
+// as the nearest bound, a text that is no number not at all (the value
+// stays). OnChange hears each value taken.
+TEST_F(Fields, ASpinEditTakesATypedNumberWithinItsBounds)
+{
+    auto* spin = child<QSpinBox>("Count");
+    ASSERT_NE(spin, nullptr);
+    const struct {
+        const char* typed;
+        const char* heardWhileTyped;   // the values within the bounds, taken at once
+        int value;
+        const char* heard;
+    } cases[] = {
+        {"5", "", 10, "10"},  {"25", "", 20, "20"}, {"12", "12", 12, ""}, {"-3", "", 10, "10"},
+        {"-", "", 15, ""},    {"", "", 15, ""},
+        {"99999999999", "", 20, "20"},   // typed as far as a whole number goes
+    };
+    for (const Qt::Key done : {Qt::Key_Tab, Qt::Key_Return})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.typed) + (done == Qt::Key_Tab ? " Tab" : " Return"));
+            ASSERT_EQ(run(QStringLiteral("f.Count.Value := 15")), QString());
+            form->SetModalResult(0);
+            focus(spin);
+            heard();
+            QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(spin, Qt::Key_Delete);
+            QTest::keyClicks(spin, QString::fromLatin1(c.typed));
+            EXPECT_EQ(heard(), QLatin1String(c.heardWhileTyped));
+            QTest::keyClick(spin, done);
+            EXPECT_EQ(spin->value(), c.value);
+            EXPECT_EQ(spin->text(), QString::number(c.value));
+            EXPECT_EQ(run(QStringLiteral("Result := f.Count.Value")), QString::number(c.value));
+            EXPECT_EQ(heard(), QLatin1String(c.heard));
+            EXPECT_EQ(form->ModalResult(), done == Qt::Key_Return ? 1 : 0);
+        }
+}
+
+// The arrow and page keys step a spin edit by its increment (the page keys
+// by ten), never beyond its bounds; OnChange hears each new value.
+TEST_F(Fields, TheStepKeysStopAtASpinEditsBounds)
+{
+    auto* spin = child<QSpinBox>("Count");
+    ASSERT_NE(spin, nullptr);
+    const struct {
+        int from;
+        int increment;
+        Qt::Key key;
+        int value;
+    } cases[] = {
+        {20, 1, Qt::Key_Up, 20},       {10, 1, Qt::Key_Down, 10},     {15, 1, Qt::Key_Up, 16},
+        {15, 3, Qt::Key_Up, 18},       {18, 3, Qt::Key_Up, 20},       {12, 3, Qt::Key_Down, 10},
+        {15, 1, Qt::Key_PageUp, 20},   {15, 1, Qt::Key_PageDown, 10}, {20, 1, Qt::Key_PageUp, 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 by %2, key %3").arg(c.from).arg(c.increment).arg(c.key).toStdString());
+        ASSERT_EQ(run(QStringLiteral("f.Count.Value := %1; f.Count.Increment := %2").arg(c.from).arg(c.increment)),
+                  QString());
+        focus(spin);
+        heard();
+        QTest::keyClick(spin, c.key);
+        EXPECT_EQ(spin->value(), c.value);
+        EXPECT_EQ(heard(), c.value == c.from ? QString() : QString::number(c.value));
+    }
+    // A number typed beyond the bounds and then stepped: 25 less one is
+    // still beyond them.
+    ASSERT_EQ(run(QStringLiteral("f.Count.Value := 15; f.Count.Increment := 1")), QString());
+    focus(spin);
+    QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(spin, QStringLiteral("25"));
+    QTest::keyClick(spin, Qt::Key_Down);
+    EXPECT_EQ(spin->value(), 20);
+}
+
+// F2 and Return (without a default button to take it) open a grid cell's
+// editor; Escape there gives the edit up (the cell has its text back, the
+// script hears it set again) and Return keeps it; either closes the
+// editor, and the next Escape cancels the form.
+TEST_F(Fields, EscapeInAGridCellsEditorGivesTheEditUp)
+{
+    auto* cells = child<QTableWidget>("Cells");
+    ASSERT_NE(cells, nullptr);
+    ASSERT_EQ(run(QStringLiteral("f.Ok.Default := False")), QString());
+    const struct {
+        Qt::Key opens;
+        Qt::Key ends;
+        const char* cell;
+        const char* heard;
+    } cases[] = {
+        {Qt::Key_F2, Qt::Key_Escape, "old", "n ne new old"},
+        {Qt::Key_Return, Qt::Key_Escape, "old", "n ne new old"},
+        {Qt::Key_F2, Qt::Key_Return, "new", "n ne new"},
+        {Qt::Key_Return, Qt::Key_Return, "new", "n ne new"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("key %1 then %2").arg(c.opens).arg(c.ends).toStdString());
+        ASSERT_EQ(run(QStringLiteral("f.Cells.Cells[1, 1] := 'old'")), QString());
+        form->Window()->hide();
+        QString cellWhileUp, heardWhileUp;
+        const auto gridHasFocus = [&] { return modalUp() && QApplication::focusWidget() == cells; };
+        const auto editing = [&] {
+            return modalUp() && QApplication::focusWidget() && QApplication::focusWidget()->parentWidget() == cells->viewport();
+        };
+        size_t done = 0;
+        const QString result = showModal(
+            {{[&] { return modalUp(); },
+              [&] {
+                  focus(cells);
+                  cells->setCurrentCell(1, 1);
+                  heard();
+                  QTest::keyClick(cells, c.opens);
+              }},
+             {editing,
+              [&] {
+                  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("new"));
+                  QTest::keyClick(QApplication::focusWidget(), c.ends);
+              }},
+             {gridHasFocus,
+              [&] {
+                  cellWhileUp = cells->item(1, 1)->text();
+                  heardWhileUp = heard();
+                  QTest::keyClick(cells, Qt::Key_Escape);
+              }}},
+            done);
+        EXPECT_EQ(done, 3u);
+        EXPECT_EQ(result, QStringLiteral("2"));
+        EXPECT_EQ(cellWhileUp, QLatin1String(c.cell));
+        EXPECT_EQ(heardWhileUp, QLatin1String(c.heard));
+        EXPECT_EQ(run(QStringLiteral("Result := f.Cells.Cells[1, 1]")), QLatin1String(c.cell));
+    }
+}
+
+// Return on the default button while a masked edit holds a text its mask
+// does not accept says so and keeps the form up, the focus in the edit;
+// Escape gives the change up and Return then answers. A complete text is
+// taken at once.
+TEST_F(Fields, ReturnOnTheDefaultButtonChecksAMaskedEditFirst)
+{
+    auto* day = child<QLineEdit>("Day");
+    ASSERT_NE(day, nullptr);
+    QStringList said;
+    QString keptWhileSaid;
+    const auto typeAndReturn = [&](const char* text) {
+        return [&, text] {
+            focus(day);
+            QTest::keyClick(day, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(day, Qt::Key_Delete);
+            QTest::keyClick(day, Qt::Key_Home);
+            QTest::keyClicks(day, QString::fromLatin1(text));
+            QTest::keyClick(day, Qt::Key_Return);
+        };
+    };
+    const auto boxUp = [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; };
+    const auto answerBox = [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        said << box->text();
+        keptWhileSaid = day->text();
+        box->accept();
+    };
+    const auto backInDay = [&] { return modalUp() && form->Window()->focusWidget() == day; };
+    const auto key = [&](Qt::Key k) {
+        return [&, k] {
+            focus(day);
+            QTest::keyClick(day, k);
+        };
+    };
+    {
+        SCOPED_TRACE("incomplete");
+        form->Window()->hide();
+        size_t done = 0;
+        const QString result = showModal({{[&] { return modalUp(); }, typeAndReturn("12")},
+                                          {boxUp, answerBox},
+                                          {backInDay, key(Qt::Key_Escape)},
+                                          {[&] { return day->text() == QStringLiteral("01/02/2026"); },
+                                           key(Qt::Key_Return)}},
+                                         done);
+        EXPECT_EQ(done, 4u);
+        EXPECT_EQ(said, QStringList{QStringLiteral("Invalid input value. Use the Escape key to give the change up.")});
+        EXPECT_EQ(keptWhileSaid, QStringLiteral("12//"));
+        EXPECT_EQ(result, QStringLiteral("1"));
+        EXPECT_EQ(day->text(), QStringLiteral("01/02/2026"));
+    }
+    {
+        SCOPED_TRACE("complete");
+        said.clear();
+        form->Window()->hide();
+        size_t done = 0;
+        const QString result = showModal({{[&] { return modalUp(); }, typeAndReturn("24122026")}}, done);
+        EXPECT_EQ(done, 1u);
+        EXPECT_EQ(said, QStringList());
+        EXPECT_EQ(result, QStringLiteral("1"));
+        EXPECT_EQ(day->text(), QStringLiteral("24/12/2026"));
+    }
+}
