@@ -4,7 +4,9 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSlider>
 #include <QSpinBox>
+#include <QStyleOptionSlider>
 #include <QTableWidget>
 #include <QtTest/QTest>
 
@@ -40,6 +42,12 @@ const char* const kFieldsForm = R"(object FieldsForm: TFieldsForm
     Options = [goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goEditing]
     OnSetEditText = CellsSetEditText
   end
+  object Track: TTrackBar
+    Left = 8
+    Top = 110
+    Position = 5
+    OnChange = TrackChange
+  end
   object Log: TLabel
     Left = 8
     Top = 200
@@ -68,6 +76,11 @@ const char* const kFieldsScript = R"({$FORM TFieldsForm, form.sfm}
 procedure CountChange(Sender);
 begin
   Scratch.Text := Count.Value;
+  Log.Caption := Log.Caption + Scratch.Text + ' ';
+end;
+procedure TrackChange(Sender);
+begin
+  Scratch.Text := Track.Position;
   Log.Caption := Log.Caption + Scratch.Text + ' ';
 end;
 procedure CellsSetEditText(Sender; ACol, ARow; Value);
@@ -290,5 +303,53 @@ TEST_F(Fields, ReturnOnTheDefaultButtonChecksAMaskedEditFirst)
         EXPECT_EQ(said, QStringList());
         EXPECT_EQ(result, QStringLiteral("1"));
         EXPECT_EQ(day->text(), QStringLiteral("24/12/2026"));
+    }
+}
+
+// A track bar's least value lies left (at the top when vertical); the
+// keys step it as the platform's do, Up and Page Up towards the least
+// value, and a click on its groove pages towards the click.
+TEST_F(Fields, ATrackBarStepsAsThePlatformsDoes)
+{
+    auto* track = child<QSlider>("Track");
+    ASSERT_NE(track, nullptr);
+    const struct {
+        Qt::Key key;
+        int value;
+    } keys[] = {
+        {Qt::Key_Right, 6}, {Qt::Key_Down, 6},   {Qt::Key_Left, 4},  {Qt::Key_Up, 4},
+        {Qt::Key_PageDown, 7}, {Qt::Key_PageUp, 3}, {Qt::Key_Home, 0}, {Qt::Key_End, 10},
+    };
+    for (const char* orientation : {"trVertical", "trHorizontal"}) {
+        const bool vertical = orientation == std::string("trVertical");
+        ASSERT_EQ(run(QStringLiteral("f.Track.Orientation := %1; f.Track.Width := %2; f.Track.Height := %3")
+                          .arg(QLatin1String(orientation))
+                          .arg(vertical ? 45 : 150)
+                          .arg(vertical ? 150 : 45)),
+                  QString());
+        for (const auto& c : keys) {
+            SCOPED_TRACE(QStringLiteral("%1, key %2").arg(QLatin1String(orientation)).arg(c.key).toStdString());
+            ASSERT_EQ(run(QStringLiteral("f.Track.Position := 5")), QString());
+            focus(track);
+            heard();
+            QTest::keyClick(track, c.key);
+            EXPECT_EQ(track->value(), c.value);
+            EXPECT_EQ(heard(), QString::number(c.value));
+        }
+        SCOPED_TRACE(orientation);
+        ASSERT_EQ(run(QStringLiteral("f.Track.Position := 5")), QString());
+        // A point of the groove an eighth of its length from its start.
+        QStyleOptionSlider groove;
+        groove.initFrom(track);
+        groove.orientation = track->orientation();
+        groove.tickPosition = track->tickPosition();
+        groove.subControls = QStyle::SC_All;
+        const QRect r = track->style()->subControlRect(QStyle::CC_Slider, &groove, QStyle::SC_SliderGroove, track);
+        const QPoint nearStart = vertical ? QPoint(r.center().x(), r.top() + r.height() / 8)
+                                          : QPoint(r.left() + r.width() / 8, r.center().y());
+        QTest::mousePress(track, Qt::LeftButton, {}, nearStart);
+        EXPECT_TRUE(waitFor([&] { return track->value() != 5; }));
+        QTest::mouseRelease(track, Qt::LeftButton, {}, nearStart);
+        EXPECT_LT(track->value(), 5);
     }
 }

@@ -872,8 +872,8 @@ const PropertyDef kProperties[] = {
      SET {
          (void)loading;
          const bool vertical = ordinalOf(v, k == Kind::TrackBar ? Names(kTrackOrientation) : Names(kProgressOrientation)) == 1;
-         if (k == Kind::TrackBar)
-             as<QSlider>(o)->setOrientation(vertical ? Qt::Vertical : Qt::Horizontal);
+         if (auto* track = dynamic_cast<formwidgets::TrackBar*>(o))
+             track->setVertical(vertical);
          else
              as<QProgressBar>(o)->setOrientation(vertical ? Qt::Vertical : Qt::Horizontal);
      }},

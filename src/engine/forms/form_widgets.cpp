@@ -277,6 +277,26 @@ void Splitter::mouseReleaseEvent(QMouseEvent* e)
 // ---------------------------------------------------------------------------
 // Track bar
 
+void TrackBar::keyPressEvent(QKeyEvent* e)
+{
+    SliderAction action = SliderNoAction;
+    if (!(e->modifiers() & ~Qt::KeypadModifier))
+        switch (e->key()) {
+        case Qt::Key_Left: case Qt::Key_Up: action = SliderSingleStepSub; break;
+        case Qt::Key_Right: case Qt::Key_Down: action = SliderSingleStepAdd; break;
+        case Qt::Key_PageUp: action = SliderPageStepSub; break;
+        case Qt::Key_PageDown: action = SliderPageStepAdd; break;
+        default: break;
+        }
+    if (action == SliderNoAction) {
+        QSlider::keyPressEvent(e);
+        return;
+    }
+    triggerAction(action);
+    setRepeatAction(SliderNoAction);
+    e->accept();
+}
+
 void TrackBar::paintEvent(QPaintEvent* e)
 {
     if (!manualTicks || tickPosition() == QSlider::NoTicks) {

@@ -110,15 +110,23 @@ private:
 };
 
 // A track bar whose ticks, when manual, are at its ends and at the values
-// the program sets.
+// the program sets. Its least value lies left or at the top, and the keys
+// step it as the platform's do: Left, Up and Page Up towards the least
+// value, Right, Down and Page Down towards the greatest.
 class TrackBar : public QSlider {
 public:
     explicit TrackBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {}
     bool manualTicks = false;
     std::vector<int> ticks;
+    void setVertical(bool vertical)
+    {
+        setOrientation(vertical ? Qt::Vertical : Qt::Horizontal);
+        setInvertedAppearance(vertical);
+    }
 
 protected:
     void paintEvent(QPaintEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 };
 
 // A spin edit whose text takes any whole number while it is typed: once
