@@ -3,6 +3,7 @@
 
 #include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -47,6 +48,11 @@ const char* const kFieldsForm = R"(object FieldsForm: TFieldsForm
     Top = 110
     Position = 5
     OnChange = TrackChange
+  end
+  object Notes: TMemo
+    Left = 140
+    Top = 160
+    Height = 60
   end
   object Log: TLabel
     Left = 8
@@ -351,5 +357,37 @@ TEST_F(Fields, ATrackBarStepsAsThePlatformsDoes)
         EXPECT_TRUE(waitFor([&] { return track->value() != 5; }));
         QTest::mouseRelease(track, Qt::LeftButton, {}, nearStart);
         EXPECT_LT(track->value(), 5);
+    }
+}
+
+// Return in a memo makes a new line when the memo wants returns, else it
+// clicks the default button; Ctrl+Return makes a new line in either.
+TEST_F(Fields, CtrlReturnMakesANewLineInAnyMemo)
+{
+    auto* notes = child<QPlainTextEdit>("Notes");
+    ASSERT_NE(notes, nullptr);
+    const struct {
+        bool wantReturns;
+        Qt::KeyboardModifiers mods;
+        const char* text;
+        int result;
+    } cases[] = {
+        {true, Qt::NoModifier, "a\nb", 0},
+        {true, Qt::ControlModifier, "a\nb", 0},
+        {false, Qt::NoModifier, "ab", 1},
+        {false, Qt::ControlModifier, "a\nb", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.wantReturns ? "wants returns" : "no returns") + (c.mods ? ", Ctrl" : ""));
+        ASSERT_EQ(run(QStringLiteral("f.Notes.WantReturns := %1; f.Notes.Lines.Clear")
+                          .arg(QLatin1String(c.wantReturns ? "True" : "False"))),
+                  QString());
+        form->SetModalResult(0);
+        focus(notes);
+        QTest::keyClick(notes, Qt::Key_A);
+        QTest::keyClick(notes, Qt::Key_Return, c.mods);
+        QTest::keyClick(notes, Qt::Key_B);
+        EXPECT_EQ(notes->toPlainText(), QLatin1String(c.text));
+        EXPECT_EQ(form->ModalResult(), c.result);
     }
 }

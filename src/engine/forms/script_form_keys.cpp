@@ -89,8 +89,18 @@ protected:
         if (press)
             if (auto* view = qobject_cast<QAbstractItemView*>(widget))
                 FToView = {key, view};
-        // A memo that does not want returns makes no new line of one.
-        return press && isReturn(key) && isMemo(widget) && !wantsReturns(widget);
+        if (!press || !isReturn(key) || !isMemo(widget))
+            return false;
+        // Ctrl+Return makes a new line in any memo; a memo that does not
+        // want returns makes none of another Return.
+        if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+            if (auto* memo = qobject_cast<QPlainTextEdit*>(widget); memo && !memo->isReadOnly())
+                memo->insertPlainText(QStringLiteral("\n"));
+            else if (auto* rich = qobject_cast<QTextEdit*>(widget); rich && !rich->isReadOnly())
+                rich->insertPlainText(QStringLiteral("\n"));
+            return true;
+        }
+        return !wantsReturns(widget);
     }
 
 private:
