@@ -155,6 +155,25 @@ TEST_F(Fields, ASpinEditTakesATypedNumberWithinItsBounds)
         }
 }
 
+// A spin edit's value keeps within its bounds, unless they are equal.
+TEST_F(Fields, ASpinEditsBoundsHoldUnlessEqual)
+{
+    const struct {
+        int low, high, set, value;
+    } cases[] = {
+        {10, 20, 50, 20}, {10, 20, -5, 10}, {0, 0, 50, 50}, {5, 5, 50, 50}, {5, 5, -50, -50},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1..%2, %3").arg(c.low).arg(c.high).arg(c.set).toStdString());
+        EXPECT_EQ(run(QStringLiteral("f.Count.MinValue := %1; f.Count.MaxValue := %2; f.Count.Value := %3;"
+                                     "Result := f.Count.Value")
+                          .arg(c.low)
+                          .arg(c.high)
+                          .arg(c.set)),
+                  QString::number(c.value));
+    }
+}
+
 // The arrow and page keys step a spin edit by its increment (the page keys
 // by ten), never beyond its bounds; OnChange hears each new value.
 TEST_F(Fields, TheStepKeysStopAtASpinEditsBounds)
