@@ -28,6 +28,7 @@ const char* const kFieldsForm = R"(object FieldsForm: TFieldsForm
   object Name1: TEdit
     Left = 8
     Top = 40
+    OnKeyPress = NameKeyPress
   end
   object Day: TMaskEdit
     Left = 8
@@ -83,6 +84,13 @@ procedure CountChange(Sender);
 begin
   Scratch.Text := Count.Value;
   Log.Caption := Log.Caption + Scratch.Text + ' ';
+end;
+procedure NameKeyPress(Sender; var Key);
+begin
+  if Key = 'x' then
+    Scratch.Tag := 1 div Scratch.Tag;   { fails: Tag is 0 }
+  if Key = 'y' then
+    Key := 'Y';
 end;
 procedure TrackChange(Sender);
 begin
@@ -409,4 +417,15 @@ TEST_F(Fields, CtrlReturnMakesANewLineInAnyMemo)
         EXPECT_EQ(notes->toPlainText(), QLatin1String(c.text));
         EXPECT_EQ(form->ModalResult(), c.result);
     }
+}
+
+// A character whose OnKeyPress fails is not typed, as one the handler
+// cleared; the others are typed as the handler left them.
+TEST_F(Fields, ACharacterWhoseKeyPressFailsIsNotTyped)
+{
+    auto* name = child<QLineEdit>("Name1");
+    ASSERT_NE(name, nullptr);
+    focus(name);
+    QTest::keyClicks(name, QStringLiteral("axyb"));
+    EXPECT_EQ(name->text(), QStringLiteral("aYb"));
 }

@@ -160,8 +160,9 @@ private:
         for (const QPointer<QWidget>& target : targets) {
             for (const Fire& fire : target ? firesOf(target, Args::KeyPress, true) : std::vector<Fire>{}) {
                 std::vector<TVarRec> args = {TVarRec(&ch)};
-                fire(args);
-                if (!self)
+                // A handler that fails refuses the character, as one that
+                // clears it.
+                if (!fire(args) || !self)
                     return true;
                 if (cleared())
                     return true;
