@@ -429,3 +429,60 @@ TEST_F(Fields, ACharacterWhoseKeyPressFailsIsNotTyped)
     QTest::keyClicks(name, QStringLiteral("axyb"));
     EXPECT_EQ(name->text(), QStringLiteral("aYb"));
 }
+
+// A button that answers the form, clicked or pressed by its accelerator
+// while a masked edit holds a text its mask does not accept, gives no
+// answer: the edit says so and has the focus back. A cancel button still
+// cancels.
+TEST_F(Fields, AnAnsweringButtonChecksAMaskedEditFirst)
+{
+    auto* day = child<QLineEdit>("Day");
+    auto* ok = child<QPushButton>("Ok");
+    auto* cancel = child<QPushButton>("Cancel");
+    ASSERT_TRUE(day && ok && cancel);
+    ASSERT_EQ(run(QStringLiteral("f.Ok.Caption := '&OK'")), QString());
+    const auto boxUp = [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; };
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        bool refused;
+    } cases[] = {
+        {"a click on OK", [&] { QTest::mouseClick(ok, Qt::LeftButton); }, true},
+        {"Alt+O", [&] { QTest::keyClick(day, Qt::Key_O, Qt::AltModifier); }, true},
+        {"a click on Cancel", [&] { QTest::mouseClick(cancel, Qt::LeftButton); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(run(QStringLiteral("f.Day.Text := '01/02/2026'")), QString());
+        form->Window()->hide();
+        QStringList said;
+        std::vector<ModalStep> steps = {{[&] { return modalUp(); },
+                                         [&] {
+                                             focus(day);
+                                             QTest::keyClick(day, Qt::Key_A, Qt::ControlModifier);
+                                             QTest::keyClick(day, Qt::Key_Delete);
+                                             QTest::keyClick(day, Qt::Key_Home);
+                                             QTest::keyClicks(day, QStringLiteral("12"));
+                                             c.act();
+                                         }}};
+        if (c.refused) {
+            const auto escape = [&] {
+                focus(day);
+                QTest::keyClick(day, Qt::Key_Escape);
+            };
+            steps.push_back({boxUp, [&] {
+                                 auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                                 said << box->text();
+                                 box->accept();
+                             }});
+            steps.push_back({[&] { return modalUp() && form->Window()->focusWidget() == day; }, escape});
+            steps.push_back({[&] { return day->text() == QStringLiteral("01/02/2026"); }, escape});
+        }
+        size_t done = 0;
+        const QString result = showModal(steps, done);
+        EXPECT_EQ(done, steps.size());
+        EXPECT_EQ(result, QStringLiteral("2"));
+        EXPECT_EQ(said, c.refused ? QStringList{QStringLiteral("Invalid input value. Use the Escape key to give the change up.")}
+                                  : QStringList());
+    }
+}

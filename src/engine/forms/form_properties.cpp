@@ -69,13 +69,19 @@ public:
     {
         if (FEdit->inputMask().isEmpty() || !changed() || FEdit->hasAcceptableInput())
             return false;
+        FRefusing = true;
         QTimer::singleShot(0, this, [this] {
             QWidget* window = FEdit->window();
             if (FEdit->isVisible() && window->isVisible())
                 say(window);
+            else
+                FRefusing = false;
         });
         return true;
     }
+    // The edit is about to say (or says) that it refuses its text: a button
+    // clicked meanwhile gives the form no answer.
+    bool refusing() const { return FRefusing; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -104,11 +110,14 @@ protected:
                 break;
             // After the move: the focus goes back once the control it went
             // to has it.
+            FRefusing = true;
             QTimer::singleShot(0, this, [this] {
                 QWidget* window = FEdit->window();
                 if (!FEdit->isVisible() || !FEdit->isEnabled() || !window->isVisible() || FEdit->hasFocus()
-                    || (QApplication::focusWidget() && QApplication::focusWidget()->window() != window))
+                    || (QApplication::focusWidget() && QApplication::focusWidget()->window() != window)) {
+                    FRefusing = false;
                     return;
+                }
                 FTakenBack = true;
                 FEdit->setFocus(Qt::OtherFocusReason);
                 say(window);
@@ -130,15 +139,19 @@ protected:
     }
 
 private:
-    static void say(QWidget* window)
+    void say(QWidget* window)
     {
+        const QPointer<MaskCheck> self(this);
         QMessageBox::warning(window, QApplication::applicationDisplayName(),
                              QStringLiteral("Invalid input value. Use the Escape key to give the change up."));
+        if (self)
+            FRefusing = false;
     }
 
     QLineEdit* FEdit;
     QString FEntered;       // the text when it got the focus
     bool FTakenBack = false;
+    bool FRefusing = false;
 };
 
 } // namespace
@@ -148,6 +161,16 @@ bool TakesEscape(const QWidget* control)
     const auto* edit = qobject_cast<const QLineEdit*>(control);
     const MaskCheck* check = edit ? formwidgets::HelperOf<MaskCheck>(edit) : nullptr;
     return check && !edit->inputMask().isEmpty() && check->changed();
+}
+
+bool AnswerRefused(QWidget* window)
+{
+    for (const QLineEdit* edit : window->findChildren<QLineEdit*>())
+        if (const MaskCheck* check = formwidgets::HelperOf<MaskCheck>(edit); check && check->refusing())
+            return true;
+    // (An accelerator clicks the button with the focus where it was.)
+    QWidget* focus = window->focusWidget();
+    return focus && RefusesAnswer(focus);
 }
 
 bool RefusesAnswer(QWidget* control)
