@@ -486,3 +486,40 @@ TEST_F(Fields, AnAnsweringButtonChecksAMaskedEditFirst)
                                   : QStringList());
     }
 }
+
+// A form shown with the focus in a masked edit: Escape gives a change up
+// to the text the edit was shown with.
+TEST_F(Fields, EscapeGivesUpTheChangeOfAMaskedEditTheFormOpensIn)
+{
+    QString afterEscape;
+    bool acted = false;
+    const WaitBound bound(30000);
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        QWidget* shown = QApplication::activeModalWidget();
+        auto* day = shown ? shown->findChild<QLineEdit*>(QStringLiteral("Day")) : nullptr;
+        if (!acted && day && QApplication::focusWidget() == day) {
+            acted = true;
+            QTest::keyClick(day, Qt::Key_Home);
+            QTest::keyClicks(day, QStringLiteral("1"));
+            QTest::keyClick(day, Qt::Key_Delete);
+            QTest::keyClick(day, Qt::Key_Escape);
+            afterEscape = day->text();
+            QTest::keyClick(day, Qt::Key_Escape);
+        } else if (bound.over() && shown) {
+            shown->hide();
+        }
+    });
+    driver.start(5);
+    scripter.SetSourceCode(StringsFromText(QStringLiteral(
+        "uses FormUnit;\nvar a;\nbegin\n  a := TFieldsForm.Create(nil);\n  a.ActiveControl := a.Day;\n"
+        "  a.ShowModal;\n  Result := a;\nend\n")));
+    TScriptForm* shown = nullptr;
+    const QString error = errorOf([&] { shown = dynamic_cast<TScriptForm*>(VariantToObject(scripter.Execute())); });
+    EXPECT_EQ(error, QString());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(acted);
+    EXPECT_EQ(afterEscape, QStringLiteral("01/02/2026"));
+    EXPECT_EQ(shown->ModalResult(), 2);
+    delete shown;
+}

@@ -92,8 +92,12 @@ protected:
         case QEvent::FocusIn: {
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
             if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason
-                || reason == Qt::MenuBarFocusReason)
+                || reason == Qt::MenuBarFocusReason) {
+                // The form shown with the focus here: the text it starts with.
+                if (!FEdit->isModified())
+                    FEntered = FEdit->text();
                 break;
+            }
             // Taken back: the change stays one.
             if (std::exchange(FTakenBack, false))
                 FEdit->setModified(true);
