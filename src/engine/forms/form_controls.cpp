@@ -318,7 +318,8 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
         QPointer<QWidget> form = window;
         QObject::connect(button, &QPushButton::clicked, button, [button, form]() {
             const int result = button->property(ModalResultProperty).toInt();
-            if (result != 0 && form)
+            if (result != 0 && form
+                && (result == 2 /* mrCancel */ || button->property("vornCancel").toBool() || !AnswerRefused(form)))
                 form->setProperty(ModalResultProperty, result);
             // A close button closes its form.
             if (button->property("vornKind").toInt() == 6 && form)
@@ -426,7 +427,7 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
         break;
     }
     case Kind::SpinEdit: {
-        auto* spin = new QSpinBox(parent);
+        auto* spin = new formwidgets::SpinEdit(parent);
         spinRange(spin);
         control = spin;
         break;

@@ -70,6 +70,14 @@ QObject* NewControl(Kind kind, QObject* parent, QWidget* window);
 // focus gives its change up with it (the form's cancel button does not hear
 // the key).
 bool TakesEscape(const QWidget* control);
+// The form's answer (its default button) is refused while the control has
+// the focus: a masked edit changed to a text its mask does not accept says
+// so and keeps the focus, as when the focus leaves it.
+bool RefusesAnswer(QWidget* control);
+// A masked edit of the window refuses its text (the focus left it with
+// that text, or it has the focus still): a button's modal result, but a
+// cancel's, is no answer.
+bool AnswerRefused(QWidget* window);
 // Where a control's children go: the page of a scroll box, the menu of a
 // menu item, the control itself for the others; nullptr for controls that
 // hold none.

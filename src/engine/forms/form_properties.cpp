@@ -62,6 +62,26 @@ class MaskCheck : public QObject {
 public:
     explicit MaskCheck(QLineEdit* edit) : QObject(edit), FEdit(edit) { edit->installEventFilter(this); }
     bool changed() const { return FEdit->hasFocus() && FEdit->isModified(); }
+    // A change the mask does not accept, asked to be taken as the form's
+    // answer while the edit keeps the focus: refused, and said once the
+    // key that asked is done with.
+    bool refuse()
+    {
+        if (FEdit->inputMask().isEmpty() || !changed() || FEdit->hasAcceptableInput())
+            return false;
+        FRefusing = true;
+        QTimer::singleShot(0, this, [this] {
+            QWidget* window = FEdit->window();
+            if (FEdit->isVisible() && window->isVisible())
+                say(window);
+            else
+                FRefusing = false;
+        });
+        return true;
+    }
+    // The edit is about to say (or says) that it refuses its text: a button
+    // clicked meanwhile gives the form no answer.
+    bool refusing() const { return FRefusing; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -72,8 +92,12 @@ protected:
         case QEvent::FocusIn: {
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
             if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason
-                || reason == Qt::MenuBarFocusReason)
+                || reason == Qt::MenuBarFocusReason) {
+                // The form shown with the focus here: the text it starts with.
+                if (!FEdit->isModified())
+                    FEntered = FEdit->text();
                 break;
+            }
             // Taken back: the change stays one.
             if (std::exchange(FTakenBack, false))
                 FEdit->setModified(true);
@@ -90,15 +114,17 @@ protected:
                 break;
             // After the move: the focus goes back once the control it went
             // to has it.
+            FRefusing = true;
             QTimer::singleShot(0, this, [this] {
                 QWidget* window = FEdit->window();
                 if (!FEdit->isVisible() || !FEdit->isEnabled() || !window->isVisible() || FEdit->hasFocus()
-                    || (QApplication::focusWidget() && QApplication::focusWidget()->window() != window))
+                    || (QApplication::focusWidget() && QApplication::focusWidget()->window() != window)) {
+                    FRefusing = false;
                     return;
+                }
                 FTakenBack = true;
                 FEdit->setFocus(Qt::OtherFocusReason);
-                QMessageBox::warning(window, QApplication::applicationDisplayName(),
-                                     QStringLiteral("Invalid input value. Use the Escape key to give the change up."));
+                say(window);
             });
             break;
         }
@@ -117,9 +143,19 @@ protected:
     }
 
 private:
+    void say(QWidget* window)
+    {
+        const QPointer<MaskCheck> self(this);
+        QMessageBox::warning(window, QApplication::applicationDisplayName(),
+                             QStringLiteral("Invalid input value. Use the Escape key to give the change up."));
+        if (self)
+            FRefusing = false;
+    }
+
     QLineEdit* FEdit;
     QString FEntered;       // the text when it got the focus
     bool FTakenBack = false;
+    bool FRefusing = false;
 };
 
 } // namespace
@@ -129,6 +165,23 @@ bool TakesEscape(const QWidget* control)
     const auto* edit = qobject_cast<const QLineEdit*>(control);
     const MaskCheck* check = edit ? formwidgets::HelperOf<MaskCheck>(edit) : nullptr;
     return check && !edit->inputMask().isEmpty() && check->changed();
+}
+
+bool AnswerRefused(QWidget* window)
+{
+    for (const QLineEdit* edit : window->findChildren<QLineEdit*>())
+        if (const MaskCheck* check = formwidgets::HelperOf<MaskCheck>(edit); check && check->refusing())
+            return true;
+    // (An accelerator clicks the button with the focus where it was.)
+    QWidget* focus = window->focusWidget();
+    return focus && RefusesAnswer(focus);
+}
+
+bool RefusesAnswer(QWidget* control)
+{
+    auto* edit = qobject_cast<QLineEdit*>(control);
+    MaskCheck* check = edit ? formwidgets::HelperOf<MaskCheck>(edit) : nullptr;
+    return check && check->refuse();
 }
 
 // ---------------------------------------------------------------------------
@@ -846,8 +899,8 @@ const PropertyDef kProperties[] = {
      SET {
          (void)loading;
          const bool vertical = ordinalOf(v, k == Kind::TrackBar ? Names(kTrackOrientation) : Names(kProgressOrientation)) == 1;
-         if (k == Kind::TrackBar)
-             as<QSlider>(o)->setOrientation(vertical ? Qt::Vertical : Qt::Horizontal);
+         if (auto* track = dynamic_cast<formwidgets::TrackBar*>(o))
+             track->setVertical(vertical);
          else
              as<QProgressBar>(o)->setOrientation(vertical ? Qt::Vertical : Qt::Horizontal);
      }},

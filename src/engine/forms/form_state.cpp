@@ -545,11 +545,11 @@ int modalResultOf(const Variant& v)
     return VariantToInteger(v);
 }
 
-// A spin edit whose bounds are both 0 takes any value.
+// A spin edit whose bounds are equal (both 0 at first) takes any value.
 void spinRange(QObject* o)
 {
     const int low = storedInt(o, "vornMinValue", 0), high = storedInt(o, "vornMaxValue", 0);
-    if (low == 0 && high == 0)
+    if (low == high)
         as<QSpinBox>(o)->setRange(INT_MIN, INT_MAX);
     else
         as<QSpinBox>(o)->setRange(low, std::max(low, high));

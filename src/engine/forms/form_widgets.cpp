@@ -277,6 +277,26 @@ void Splitter::mouseReleaseEvent(QMouseEvent* e)
 // ---------------------------------------------------------------------------
 // Track bar
 
+void TrackBar::keyPressEvent(QKeyEvent* e)
+{
+    SliderAction action = SliderNoAction;
+    if (!(e->modifiers() & ~Qt::KeypadModifier))
+        switch (e->key()) {
+        case Qt::Key_Left: case Qt::Key_Up: action = SliderSingleStepSub; break;
+        case Qt::Key_Right: case Qt::Key_Down: action = SliderSingleStepAdd; break;
+        case Qt::Key_PageUp: action = SliderPageStepSub; break;
+        case Qt::Key_PageDown: action = SliderPageStepAdd; break;
+        default: break;
+        }
+    if (action == SliderNoAction) {
+        QSlider::keyPressEvent(e);
+        return;
+    }
+    triggerAction(action);
+    setRepeatAction(SliderNoAction);
+    e->accept();
+}
+
 void TrackBar::paintEvent(QPaintEvent* e)
 {
     if (!manualTicks || tickPosition() == QSlider::NoTicks) {
@@ -600,6 +620,33 @@ bool fixedCell(const QObject* grid, const QModelIndex& index)
 
 } // namespace
 
+QValidator::State SpinEdit::validate(QString& text, int& pos) const
+{
+    const QValidator::State state = QSpinBox::validate(text, pos);
+    if (state != QValidator::Invalid)
+        return state;
+    // A sign and digits: on the way to a number, whatever its size.
+    const QString typed = text.trimmed();
+    const qsizetype digits = typed.startsWith(u'-') ? 1 : 0;
+    for (qsizetype i = digits; i < typed.size(); ++i)
+        if (!typed[i].isDigit())
+            return state;
+    if (typed.size() == digits)
+        return QValidator::Intermediate;
+    bool ok = false;
+    typed.toInt(&ok);
+    return ok ? QValidator::Intermediate : state;
+}
+
+void SpinEdit::fixup(QString& text) const
+{
+    QSpinBox::fixup(text);
+    bool ok = false;
+    const int typed = text.trimmed().toInt(&ok);
+    if (ok)
+        text = textFromValue(std::clamp(typed, minimum(), maximum()));
+}
+
 GridDelegate::GridDelegate(QObject* grid) : QStyledItemDelegate(grid) {}
 
 void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -651,8 +698,11 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         return nullptr;
     auto* edit = new QLineEdit(parent);
     edit->setFrame(false);
-    // Each change of the editor's text is the cell's new text at once.
+    // The cell's text as the edit began, for Escape to give the edit up.
     QPersistentModelIndex cell(index);
+    edit->setProperty("vornCell", QVariant::fromValue(cell));
+    edit->setProperty("vornCellText", index.data(Qt::EditRole).toString());
+    // Each change of the editor's text is the cell's new text at once.
     const GridDelegate* self = this;
     QObject::connect(edit, &QLineEdit::textEdited, edit, [self, cell](const QString& text) {
         if (!cell.isValid())
@@ -664,6 +714,24 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     });
     (void)option;
     return edit;
+}
+
+bool GridDelegate::eventFilter(QObject* object, QEvent* event)
+{
+    // Escape gives the edit up: the cell has its text back (the script
+    // hears it set again) as the editor closes.
+    auto* edit = qobject_cast<QLineEdit*>(object);
+    if (edit && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+    {
+        const auto cell = edit->property("vornCell").value<QPersistentModelIndex>();
+        const QString before = edit->property("vornCellText").toString();
+        if (cell.isValid() && cell.data(Qt::EditRole).toString() != before) {
+            const_cast<QAbstractItemModel*>(cell.model())->setData(cell, before, Qt::EditRole);
+            if (setEditText)
+                setEditText(cell.column(), cell.row(), before);
+        }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
 }
 
 void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
@@ -1517,6 +1585,13 @@ void Grid::mouseReleaseEvent(QMouseEvent* e)
 
 void Grid::keyPressEvent(QKeyEvent* e)
 {
+    // Return (which no default button took) opens the current cell's
+    // editor, as F2 does.
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !(e->modifiers() & ~Qt::KeypadModifier)
+        && state() != EditingState && (editTriggers() & EditKeyPressed) && currentIndex().isValid()) {
+        if (edit(currentIndex(), EditKeyPressed, e))
+            return;
+    }
     const QItemSelection before = selectionModel()->selection();
     const QPersistentModelIndex current = currentIndex();
     FKeyRefused = false;

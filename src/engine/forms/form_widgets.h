@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QVariant>
 #include <QSlider>
+#include <QSpinBox>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -109,15 +110,34 @@ private:
 };
 
 // A track bar whose ticks, when manual, are at its ends and at the values
-// the program sets.
+// the program sets. Its least value lies left or at the top, and the keys
+// step it as the platform's do: Left, Up and Page Up towards the least
+// value, Right, Down and Page Down towards the greatest.
 class TrackBar : public QSlider {
 public:
     explicit TrackBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {}
     bool manualTicks = false;
     std::vector<int> ticks;
+    void setVertical(bool vertical)
+    {
+        setOrientation(vertical ? Qt::Vertical : Qt::Horizontal);
+        setInvertedAppearance(vertical);
+    }
 
 protected:
     void paintEvent(QPaintEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+};
+
+// A spin edit whose text takes any whole number while it is typed: once
+// the typing is done (the focus leaves, Return) a number beyond the bounds
+// becomes the nearest bound, and a text that is no number gives the value
+// back that the edit had.
+class SpinEdit : public QSpinBox {
+public:
+    explicit SpinEdit(QWidget* parent) : QSpinBox(parent) {}
+    QValidator::State validate(QString& text, int& pos) const override;
+    void fixup(QString& text) const override;
 };
 
 // A rectangle, square, rounded rectangle or square, ellipse or circle in a
@@ -366,6 +386,9 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override;
 };
 
 // A list box. In a virtual style it holds only a number of items, whose

@@ -7,6 +7,7 @@
 #include "engine/forms/script_form_internal.h"
 
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -88,8 +89,18 @@ protected:
         if (press)
             if (auto* view = qobject_cast<QAbstractItemView*>(widget))
                 FToView = {key, view};
-        // A memo that does not want returns makes no new line of one.
-        return press && isReturn(key) && isMemo(widget) && !wantsReturns(widget);
+        if (!press || !isReturn(key) || !isMemo(widget))
+            return false;
+        // Ctrl+Return makes a new line in any memo; a memo that does not
+        // want returns makes none of another Return.
+        if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+            if (auto* memo = qobject_cast<QPlainTextEdit*>(widget); memo && !memo->isReadOnly())
+                memo->insertPlainText(QStringLiteral("\n"));
+            else if (auto* rich = qobject_cast<QTextEdit*>(widget); rich && !rich->isReadOnly())
+                rich->insertPlainText(QStringLiteral("\n"));
+            return true;
+        }
+        return !wantsReturns(widget);
     }
 
 private:
@@ -149,8 +160,9 @@ private:
         for (const QPointer<QWidget>& target : targets) {
             for (const Fire& fire : target ? firesOf(target, Args::KeyPress, true) : std::vector<Fire>{}) {
                 std::vector<TVarRec> args = {TVarRec(&ch)};
-                fire(args);
-                if (!self)
+                // A handler that fails refuses the character, as one that
+                // clears it.
+                if (!fire(args) || !self)
                     return true;
                 if (cleared())
                     return true;
@@ -172,6 +184,11 @@ private:
         return true;
     }
 
+    static QAbstractSpinBox* spinBoxOf(QWidget* widget)
+    {
+        auto* spin = qobject_cast<QAbstractSpinBox*>(widget);
+        return spin ? spin : qobject_cast<QAbstractSpinBox*>(widget->parentWidget());
+    }
     static bool isReturn(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
     static bool isMemo(const QWidget* w) { return qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QTextEdit*>(w); }
     static bool wantsReturns(const QWidget* memo)
@@ -237,6 +254,16 @@ private:
         }
         for (QPushButton* b : FWindow->findChildren<QPushButton*>())
             if (b->isVisible() && b->isEnabled() && (enter ? b->isDefault() : b->property("vornCancel").toBool())) {
+                // The default button takes the field's text as it is once
+                // done: a masked edit's text its mask refuses keeps the
+                // form up, a spin edit's typed number is taken (within its
+                // bounds) first.
+                if (enter) {
+                    if (formcontrols::RefusesAnswer(widget))
+                        return FormKey::Done;
+                    if (auto* spin = spinBoxOf(widget))
+                        spin->interpretText();
+                }
                 b->click();
                 return FormKey::Done;
             }

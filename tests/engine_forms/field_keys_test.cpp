@@ -1,0 +1,525 @@
+// Fields of a form driven with the keyboard alone, as a user drives them.
+#include "form_test_support.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStyleOptionSlider>
+#include <QTableWidget>
+#include <QtTest/QTest>
+
+namespace {
+
+const char* const kFieldsForm = R"(object FieldsForm: TFieldsForm
+  Caption = 'Fields'
+  ClientHeight = 300
+  ClientWidth = 400
+  object Count: TSpinEdit
+    Left = 8
+    Top = 8
+    MinValue = 10
+    MaxValue = 20
+    Value = 15
+    OnChange = CountChange
+  end
+  object Name1: TEdit
+    Left = 8
+    Top = 40
+    OnKeyPress = NameKeyPress
+  end
+  object Day: TMaskEdit
+    Left = 8
+    Top = 70
+    EditMask = '!99/99/0000;1;_'
+    Text = '01/02/2026'
+  end
+  object Cells: TStringGrid
+    Left = 140
+    Top = 8
+    Width = 200
+    Height = 100
+    Options = [goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goEditing]
+    OnSetEditText = CellsSetEditText
+  end
+  object Track: TTrackBar
+    Left = 8
+    Top = 110
+    Position = 5
+    OnChange = TrackChange
+  end
+  object Notes: TMemo
+    Left = 140
+    Top = 160
+    Height = 60
+  end
+  object Log: TLabel
+    Left = 8
+    Top = 200
+  end
+  object Scratch: TEdit
+    Left = 220
+    Top = 200
+    Visible = False
+  end
+  object Ok: TButton
+    Left = 8
+    Top = 250
+    Default = True
+    ModalResult = 1
+  end
+  object Cancel: TButton
+    Left = 100
+    Top = 250
+    Cancel = True
+    ModalResult = 2
+  end
+end
+)";
+
+const char* const kFieldsScript = R"({$FORM TFieldsForm, form.sfm}
+procedure CountChange(Sender);
+begin
+  Scratch.Text := Count.Value;
+  Log.Caption := Log.Caption + Scratch.Text + ' ';
+end;
+procedure NameKeyPress(Sender; var Key);
+begin
+  if Key = 'x' then
+    Scratch.Tag := 1 div Scratch.Tag;   { fails: Tag is 0 }
+  if Key = 'y' then
+    Key := 'Y';
+end;
+procedure TrackChange(Sender);
+begin
+  Scratch.Text := Track.Position;
+  Log.Caption := Log.Caption + Scratch.Text + ' ';
+end;
+procedure CellsSetEditText(Sender; ACol, ARow; Value);
+begin
+  Log.Caption := Log.Caption + Value + ' ';
+end;
+begin
+end
+)";
+
+struct Fields : ScriptedForm {
+    void SetUp() override { open("TFieldsForm", kFieldsForm, kFieldsScript); }
+    QString heard()
+    {
+        auto* log = child<QLabel>("Log");
+        const QString text = log->text().trimmed();
+        log->clear();
+        return text;
+    }
+    void focus(QWidget* w)
+    {
+        form->Window()->activateWindow();
+        QApplication::setActiveWindow(form->Window());
+        w->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+    }
+};
+
+} // namespace
+
+// A number typed into a spin edit is taken once the typing is done (the
+// focus leaves, Return clicks the default button): one beyond the bounds
+// as the nearest bound, a text that is no number not at all (the value
+// stays). OnChange hears each value taken.
+TEST_F(Fields, ASpinEditTakesATypedNumberWithinItsBounds)
+{
+    auto* spin = child<QSpinBox>("Count");
+    ASSERT_NE(spin, nullptr);
+    const struct {
+        const char* typed;
+        const char* heardWhileTyped;   // the values within the bounds, taken at once
+        int value;
+        const char* heard;
+    } cases[] = {
+        {"5", "", 10, "10"},  {"25", "", 20, "20"}, {"12", "12", 12, ""}, {"-3", "", 10, "10"},
+        {"-", "", 15, ""},    {"", "", 15, ""},
+        {"99999999999", "", 20, "20"},   // typed as far as a whole number goes
+    };
+    for (const Qt::Key done : {Qt::Key_Tab, Qt::Key_Return})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.typed) + (done == Qt::Key_Tab ? " Tab" : " Return"));
+            ASSERT_EQ(run(QStringLiteral("f.Count.Value := 15")), QString());
+            form->SetModalResult(0);
+            focus(spin);
+            heard();
+            QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(spin, Qt::Key_Delete);
+            QTest::keyClicks(spin, QString::fromLatin1(c.typed));
+            EXPECT_EQ(heard(), QLatin1String(c.heardWhileTyped));
+            QTest::keyClick(spin, done);
+            EXPECT_EQ(spin->value(), c.value);
+            EXPECT_EQ(spin->text(), QString::number(c.value));
+            EXPECT_EQ(run(QStringLiteral("Result := f.Count.Value")), QString::number(c.value));
+            EXPECT_EQ(heard(), QLatin1String(c.heard));
+            EXPECT_EQ(form->ModalResult(), done == Qt::Key_Return ? 1 : 0);
+        }
+}
+
+// A spin edit's value keeps within its bounds, unless they are equal.
+TEST_F(Fields, ASpinEditsBoundsHoldUnlessEqual)
+{
+    const struct {
+        int low, high, set, value;
+    } cases[] = {
+        {10, 20, 50, 20}, {10, 20, -5, 10}, {0, 0, 50, 50}, {5, 5, 50, 50}, {5, 5, -50, -50},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1..%2, %3").arg(c.low).arg(c.high).arg(c.set).toStdString());
+        EXPECT_EQ(run(QStringLiteral("f.Count.MinValue := %1; f.Count.MaxValue := %2; f.Count.Value := %3;"
+                                     "Result := f.Count.Value")
+                          .arg(c.low)
+                          .arg(c.high)
+                          .arg(c.set)),
+                  QString::number(c.value));
+    }
+}
+
+// The arrow and page keys step a spin edit by its increment (the page keys
+// by ten), never beyond its bounds; OnChange hears each new value.
+TEST_F(Fields, TheStepKeysStopAtASpinEditsBounds)
+{
+    auto* spin = child<QSpinBox>("Count");
+    ASSERT_NE(spin, nullptr);
+    const struct {
+        int from;
+        int increment;
+        Qt::Key key;
+        int value;
+    } cases[] = {
+        {20, 1, Qt::Key_Up, 20},       {10, 1, Qt::Key_Down, 10},     {15, 1, Qt::Key_Up, 16},
+        {15, 3, Qt::Key_Up, 18},       {18, 3, Qt::Key_Up, 20},       {12, 3, Qt::Key_Down, 10},
+        {15, 1, Qt::Key_PageUp, 20},   {15, 1, Qt::Key_PageDown, 10}, {20, 1, Qt::Key_PageUp, 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 by %2, key %3").arg(c.from).arg(c.increment).arg(c.key).toStdString());
+        ASSERT_EQ(run(QStringLiteral("f.Count.Value := %1; f.Count.Increment := %2").arg(c.from).arg(c.increment)),
+                  QString());
+        focus(spin);
+        heard();
+        QTest::keyClick(spin, c.key);
+        EXPECT_EQ(spin->value(), c.value);
+        EXPECT_EQ(heard(), c.value == c.from ? QString() : QString::number(c.value));
+    }
+    // A number typed beyond the bounds and then stepped: 25 less one is
+    // still beyond them.
+    ASSERT_EQ(run(QStringLiteral("f.Count.Value := 15; f.Count.Increment := 1")), QString());
+    focus(spin);
+    QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(spin, QStringLiteral("25"));
+    QTest::keyClick(spin, Qt::Key_Down);
+    EXPECT_EQ(spin->value(), 20);
+}
+
+// F2 and Return (without a default button to take it) open a grid cell's
+// editor; Escape there gives the edit up (the cell has its text back, the
+// script hears it set again) and Return keeps it; either closes the
+// editor, and the next Escape cancels the form.
+TEST_F(Fields, EscapeInAGridCellsEditorGivesTheEditUp)
+{
+    auto* cells = child<QTableWidget>("Cells");
+    ASSERT_NE(cells, nullptr);
+    ASSERT_EQ(run(QStringLiteral("f.Ok.Default := False")), QString());
+    const struct {
+        Qt::Key opens;
+        Qt::Key ends;
+        const char* cell;
+        const char* heard;
+    } cases[] = {
+        {Qt::Key_F2, Qt::Key_Escape, "old", "n ne new old"},
+        {Qt::Key_Return, Qt::Key_Escape, "old", "n ne new old"},
+        {Qt::Key_F2, Qt::Key_Return, "new", "n ne new"},
+        {Qt::Key_Return, Qt::Key_Return, "new", "n ne new"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("key %1 then %2").arg(c.opens).arg(c.ends).toStdString());
+        ASSERT_EQ(run(QStringLiteral("f.Cells.Cells[1, 1] := 'old'")), QString());
+        form->Window()->hide();
+        QString cellWhileUp, heardWhileUp;
+        const auto gridHasFocus = [&] { return modalUp() && QApplication::focusWidget() == cells; };
+        const auto editing = [&] {
+            return modalUp() && QApplication::focusWidget() && QApplication::focusWidget()->parentWidget() == cells->viewport();
+        };
+        size_t done = 0;
+        const QString result = showModal(
+            {{[&] { return modalUp(); },
+              [&] {
+                  focus(cells);
+                  cells->setCurrentCell(1, 1);
+                  heard();
+                  QTest::keyClick(cells, c.opens);
+              }},
+             {editing,
+              [&] {
+                  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("new"));
+                  QTest::keyClick(QApplication::focusWidget(), c.ends);
+              }},
+             {gridHasFocus,
+              [&] {
+                  cellWhileUp = cells->item(1, 1)->text();
+                  heardWhileUp = heard();
+                  QTest::keyClick(cells, Qt::Key_Escape);
+              }}},
+            done);
+        EXPECT_EQ(done, 3u);
+        EXPECT_EQ(result, QStringLiteral("2"));
+        EXPECT_EQ(cellWhileUp, QLatin1String(c.cell));
+        EXPECT_EQ(heardWhileUp, QLatin1String(c.heard));
+        EXPECT_EQ(run(QStringLiteral("Result := f.Cells.Cells[1, 1]")), QLatin1String(c.cell));
+    }
+}
+
+// Return on the default button while a masked edit holds a text its mask
+// does not accept says so and keeps the form up, the focus in the edit;
+// Escape gives the change up and Return then answers. A complete text is
+// taken at once.
+TEST_F(Fields, ReturnOnTheDefaultButtonChecksAMaskedEditFirst)
+{
+    auto* day = child<QLineEdit>("Day");
+    ASSERT_NE(day, nullptr);
+    QStringList said;
+    QString keptWhileSaid;
+    const auto typeAndReturn = [&](const char* text) {
+        return [&, text] {
+            focus(day);
+            QTest::keyClick(day, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(day, Qt::Key_Delete);
+            QTest::keyClick(day, Qt::Key_Home);
+            QTest::keyClicks(day, QString::fromLatin1(text));
+            QTest::keyClick(day, Qt::Key_Return);
+        };
+    };
+    const auto boxUp = [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; };
+    const auto answerBox = [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        said << box->text();
+        keptWhileSaid = day->text();
+        box->accept();
+    };
+    const auto backInDay = [&] { return modalUp() && form->Window()->focusWidget() == day; };
+    const auto key = [&](Qt::Key k) {
+        return [&, k] {
+            focus(day);
+            QTest::keyClick(day, k);
+        };
+    };
+    {
+        SCOPED_TRACE("incomplete");
+        form->Window()->hide();
+        size_t done = 0;
+        const QString result = showModal({{[&] { return modalUp(); }, typeAndReturn("12")},
+                                          {boxUp, answerBox},
+                                          {backInDay, key(Qt::Key_Escape)},
+                                          {[&] { return day->text() == QStringLiteral("01/02/2026"); },
+                                           key(Qt::Key_Return)}},
+                                         done);
+        EXPECT_EQ(done, 4u);
+        EXPECT_EQ(said, QStringList{QStringLiteral("Invalid input value. Use the Escape key to give the change up.")});
+        EXPECT_EQ(keptWhileSaid, QStringLiteral("12//"));
+        EXPECT_EQ(result, QStringLiteral("1"));
+        EXPECT_EQ(day->text(), QStringLiteral("01/02/2026"));
+    }
+    {
+        SCOPED_TRACE("complete");
+        said.clear();
+        form->Window()->hide();
+        size_t done = 0;
+        const QString result = showModal({{[&] { return modalUp(); }, typeAndReturn("24122026")}}, done);
+        EXPECT_EQ(done, 1u);
+        EXPECT_EQ(said, QStringList());
+        EXPECT_EQ(result, QStringLiteral("1"));
+        EXPECT_EQ(day->text(), QStringLiteral("24/12/2026"));
+    }
+}
+
+// A track bar's least value lies left (at the top when vertical); the
+// keys step it as the platform's do, Up and Page Up towards the least
+// value, and a click on its groove pages towards the click.
+TEST_F(Fields, ATrackBarStepsAsThePlatformsDoes)
+{
+    auto* track = child<QSlider>("Track");
+    ASSERT_NE(track, nullptr);
+    const struct {
+        Qt::Key key;
+        int value;
+    } keys[] = {
+        {Qt::Key_Right, 6}, {Qt::Key_Down, 6},   {Qt::Key_Left, 4},  {Qt::Key_Up, 4},
+        {Qt::Key_PageDown, 7}, {Qt::Key_PageUp, 3}, {Qt::Key_Home, 0}, {Qt::Key_End, 10},
+    };
+    for (const char* orientation : {"trVertical", "trHorizontal"}) {
+        const bool vertical = orientation == std::string("trVertical");
+        ASSERT_EQ(run(QStringLiteral("f.Track.Orientation := %1; f.Track.Width := %2; f.Track.Height := %3")
+                          .arg(QLatin1String(orientation))
+                          .arg(vertical ? 45 : 150)
+                          .arg(vertical ? 150 : 45)),
+                  QString());
+        for (const auto& c : keys) {
+            SCOPED_TRACE(QStringLiteral("%1, key %2").arg(QLatin1String(orientation)).arg(c.key).toStdString());
+            ASSERT_EQ(run(QStringLiteral("f.Track.Position := 5")), QString());
+            focus(track);
+            heard();
+            QTest::keyClick(track, c.key);
+            EXPECT_EQ(track->value(), c.value);
+            EXPECT_EQ(heard(), QString::number(c.value));
+        }
+        SCOPED_TRACE(orientation);
+        ASSERT_EQ(run(QStringLiteral("f.Track.Position := 5")), QString());
+        // A point of the groove an eighth of its length from its start.
+        QStyleOptionSlider groove;
+        groove.initFrom(track);
+        groove.orientation = track->orientation();
+        groove.tickPosition = track->tickPosition();
+        groove.subControls = QStyle::SC_All;
+        const QRect r = track->style()->subControlRect(QStyle::CC_Slider, &groove, QStyle::SC_SliderGroove, track);
+        const QPoint nearStart = vertical ? QPoint(r.center().x(), r.top() + r.height() / 8)
+                                          : QPoint(r.left() + r.width() / 8, r.center().y());
+        QTest::mousePress(track, Qt::LeftButton, {}, nearStart);
+        EXPECT_TRUE(waitFor([&] { return track->value() != 5; }));
+        QTest::mouseRelease(track, Qt::LeftButton, {}, nearStart);
+        EXPECT_LT(track->value(), 5);
+    }
+}
+
+// Return in a memo makes a new line when the memo wants returns, else it
+// clicks the default button; Ctrl+Return makes a new line in either.
+TEST_F(Fields, CtrlReturnMakesANewLineInAnyMemo)
+{
+    auto* notes = child<QPlainTextEdit>("Notes");
+    ASSERT_NE(notes, nullptr);
+    const struct {
+        bool wantReturns;
+        Qt::KeyboardModifiers mods;
+        const char* text;
+        int result;
+    } cases[] = {
+        {true, Qt::NoModifier, "a\nb", 0},
+        {true, Qt::ControlModifier, "a\nb", 0},
+        {false, Qt::NoModifier, "ab", 1},
+        {false, Qt::ControlModifier, "a\nb", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.wantReturns ? "wants returns" : "no returns") + (c.mods ? ", Ctrl" : ""));
+        ASSERT_EQ(run(QStringLiteral("f.Notes.WantReturns := %1; f.Notes.Lines.Clear")
+                          .arg(QLatin1String(c.wantReturns ? "True" : "False"))),
+                  QString());
+        form->SetModalResult(0);
+        focus(notes);
+        QTest::keyClick(notes, Qt::Key_A);
+        QTest::keyClick(notes, Qt::Key_Return, c.mods);
+        QTest::keyClick(notes, Qt::Key_B);
+        EXPECT_EQ(notes->toPlainText(), QLatin1String(c.text));
+        EXPECT_EQ(form->ModalResult(), c.result);
+    }
+}
+
+// A character whose OnKeyPress fails is not typed, as one the handler
+// cleared; the others are typed as the handler left them.
+TEST_F(Fields, ACharacterWhoseKeyPressFailsIsNotTyped)
+{
+    auto* name = child<QLineEdit>("Name1");
+    ASSERT_NE(name, nullptr);
+    focus(name);
+    QTest::keyClicks(name, QStringLiteral("axyb"));
+    EXPECT_EQ(name->text(), QStringLiteral("aYb"));
+}
+
+// A button that answers the form, clicked or pressed by its accelerator
+// while a masked edit holds a text its mask does not accept, gives no
+// answer: the edit says so and has the focus back. A cancel button still
+// cancels.
+TEST_F(Fields, AnAnsweringButtonChecksAMaskedEditFirst)
+{
+    auto* day = child<QLineEdit>("Day");
+    auto* ok = child<QPushButton>("Ok");
+    auto* cancel = child<QPushButton>("Cancel");
+    ASSERT_TRUE(day && ok && cancel);
+    ASSERT_EQ(run(QStringLiteral("f.Ok.Caption := '&OK'")), QString());
+    const auto boxUp = [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; };
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        bool refused;
+    } cases[] = {
+        {"a click on OK", [&] { QTest::mouseClick(ok, Qt::LeftButton); }, true},
+        {"Alt+O", [&] { QTest::keyClick(day, Qt::Key_O, Qt::AltModifier); }, true},
+        {"a click on Cancel", [&] { QTest::mouseClick(cancel, Qt::LeftButton); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(run(QStringLiteral("f.Day.Text := '01/02/2026'")), QString());
+        form->Window()->hide();
+        QStringList said;
+        std::vector<ModalStep> steps = {{[&] { return modalUp(); },
+                                         [&] {
+                                             focus(day);
+                                             QTest::keyClick(day, Qt::Key_A, Qt::ControlModifier);
+                                             QTest::keyClick(day, Qt::Key_Delete);
+                                             QTest::keyClick(day, Qt::Key_Home);
+                                             QTest::keyClicks(day, QStringLiteral("12"));
+                                             c.act();
+                                         }}};
+        if (c.refused) {
+            const auto escape = [&] {
+                focus(day);
+                QTest::keyClick(day, Qt::Key_Escape);
+            };
+            steps.push_back({boxUp, [&] {
+                                 auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                                 said << box->text();
+                                 box->accept();
+                             }});
+            steps.push_back({[&] { return modalUp() && form->Window()->focusWidget() == day; }, escape});
+            steps.push_back({[&] { return day->text() == QStringLiteral("01/02/2026"); }, escape});
+        }
+        size_t done = 0;
+        const QString result = showModal(steps, done);
+        EXPECT_EQ(done, steps.size());
+        EXPECT_EQ(result, QStringLiteral("2"));
+        EXPECT_EQ(said, c.refused ? QStringList{QStringLiteral("Invalid input value. Use the Escape key to give the change up.")}
+                                  : QStringList());
+    }
+}
+
+// A form shown with the focus in a masked edit: Escape gives a change up
+// to the text the edit was shown with.
+TEST_F(Fields, EscapeGivesUpTheChangeOfAMaskedEditTheFormOpensIn)
+{
+    QString afterEscape;
+    bool acted = false;
+    const WaitBound bound(30000);
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        QWidget* shown = QApplication::activeModalWidget();
+        auto* day = shown ? shown->findChild<QLineEdit*>(QStringLiteral("Day")) : nullptr;
+        if (!acted && day && QApplication::focusWidget() == day) {
+            acted = true;
+            QTest::keyClick(day, Qt::Key_Home);
+            QTest::keyClicks(day, QStringLiteral("1"));
+            QTest::keyClick(day, Qt::Key_Delete);
+            QTest::keyClick(day, Qt::Key_Escape);
+            afterEscape = day->text();
+            QTest::keyClick(day, Qt::Key_Escape);
+        } else if (bound.over() && shown) {
+            shown->hide();
+        }
+    });
+    driver.start(5);
+    scripter.SetSourceCode(StringsFromText(QStringLiteral(
+        "uses FormUnit;\nvar a;\nbegin\n  a := TFieldsForm.Create(nil);\n  a.ActiveControl := a.Day;\n"
+        "  a.ShowModal;\n  Result := a;\nend\n")));
+    TScriptForm* shown = nullptr;
+    const QString error = errorOf([&] { shown = dynamic_cast<TScriptForm*>(VariantToObject(scripter.Execute())); });
+    EXPECT_EQ(error, QString());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(acted);
+    EXPECT_EQ(afterEscape, QStringLiteral("01/02/2026"));
+    EXPECT_EQ(shown->ModalResult(), 2);
+    delete shown;
+}
