@@ -1591,6 +1591,16 @@ template<TInstruction Op>
 {
     uint16_t vt;
     uint64_t bits;
+    // (A whole register as the Currency it stands for, as registerValue
+    // gives it to loopOtherArith.)
+    if (isWhole(tx)) {
+        x *= 10000;
+        tx = rtCurrency;
+    }
+    if (isWhole(ty)) {
+        y *= 10000;
+        ty = rtCurrency;
+    }
     if (tx == ty && datesAndCurrencies(Op, varCurrency, uint64_t(x), varCurrency, uint64_t(y), vt, bits)) {
         v = int64_t(bits);
         t = rtCurrency;
@@ -1674,6 +1684,24 @@ template<TInstruction Op, bool Other>
 template<TInstruction Op>
 [[gnu::noinline]] bool loopOtherCompare(int64_t x, unsigned tx, int64_t y, unsigned ty, int64_t& v)
 {
+    // A Currency beside a Currency or a whole register (exactly, the whole
+    // one as the Currency it stands for: see registerValue) or a Double (as
+    // Doubles), at once.
+    if ((tx == rtCurrency) | (ty == rtCurrency)) {
+        const bool left = tx == rtCurrency;
+        const int64_t c = left ? x : y, other = left ? y : x;
+        const unsigned kind = left ? ty : tx;
+        if (kind == rtCurrency || kind == rtWholeCurrency) {
+            const int64_t d = kind == rtCurrency ? other : other * 10000;
+            v = left ? compareValues<Op>(c, d) : compareValues<Op>(d, c);
+            return true;
+        }
+        if (kind == rtDouble) {
+            const double a = double(c) / 10000.0, b = std::bit_cast<double>(other);
+            v = left ? compareValues<Op>(a, b) : compareValues<Op>(b, a);
+            return true;
+        }
+    }
     uint16_t ta, tb;
     uint64_t xa, xb;
     if (isTextRegister(tx) || isTextRegister(ty)) {
