@@ -1684,21 +1684,20 @@ template<TInstruction Op, bool Other>
 template<TInstruction Op>
 [[gnu::noinline]] bool loopOtherCompare(int64_t x, unsigned tx, int64_t y, unsigned ty, int64_t& v)
 {
-    // A Currency beside a Currency or a whole register (exactly, the whole
-    // one as the Currency it stands for: see registerValue) or a Double (as
+    // A Currency or a whole register (as the Currency it stands for: see
+    // registerValue) beside another such (exactly) or a Double (as
     // Doubles), at once.
-    if ((tx == rtCurrency) | (ty == rtCurrency)) {
-        const bool left = tx == rtCurrency;
-        const int64_t c = left ? x : y, other = left ? y : x;
-        const unsigned kind = left ? ty : tx;
-        if (kind == rtCurrency || kind == rtWholeCurrency) {
-            const int64_t d = kind == rtCurrency ? other : other * 10000;
-            v = left ? compareValues<Op>(c, d) : compareValues<Op>(d, c);
+    const bool currencyX = tx == rtCurrency || isWhole(tx), currencyY = ty == rtCurrency || isWhole(ty);
+    if (currencyX | currencyY) {
+        const int64_t cx = isWhole(tx) ? x * 10000 : x, cy = isWhole(ty) ? y * 10000 : y;
+        if (currencyX & currencyY) {
+            v = compareValues<Op>(cx, cy);
             return true;
         }
-        if (kind == rtDouble) {
-            const double a = double(c) / 10000.0, b = std::bit_cast<double>(other);
-            v = left ? compareValues<Op>(a, b) : compareValues<Op>(b, a);
+        if (currencyX ? ty == rtDouble : tx == rtDouble) {
+            const double a = currencyX ? double(cx) / 10000.0 : std::bit_cast<double>(x);
+            const double b = currencyY ? double(cy) / 10000.0 : std::bit_cast<double>(y);
+            v = compareValues<Op>(a, b);
             return true;
         }
     }
