@@ -583,10 +583,10 @@ begin
     a[i] := d[i] * 1;
   a[20] := '.5'; a[21] := '0.50'; a[22] := '1E-5'; a[23] := VarToStr(5.5);
   q := VarArrayCreate([0, 23], 12);
-  for i := 0 to 23 do
+  for i := 0 to 19 do
   begin
     m := 0;
-    for j := 0 to 23 do
+    for j := 0 to 19 do
     begin
       k := 0;
       if a[i] < a[j] then k := k + 1;
@@ -599,7 +599,26 @@ begin
     end;
     q[i] := m;
   end;
-  WriteLn(IntToStr(kind) + ' decimal texts beside texts:' + Line(q));
+  WriteLn(IntToStr(kind) + ' decimal texts beside decimal texts:' + Line(q));
+  for i := 0 to 23 do
+  begin
+    m := 0;
+    for j := 20 to 23 do
+    begin
+      k := 0;
+      if a[i] < a[j] then k := k + 1;
+      if a[i] <= a[j] then k := k + 2;
+      if a[i] > a[j] then k := k + 4;
+      if a[i] >= a[j] then k := k + 8;
+      if a[i] = a[j] then k := k + 16;
+      if a[i] <> a[j] then k := k + 32;
+      if a[j] < a[i] then k := k + 64;
+      if a[j] >= a[i] then k := k + 128;
+      m := (m * 7 + k) mod 1000003;
+    end;
+    q[i] := m;
+  end;
+  WriteLn(IntToStr(kind) + ' decimal texts beside written texts:' + Line(q));
   a[20] := ''; a[21] := 'abc';
   for i := 0 to 23 do
   begin
