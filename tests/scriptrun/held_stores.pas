@@ -567,7 +567,7 @@ end;
 { Texts held as decimals (halves, below 0, many digits, from 0.001) and
   as whole numbers, beside written texts ('.5', '0.50', '5.5', '1E-5',
   '', 'abc'), compared element against element in a loop by each
-  comparison (the texts' order: '-0.5' before '10.5' before '5.5' before
+  comparison (the first, stored again before each turn's comparisons) (the texts' order: '-0.5' before '10.5' before '5.5' before
   '50'); then the loop of halves whose elements are compared with the
   one before, a Double and an Integer, and rewritten. }
 procedure DecimalTextCompares(kind: Integer);
@@ -588,6 +588,8 @@ begin
     m := 0;
     for j := 0 to 19 do
     begin
+      a[i] := d[i] * 1;
+      a[j] := d[j] * 1;
       k := 0;
       if a[i] < a[j] then k := k + 1;
       if a[i] <= a[j] then k := k + 2;
