@@ -716,14 +716,6 @@ int compareExactTexts(double a, double b);
         case varDate: out = std::bit_cast<uint64_t>(d); break;
         case varSingle: out = std::bit_cast<uint32_t>(float(d)); break;
         case varBoolean: out = d != 0; break;
-        case varCurrency: {
-            // (scaled and rounded to the nearest, as currencyOf converts it)
-            const double scaled = d * 10000.0;
-            if (!(scaled >= -9223372036854775808.0 && scaled < 9223372036854775808.0))
-                return false;
-            out = uint64_t(int64_t(std::nearbyint(scaled)));
-            break;
-        }
         default: return false;
         }
     } else {
