@@ -1591,20 +1591,21 @@ template<TInstruction Op>
 {
     uint16_t vt;
     uint64_t bits;
-    // (A whole register as the Currency it stands for, as registerValue
-    // gives it to loopOtherArith.)
-    if (isWhole(tx)) {
-        x *= 10000;
-        tx = rtCurrency;
-    }
-    if (isWhole(ty)) {
-        y *= 10000;
-        ty = rtCurrency;
-    }
     if (tx == ty && datesAndCurrencies(Op, varCurrency, uint64_t(x), varCurrency, uint64_t(y), vt, bits)) {
         v = int64_t(bits);
         t = rtCurrency;
         return true;
+    }
+    // A whole register beside the Currency as the Currency it stands for,
+    // as registerValue gives it to loopOtherArith.
+    if (isWhole(tx) | isWhole(ty)) {
+        (isWhole(tx) ? x : y) *= 10000;
+        if (datesAndCurrencies(Op, varCurrency, uint64_t(x), varCurrency, uint64_t(y), vt, bits)) {
+            v = int64_t(bits);
+            t = rtCurrency;
+            return true;
+        }
+        tx = ty = rtCurrency;
     }
     if (loopDateOrCurrencyBesideWhole<Op>(x, tx, y, ty, v, t))
         return true;
