@@ -564,6 +564,147 @@ begin
   ReadPast(p);
 end;
 
+{ Texts held as decimals (halves, below 0, many digits, from 0.001) and
+  as whole numbers, beside written texts ('.5', '0.50', '5.5', '1E-5',
+  '', 'abc'), compared element against element in a loop by each
+  comparison (the first, stored again before each turn's comparisons) (the texts' order: '-0.5' before '10.5' before '5.5' before
+  '50'); then the loop of halves whose elements are compared with the
+  one before, a Double and an Integer, and rewritten. }
+procedure DecimalTextCompares(kind: Integer);
+var a, d, q: Variant; i, j, k, m, x: Integer; lim: Double;
+begin
+  d := VarArrayCreate([0, 23], 5);
+  d[0] := -0.5; d[1] := 10.5; d[2] := 5.5; d[3] := 50; d[4] := 5; d[5] := 5.25;
+  d[6] := 0.5; d[7] := -10.5; d[8] := 123456789012.125; d[9] := 12345678901.5; d[10] := 0.001;
+  d[11] := -0.5 * 0; d[12] := 2147483648.5; d[13] := -5.5; d[14] := 0.125; d[15] := 55;
+  d[16] := 5.5; d[17] := -50; d[18] := 999999999999999; d[19] := 0.12;
+  a := VarArrayCreate([0, 23], kind);
+  for i := 0 to 19 do
+    a[i] := d[i] * 1;
+  a[20] := '.5'; a[21] := '0.50'; a[22] := '1E-5'; a[23] := VarToStr(5.5);
+  q := VarArrayCreate([0, 23], 12);
+  for i := 0 to 19 do
+  begin
+    m := 0;
+    for j := 0 to 19 do
+    begin
+      a[i] := d[i] * 1;
+      a[j] := d[j] * 1;
+      k := 0;
+      if a[i] < a[j] then k := k + 1;
+      if a[i] <= a[j] then k := k + 2;
+      if a[i] > a[j] then k := k + 4;
+      if a[i] >= a[j] then k := k + 8;
+      if a[i] = a[j] then k := k + 16;
+      if a[i] <> a[j] then k := k + 32;
+      m := (m * 7 + k) mod 1000003;
+    end;
+    q[i] := m;
+  end;
+  WriteLn(IntToStr(kind) + ' decimal texts beside decimal texts:' + Line(q));
+  for i := 0 to 23 do
+  begin
+    m := 0;
+    for j := 20 to 23 do
+    begin
+      k := 0;
+      if a[i] < a[j] then k := k + 1;
+      if a[i] <= a[j] then k := k + 2;
+      if a[i] > a[j] then k := k + 4;
+      if a[i] >= a[j] then k := k + 8;
+      if a[i] = a[j] then k := k + 16;
+      if a[i] <> a[j] then k := k + 32;
+      if a[j] < a[i] then k := k + 64;
+      if a[j] >= a[i] then k := k + 128;
+      m := (m * 7 + k) mod 1000003;
+    end;
+    q[i] := m;
+  end;
+  WriteLn(IntToStr(kind) + ' decimal texts beside written texts:' + Line(q));
+  a[20] := ''; a[21] := 'abc';
+  for i := 0 to 23 do
+  begin
+    k := 0;
+    if a[i] < a[(i + 1) mod 24] then k := k + 1;
+    if a[i] >= a[(i + 5) mod 24] then k := k + 2;
+    if a[(i + 7) mod 24] = a[i] then k := k + 4;
+    q[i] := k;
+  end;
+  WriteLn(IntToStr(kind) + ' decimal texts beside others:' + Line(q));
+  a := VarArrayCreate([0, 60], kind);
+  for i := 0 to 60 do
+    a[i] := (i * 7) mod 100 - 50 + 0.5;
+  lim := 20.5;
+  for j := 1 to 3 do
+    for i := 1 to 60 do
+    begin
+      x := a[i] * 2 - a[i div 2] + j mod 7;
+      if a[i] <= a[i - 1] then
+        a[i] := x mod 97 - 48.5
+      else if a[i] <> lim then
+        a[i] := (x - a[i] div 3) mod 91
+      else
+        a[i] := j;
+    end;
+  WriteLn(IntToStr(kind) + ' halves compared:' + Line(a));
+end;
+
+{ Currencies with halves and whole ones side by side: + - * of the two,
+  compared with each other and a Double, and Doubles stored into the
+  elements (ties at the fourth decimal, below 0, -0, a sum not exact). }
+procedure CurrencyHalves;
+var a, d, r: Variant; i, j, x: Integer; lim: Double;
+begin
+  a := VarArrayCreate([0, 40], 6);
+  for i := 0 to 40 do
+    a[i] := (i * 7) mod 100 - 50 + 0.5;
+  for i := 0 to 40 do
+    if i mod 3 = 0 then a[i] := i - 20;
+  lim := 20.5;
+  r := VarArrayCreate([0, 40], 12);
+  for i := 1 to 40 do
+    r[i] := (a[i] + a[i - 1]) * 3 - a[i] * a[i - 1];
+  for i := 1 to 40 do
+  begin
+    x := 0;
+    if a[i] < a[i - 1] then x := x + 1;
+    if a[i - 1] >= a[i] then x := x + 2;
+    if a[i] <> lim then x := x + 4;
+    if lim > a[i] then x := x + 8;
+    if a[i] = a[(i + 3) mod 41] then x := x + 16;
+    r[i] := r[i] * 100 + x;
+  end;
+  WriteLn('currency halves:' + Line(r));
+  for j := 1 to 3 do
+    for i := 1 to 40 do
+    begin
+      x := a[i] * 2 - a[i div 2] + j mod 7;
+      if a[i] <= a[i - 1] then
+        a[i] := x mod 97 - 48.5
+      else if a[i] <> lim then
+        a[i] := (x - a[i] div 3) mod 91
+      else
+        a[i] := j;
+    end;
+  WriteLn('currency halves rewritten:' + Line(a));
+  d := VarArrayCreate([0, 9], 5);
+  d[0] := 0.00005; d[1] := 0.00015; d[2] := -0.00005; d[3] := -0.00025; d[4] := 0.1 + 0.2;
+  d[5] := -0.5 * 0; d[6] := 922337203685477.5; d[7] := -1.23456789; d[8] := 2.00005; d[9] := 7;
+  for i := 0 to 9 do
+    a[i] := d[i] * 1;
+  for i := 0 to 9 do
+    a[i + 10] := d[i] - 0;
+  for i := 0 to 9 do
+    r[i] := a[i] - a[i + 10];
+  WriteLn('doubles into currencies:' + Line(a) + ' /' + Line(r));
+  try
+    for i := 0 to 9 do
+      a[i] := d[i] * (i + 1) * 100;
+  except
+    WriteLn('doubles past currencies: ' + LastExceptionMessage + ' at ' + IntToStr(i));
+  end;
+end;
+
 begin
   Stores(8);
   Stores(256);
@@ -583,4 +724,8 @@ begin
   TextDivisions(256);
   TextDivisions(258);
   CurrencyArrays;
+  DecimalTextCompares(8);
+  DecimalTextCompares(256);
+  DecimalTextCompares(258);
+  CurrencyHalves;
 end.

@@ -1083,7 +1083,10 @@ constexpr uint8_t rtTextNumber = uint8_t(rtOther) | uint8_t(varOleStr);
 // with another such text as that text, and counts as its number (the
 // register's bits, a Double's) beside a number, as rtTextNumber does. (The
 // bits of rtTextNumber and these, and of no other type: a text is
-// (t & 0x8F) == 0x88, a known text (t & 0xCF) == 0xC8.)
+// (t & 0x8F) == 0x88, a known text (t & 0xCF) == 0xC8.) An element's text
+// held as a decimal (Variant::setTextDecimal) with the run's separator and
+// read by a comparison alone is one too: its text is its number's short
+// decimal text, known as well (see compareTextRegisters).
 constexpr uint8_t rtTextOleStr = 0xC8, rtTextString = 0xD8, rtTextUString = 0xE8;
 [[gnu::always_inline]] constexpr bool isTextRegister(unsigned t) { return (t & 0x8F) == 0x88; }
 // A text held as it stands, whatever its units (a name moved from one
@@ -1194,8 +1197,9 @@ static_assert(!((rtInteger | rtInt64 | rtBoolean | rtEmpty | rtNull) & 0xA0) && 
     t = uint8_t(rtOther) | uint8_t(varCurrency);
 }
 
-// The count of decimal digits of a whole number under 1E15 in size from
-// the bits of its Double with the sign taken off (0 has one): the count
+// The count of decimal digits of the whole part of a number under 1E15 in
+// size from the bits of its Double with the sign taken off (0 has one;
+// within one power of two lies at most one power of ten): the count
 // its exponent (its bit length) gives at least, one more where it reaches
 // the next power of ten (the bits of two Doubles of one sign order as
 // their numbers).
@@ -1262,12 +1266,17 @@ static_assert(heldTextType(varOleStr) == rtTextOleStr && heldTextType(varString)
 }
 
 // Two registers of known texts compared as their texts are (by their UTF-16
-// units, see compareStrings): the digits of two whole numbers, a '-'
-// before those of a negative one. A '-' comes before every digit; two
-// runs of digits compare as the numbers they make when of one length (the
-// bits of their Doubles, the sign taken off), else the shorter scaled to
-// the longer's length (its number times a power of ten) first, and where
-// it is the other's start, it comes first.
+// units, see compareStrings): the digits of two numbers' whole parts, a '-'
+// before those of a negative one, then for a decimal the separator (which
+// comes before every digit, the one separator of the run) and its
+// fraction's digits (no last 0). A '-' comes before every digit; two
+// whole parts of one length compare as their numbers, and where they are
+// equal the fractions decide as their numbers (no fraction first): the
+// texts then order as the numbers (the bits of their Doubles, the sign
+// taken off). Else the shorter whole part scaled to the longer's length
+// (times a power of ten) first, and where it is the other's start, it
+// comes first (an end or a separator before a digit). Each number has one
+// text: equal texts, equal numbers (never -0).
 template<TInstruction Op>
 [[gnu::always_inline]] inline bool compareTextRegisters(int64_t x, int64_t y)
 {
@@ -1283,7 +1292,7 @@ template<TInstruction Op>
         const int na = textDigits(ax), nb = textDigits(ay);
         if (na == nb) [[likely]]
             return compareValues<Op>(ax, ay);
-        // (the numbers are under 1E15: a scaled one stays under 1E16)
+        // (whole parts of numbers under 1E15: a scaled one stays under 1E16)
         uint64_t ua = uint64_t(std::bit_cast<double>(ax)), ub = uint64_t(std::bit_cast<double>(ay));
         if (na < nb)
             ua *= uint64_t(powersOfTen[nb - na]);
@@ -1587,6 +1596,17 @@ template<TInstruction Op>
         t = rtCurrency;
         return true;
     }
+    // A whole register beside the Currency as the Currency it stands for,
+    // as registerValue gives it to loopOtherArith.
+    if (isWhole(tx) | isWhole(ty)) {
+        (isWhole(tx) ? x : y) *= 10000;
+        if (datesAndCurrencies(Op, varCurrency, uint64_t(x), varCurrency, uint64_t(y), vt, bits)) {
+            v = int64_t(bits);
+            t = rtCurrency;
+            return true;
+        }
+        tx = ty = rtCurrency;
+    }
     if (loopDateOrCurrencyBesideWhole<Op>(x, tx, y, ty, v, t))
         return true;
     return loopOtherArith<Op>(x, tx, y, ty, v, t);
@@ -1665,6 +1685,23 @@ template<TInstruction Op, bool Other>
 template<TInstruction Op>
 [[gnu::noinline]] bool loopOtherCompare(int64_t x, unsigned tx, int64_t y, unsigned ty, int64_t& v)
 {
+    // A Currency or a whole register (as the Currency it stands for: see
+    // registerValue) beside another such (exactly) or a Double (as
+    // Doubles), at once.
+    const bool currencyX = tx == rtCurrency || isWhole(tx), currencyY = ty == rtCurrency || isWhole(ty);
+    if (currencyX | currencyY) {
+        const int64_t cx = isWhole(tx) ? x * 10000 : x, cy = isWhole(ty) ? y * 10000 : y;
+        if (currencyX & currencyY) {
+            v = compareValues<Op>(cx, cy);
+            return true;
+        }
+        if (currencyX ? ty == rtDouble : tx == rtDouble) {
+            const double a = currencyX ? double(cx) / 10000.0 : std::bit_cast<double>(x);
+            const double b = currencyY ? double(cy) / 10000.0 : std::bit_cast<double>(y);
+            v = compareValues<Op>(a, b);
+            return true;
+        }
+    }
     uint16_t ta, tb;
     uint64_t xa, xb;
     if (isTextRegister(tx) || isTextRegister(ty)) {
@@ -2683,7 +2720,8 @@ element: {
                 v[o->d] = decimal;
             else
                 goto leave;
-            t[o->d] = rtTextNumber;
+            // (By a comparison alone: a known text, see rtTextOleStr.)
+            t[o->d] = o->target == TLoopProgram::kReadByCompare ? rtTextOleStr : rtTextNumber;
             LOOP_ON;
         }
         bool read = !TLoopProgram::readByAny(o->target) && e->isString();

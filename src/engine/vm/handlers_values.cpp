@@ -1790,6 +1790,16 @@ bool storeIntoManaged(Variant& element, Variant& value, uint16_t type)
 
 bool storeIntoPackedConverted(const ElementAt& element, Variant& value)
 {
+    // A Double into a Currency (the loops' stores of their Doubles), as
+    // storeConverted converts it, at once.
+    if (value.vt() == varDouble && element.kind == varCurrency) {
+        const double d = value.rawDouble() * 10000.0;
+        if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0))
+            return false;
+        const int64_t x = int64_t(std::nearbyint(d));
+        std::memcpy(element.at, &x, 8);   // (a Currency's width)
+        return true;
+    }
     // An Integer into a kind arithmeticAsKind takes of an Int64 alone (a
     // LongWord): as that Int64, which storeConverted converts alike.
     if (uint64_t bits; value.vt() == varInteger
