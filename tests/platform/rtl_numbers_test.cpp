@@ -4,6 +4,7 @@
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/floattext.h"
 #include "rtl_test_print.h"
+#include <QLocale>
 #include <gtest/gtest.h>
 #include <bit>
 #include <cmath>
@@ -184,6 +185,34 @@ TEST(RtlNumbers, CurrencyFormatsPlaceSignAndSymbol)
     for (int i = 0; i < 4; ++i) {
         fs.currencyFormat = quint8(i);
         EXPECT_EQ(FloatToStrF(1.5, FloatFormat::Currency, 15, 2, fs), QString::fromLatin1(positive[i])) << i;
+    }
+}
+
+// A locale's own currency replaces the en-US one: symbol, decimals and
+// where symbol and sign stand.
+TEST(RtlNumbers, CurrencyOfALocale)
+{
+    struct Row {
+        const char* locale;
+        const char* positive;
+        const char* negative;
+    };
+    const Row rows[] = {
+        {"C", "$1,234.50", "($1,234.50)"},
+        {"en_US", "$1,234.50", "($1,234.50)"},
+        {"de_DE", "1.234,50 \u20ac", "-1.234,50 \u20ac"},
+        {"pt_BR", "R$ 1.234,50", "R$ -1.234,50"},
+        {"ja_JP", "\uffe51,235", "(\uffe51,235)"},
+        {"he_IL", "1,234.50 \u20aa", "-1,234.50 \u20aa"},   // the locale marks the direction
+        {"sv_SE", "1\u00a0234,50 kr", "-1\u00a0234,50 kr"},  // the locale's minus is no "-"
+    };
+    for (const Row& r : rows) {
+        const FormatSettings fs = settingsFromLocale(QLocale(QString::fromLatin1(r.locale)));
+        EXPECT_EQ(FloatToStrF(1234.5, FloatFormat::Currency, 18, fs.currencyDecimals, fs), QString::fromUtf8(r.positive))
+            << r.locale;
+        EXPECT_EQ(FloatToStrF(-1234.5, FloatFormat::Currency, 18, fs.currencyDecimals, fs),
+                  QString::fromUtf8(r.negative))
+            << r.locale;
     }
 }
 

@@ -1,4 +1,5 @@
 #include "platform/rtl/formatsettings.h"
+#include "platform/rtl/numbers.h"
 
 #include <QLocale>
 #include <algorithm>
@@ -162,6 +163,58 @@ QString pictureFromQt(const QString& f, QChar separator, bool time)
     return out.simplified();
 }
 
+// Spaces of every width (the locales write narrow and no-break ones) as
+// the plain space and without the marks of writing direction, so
+// placements compare by their order alone.
+QString plainSpaces(const QString& s)
+{
+    QString out;
+    out.reserve(s.size());
+    for (QChar c : s) {
+        if (c.category() == QChar::Other_Format)
+            continue;
+        out += c.isSpace() ? QChar(u' ') : c;
+    }
+    return out;
+}
+
+// The locale's currency: its symbol, and the decimals and placements of
+// symbol and sign (CurrencyFormat 0-3, NegCurrFormat 0-15) that write an
+// amount as the locale writes it. A locale without a symbol (the C locale)
+// or whose amounts no placement writes keeps the en-US currency; where no
+// negative placement fits, the sign goes before the positive one.
+void currencyFromLocale(const QLocale& locale, FormatSettings& fs)
+{
+    const QString symbol = locale.currencySymbol();
+    if (symbol.isEmpty())
+        return;
+    // (large enough that every locale groups its digits)
+    const double amount = 1234567.25;
+    const QString positive = plainSpaces(locale.toCurrencyString(amount));
+    const QString negative = plainSpaces(locale.toCurrencyString(-amount));
+    FormatSettings c = fs;
+    c.currencyString = symbol;
+    const auto writes = [&c](double v, const QString& text) {
+        return plainSpaces(FloatToStrF(v, FloatFormat::Currency, 18, c.currencyDecimals, c)) == text;
+    };
+    for (int decimals = 0; decimals <= 4; ++decimals) {
+        for (int format = 0; format < 4; ++format) {
+            c.currencyDecimals = quint8(decimals);
+            c.currencyFormat = quint8(format);
+            if (!writes(amount, positive))
+                continue;
+            static const quint8 signFirst[4] = {1, 5, 9, 8};   // "-$1", "-1$", "-$ 1", "-1 $"
+            c.negCurrFormat = 0;
+            while (c.negCurrFormat < 16 && !writes(-amount, negative))
+                ++c.negCurrFormat;
+            if (c.negCurrFormat == 16)
+                c.negCurrFormat = signFirst[format];
+            fs = c;
+            return;
+        }
+    }
+}
+
 } // namespace
 
 FormatSettings settingsFromLocale(const QLocale& locale)
@@ -183,6 +236,7 @@ FormatSettings settingsFromLocale(const QLocale& locale)
     fs.longDateFormat = pictureFromQt(longDate, fs.dateSeparator, false);
     fs.shortTimeFormat = pictureFromQt(shortTime, fs.timeSeparator, true);
     fs.longTimeFormat = pictureFromQt(longTime, fs.timeSeparator, true);
+    currencyFromLocale(locale, fs);
     fs.timeAMString = locale.amText();
     fs.timePMString = locale.pmText();
 

@@ -43,7 +43,7 @@ FormatSettings& formatSettings();
 void loadFromSystemLocale();
 // The settings of a locale: separators, date and time formats converted to
 // Delphi pictures, month and day names (standalone forms), am/pm texts;
-// the rest en-US.
+// the currency symbol, decimals and placements; the rest en-US.
 FormatSettings settingsFromLocale(const QLocale& locale);
 // Resets formatSettings() to the en-US defaults (tests call this).
 void pinForTests();
