@@ -1601,6 +1601,48 @@ TEST_F(EditorInput, TheParameterHintStaysInPlaceWhileTheArgumentsAreTyped)
     m().SetSyntaxStyles(nullptr);
 }
 
+// After "(" the list (opened by the pause or by Ctrl+Space) and the
+// parameter hint are both shown: the hint moves above the caret line, so the
+// list below it covers none of it, and both stay readable.
+TEST_F(EditorInput, TheListAndTheParameterHintDoNotCoverEachOther)
+{
+    editor::TScrPascalMemoStyler styler;
+    styler.HintParameter().Parameters = {"Lookup(Table: string; Key: string)"};
+    m().SetSyntaxStyles(&styler);
+    m().OnGetAutoCompletionList = [](const QString&, editor::TCompletionList& list) {
+        list << "var Rates: string" << "var Keys: string";
+    };
+    for (const bool byPause : {true, false}) {
+        SCOPED_TRACE(byPause ? "pause" : "Ctrl+Space");
+        setText(QStringLiteral("\r\n\r\n\r\n\r\n\r\n"));
+        m().SetCursor(0, 5);
+        type("  x := Lookup(");
+        ASSERT_TRUE(ed->HintWindow()->isVisible());
+        if (byPause) {
+            ASSERT_TRUE(ed->CompletionTimer()->isActive());
+            ed->CompletionTimer()->start(0);
+            ASSERT_TRUE(waitFor([&] { return ed->Popup()->isVisible(); }));
+        } else {
+            ed->HideCompletion();
+            key(Qt::Key_Space, Qt::ControlModifier);
+            ASSERT_TRUE(ed->Popup()->isVisible());
+        }
+        const QRect hint = ed->HintWindow()->geometry(), list = ed->Popup()->geometry();
+        const int lineTop = ed->viewport()->mapToGlobal(ed->CellToPoint(0, 5)).y();
+        EXPECT_TRUE(ed->HintWindow()->isVisible());
+        EXPECT_FALSE(hint.intersects(list)) << hint.y() << "+" << hint.height() << " / " << list.y();
+        EXPECT_LE(hint.bottom(), lineTop);
+        EXPECT_GE(list.top(), lineTop + ed->CharHeight());
+        // typing on narrows the list; the hint keeps its place above the line
+        type("r");
+        ASSERT_TRUE(ed->Popup()->isVisible());
+        EXPECT_EQ(ed->HintWindow()->geometry(), hint);
+        key(Qt::Key_Escape);
+        key(Qt::Key_Escape);
+    }
+    m().SetSyntaxStyles(nullptr);
+}
+
 // A dot or a bracket typed in a comment or a string opens no list, so the
 // Return that ends the comment's line makes a new line and puts nothing
 // in; the same token in code after a closed comment or string opens it.
