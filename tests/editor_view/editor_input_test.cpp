@@ -211,7 +211,7 @@ TEST_F(EditorInput, UndoAndRedoOfSelectionEditsLeaveNoSelection)
          1, 0, "abcQ def"},
         {"completion", [&] { setText(""); type("vorn.GetPr"); key(Qt::Key_Space, Qt::ControlModifier);
                       ASSERT_TRUE(ed->Popup()->isVisible()); key(Qt::Key_Return); },
-         1, 1, "vorn.GetProperty()Q"},
+         1, 1, "vorn.GetProperty(Q)"}, // the redo puts the caret back between the brackets
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -458,6 +458,41 @@ TEST_F(EditorInput, CompletionAfterADotFiltersAndInsertsWithTheHint)
     EXPECT_FALSE(ed->HintWindow()->isVisible());
 
     key(Qt::Key_Escape);
+    m().SetSyntaxStyles(nullptr);
+}
+
+// Undo and redo of an accepted entry give back the text and the caret as
+// the acceptance left them: a name with brackets has the caret between them.
+TEST_F(EditorInput, UndoAndRedoOfACompletionGiveTheCaretBack)
+{
+    editor::TScrPascalMemoStyler styler;
+    m().SetSyntaxStyles(&styler);
+    m().OnGetAutoCompletionList = [](const QString&, editor::TCompletionList& list) {
+        list << "function Name(A: Integer): string" << "procedure Navigate";
+    };
+    const struct {
+        const char* typed;
+        const char* accepted;
+        int caret;
+    } cases[] = {{"Obj.Name", "Obj.Name()", 9}, {"Obj.Navi", "Obj.Navigate", 12}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        setText("");
+        type(QString::fromLatin1(c.typed));
+        key(Qt::Key_Space, Qt::ControlModifier);
+        ASSERT_TRUE(ed->Popup()->isVisible());
+        key(Qt::Key_Return);
+        ASSERT_EQ(m().Line(0), c.accepted);
+        EXPECT_EQ(m().CurX(), c.caret);
+        ed->HideHint();
+        key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(m().Line(0), c.typed);
+        EXPECT_EQ(m().CurX(), 8);
+        key(Qt::Key_Y, Qt::ControlModifier);
+        EXPECT_EQ(m().Line(0), c.accepted);
+        EXPECT_EQ(m().CurX(), c.caret);
+        ed->HideHint();
+    }
     m().SetSyntaxStyles(nullptr);
 }
 
