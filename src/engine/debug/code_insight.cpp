@@ -246,7 +246,7 @@ TatScript* TScripterCodeInsight::compiledScript(const QString& token, int inputP
 // text that matched; false with its source set back when none is found.
 bool TScripterCodeInsight::blankFaultyLines(QStringList& lines, const QString& text, int inputPos, int errorPos)
 {
-    constexpr int kMaxTries = 16;   // each try parses the text again
+    constexpr int kMaxTries = 8;   // each try parses the text again
     const int caretLine = int(text.left(inputPos - 1).count(kCrLf));
     auto startLine = [&](int pos) { return std::min(int(text.left(pos - 1).count(kCrLf)), caretLine - 1); };
     const QStringList original = lines;
