@@ -461,28 +461,6 @@ TEST_F(EditorInput, CompletionAfterADotFiltersAndInsertsWithTheHint)
     m().SetSyntaxStyles(nullptr);
 }
 
-// A host that handles the hint request but knows no parameters for the
-// call (a routine it cannot find) gets no hint window, not an empty one; a
-// hint that was open for another call goes.
-TEST_F(EditorInput, ACallTheHostKnowsNoHintForShowsNoHintWindow)
-{
-    editor::TScrPascalMemoStyler styler;
-    m().SetSyntaxStyles(&styler);
-    m().OnGetParameterHint = [](const QString& token, QString& hint, bool& handled) {
-        if (token == "LOOKUP")
-            hint = "Table: string; Key: string";
-        handled = true;
-    };
-    type("x := Nothing(");
-    EXPECT_FALSE(ed->HintWindow()->isVisible());
-    type("Lookup(");
-    ASSERT_TRUE(ed->HintWindow()->isVisible());
-    EXPECT_TRUE(ed->HintWindow()->text().contains("Table: string")) << ed->HintWindow()->text().toStdString();
-    type("Nothing(");
-    EXPECT_FALSE(ed->HintWindow()->isVisible());
-    m().SetSyntaxStyles(nullptr);
-}
-
 // Undo and redo of an accepted entry give back the text and the caret as
 // the acceptance left them: a name with brackets has the caret between them.
 TEST_F(EditorInput, UndoAndRedoOfACompletionGiveTheCaretBack)

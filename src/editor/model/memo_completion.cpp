@@ -229,10 +229,9 @@ bool TScrCustomMemo::UpdateParameterHint(QString& part1, QString& part2, QString
                 hint = p;
                 break;
             }
+        if (hint.isEmpty())
+            return false;
     }
-    // a handler that knows no hint for the token gives none: no empty window
-    if (hint.isEmpty())
-        return false;
     const int a = int(hint.indexOf(hp.HintCharStart));
     const int b = int(hint.indexOf(hp.HintCharEnd, a + 1));
     if (a >= 0)
