@@ -211,7 +211,7 @@ TEST_F(EditorInput, UndoAndRedoOfSelectionEditsLeaveNoSelection)
          1, 0, "abcQ def"},
         {"completion", [&] { setText(""); type("vorn.GetPr"); key(Qt::Key_Space, Qt::ControlModifier);
                       ASSERT_TRUE(ed->Popup()->isVisible()); key(Qt::Key_Return); },
-         1, 1, "vorn.GetProperty()Q"},
+         1, 1, "vorn.GetProperty(Q)"}, // the redo puts the caret back between the brackets
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -458,6 +458,41 @@ TEST_F(EditorInput, CompletionAfterADotFiltersAndInsertsWithTheHint)
     EXPECT_FALSE(ed->HintWindow()->isVisible());
 
     key(Qt::Key_Escape);
+    m().SetSyntaxStyles(nullptr);
+}
+
+// Undo and redo of an accepted entry give back the text and the caret as
+// the acceptance left them: a name with brackets has the caret between them.
+TEST_F(EditorInput, UndoAndRedoOfACompletionGiveTheCaretBack)
+{
+    editor::TScrPascalMemoStyler styler;
+    m().SetSyntaxStyles(&styler);
+    m().OnGetAutoCompletionList = [](const QString&, editor::TCompletionList& list) {
+        list << "function Name(A: Integer): string" << "procedure Navigate";
+    };
+    const struct {
+        const char* typed;
+        const char* accepted;
+        int caret;
+    } cases[] = {{"Obj.Name", "Obj.Name()", 9}, {"Obj.Navi", "Obj.Navigate", 12}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        setText("");
+        type(QString::fromLatin1(c.typed));
+        key(Qt::Key_Space, Qt::ControlModifier);
+        ASSERT_TRUE(ed->Popup()->isVisible());
+        key(Qt::Key_Return);
+        ASSERT_EQ(m().Line(0), c.accepted);
+        EXPECT_EQ(m().CurX(), c.caret);
+        ed->HideHint();
+        key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(m().Line(0), c.typed);
+        EXPECT_EQ(m().CurX(), 8);
+        key(Qt::Key_Y, Qt::ControlModifier);
+        EXPECT_EQ(m().Line(0), c.accepted);
+        EXPECT_EQ(m().CurX(), c.caret);
+        ed->HideHint();
+    }
     m().SetSyntaxStyles(nullptr);
 }
 
@@ -1598,6 +1633,48 @@ TEST_F(EditorInput, TheParameterHintStaysInPlaceWhileTheArgumentsAreTyped)
     ASSERT_TRUE(ed->HintWindow()->isVisible());
     EXPECT_EQ(ed->HintWindow()->pos().x(), caretX());
     key(Qt::Key_Escape);
+    m().SetSyntaxStyles(nullptr);
+}
+
+// After "(" the list (opened by the pause or by Ctrl+Space) and the
+// parameter hint are both shown: the hint moves above the caret line, so the
+// list below it covers none of it, and both stay readable.
+TEST_F(EditorInput, TheListAndTheParameterHintDoNotCoverEachOther)
+{
+    editor::TScrPascalMemoStyler styler;
+    styler.HintParameter().Parameters = {"Lookup(Table: string; Key: string)"};
+    m().SetSyntaxStyles(&styler);
+    m().OnGetAutoCompletionList = [](const QString&, editor::TCompletionList& list) {
+        list << "var Rates: string" << "var Keys: string";
+    };
+    for (const bool byPause : {true, false}) {
+        SCOPED_TRACE(byPause ? "pause" : "Ctrl+Space");
+        setText(QStringLiteral("\r\n\r\n\r\n\r\n\r\n"));
+        m().SetCursor(0, 5);
+        type("  x := Lookup(");
+        ASSERT_TRUE(ed->HintWindow()->isVisible());
+        if (byPause) {
+            ASSERT_TRUE(ed->CompletionTimer()->isActive());
+            ed->CompletionTimer()->start(0);
+            ASSERT_TRUE(waitFor([&] { return ed->Popup()->isVisible(); }));
+        } else {
+            ed->HideCompletion();
+            key(Qt::Key_Space, Qt::ControlModifier);
+            ASSERT_TRUE(ed->Popup()->isVisible());
+        }
+        const QRect hint = ed->HintWindow()->geometry(), list = ed->Popup()->geometry();
+        const int lineTop = ed->viewport()->mapToGlobal(ed->CellToPoint(0, 5)).y();
+        EXPECT_TRUE(ed->HintWindow()->isVisible());
+        EXPECT_FALSE(hint.intersects(list)) << hint.y() << "+" << hint.height() << " / " << list.y();
+        EXPECT_LE(hint.bottom(), lineTop);
+        EXPECT_GE(list.top(), lineTop + ed->CharHeight());
+        // typing on narrows the list; the hint keeps its place above the line
+        type("r");
+        ASSERT_TRUE(ed->Popup()->isVisible());
+        EXPECT_EQ(ed->HintWindow()->geometry(), hint);
+        key(Qt::Key_Escape);
+        key(Qt::Key_Escape);
+    }
     m().SetSyntaxStyles(nullptr);
 }
 

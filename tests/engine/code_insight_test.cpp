@@ -4,6 +4,7 @@
 #include "engine/debug/headless_ui.h"
 #include "platform/rtti/declare.h"
 
+#include <QRegularExpression>
 #include <functional>
 
 // A class no scripter registers until a script or a completion reaches it.
@@ -154,6 +155,46 @@ TEST(CodeInsight, MembersAreListedInATextThatDoesNotCompile)
                                    "Items[Index]"}))
                 << fault << "(ending " << ending << ")";
         }
+    }
+}
+
+// A statement left unfinished above the caret makes the block around it fail
+// to match; the declarations of that block (globals declared after a routine,
+// a routine's parameters and locals) are still completed, through one or two
+// unfinished lines, and the caret keeps its routine.
+TEST(CodeInsight, DeclarationsOfABlockWithAnUnfinishedStatementAreListed)
+{
+    InsightHost h;
+    const QString routine = QStringLiteral("procedure Foo(a: Integer);\r\nbegin\r\nend;\r\n");
+    const QString inMain = routine + QStringLiteral("var t: TInsightThing;\r\nbegin\r\n%1  %2|\r\nend.");
+    const QString inRoutine = QStringLiteral("procedure Bar(t: TInsightThing);\r\nvar loc: TInsightThing;\r\n"
+                                             "begin\r\n%1  %2|\r\nend;\r\nbegin\r\nend.");
+    const QStringList members{"Add(S: string): Integer", "Child: TInsightThing", "Clear", "Count", "Items[Index]"};
+    const struct {
+        QString frame;
+        const char* faults;
+        const char* typed;
+        QStringList expected;
+    } cases[] = {
+        {inMain, "  t.Add('x'\r\n", "t.", members},
+        {inMain, "  t.Add(1 +\r\n  t.Clear;\r\n", "t.", members},
+        {inMain, "  t.Add('x'\r\n  t.Clear;\r\n  if t.Count > then\r\n", "t.", members},
+        {inMain, "  t.Add('x'\r\n", "Fo", {"Foo(a: Integer)"}},
+        {inRoutine, "  loc.Add('x'\r\n", "t.", members},
+        {inRoutine, "  t.Add(\r\n", "loc.", members},
+        {inRoutine, "  t.Add('x'\r\n", "lo", {"loc: TInsightThing"}},
+    };
+    for (const auto& c : cases) {
+        QString text = c.frame.arg(QString::fromLatin1(c.faults), QString::fromLatin1(c.typed));
+        SCOPED_TRACE(text.toStdString());
+        const int pos = caret(text);
+        TScripterCodeInsight ci(h.script(), text);
+        int def = 0;
+        QStringList got = texts(ci.CreateCodeCompletionList(pos, def));
+        if (c.expected.size() == 1)   // a name among all the others
+            got = got.filter(QRegularExpression(QStringLiteral("^") + QString::fromLatin1(c.typed),
+                                                QRegularExpression::CaseInsensitiveOption));
+        EXPECT_EQ(got, c.expected);
     }
 }
 

@@ -316,6 +316,36 @@ TEST_F(MainWindowTest, CompletionBeyondTheLineEndListsWhatMayBeTypedThere)
     EXPECT_EQ(memo().Line(7), QStringLiteral("  Tw  Note"));
 }
 
+// An author goes on typing below a call not closed yet: the members of a
+// global declared after a routine are still offered, on the list the dot
+// opens after a pause and on Ctrl+Space.
+TEST_F(MainWindowTest, CompletionSeesTheDeclarationsBelowAnUnfinishedLine)
+{
+    setScript(QStringLiteral("procedure Foo(a: Integer);\nbegin\nend;\nvar sl: TStringList;\nbegin\n  \nend."));
+    ASSERT_TRUE(scripter().CurrentScript());
+    memo().SetCursor(2, 5);
+    editor().setFocus();
+    QTest::keyClicks(&editor(), QStringLiteral("sl.Add('x'"));
+    auto* popup = editor().Popup();
+    QTest::keyClick(&editor(), Qt::Key_Escape);
+    QTest::keyClick(&editor(), Qt::Key_Return);
+    QTest::keyClicks(&editor(), QStringLiteral("sl."));
+    auto entries = [&] {
+        QStringList out;
+        for (int i = 0; i < popup->count(); ++i)
+            out << popup->item(i)->text();
+        return out.join(u'|');
+    };
+    ASSERT_TRUE(waitFor([&] { return popup->isVisible(); })) << memo().Text().toStdString();
+    EXPECT_TRUE(entries().contains(QLatin1String("Add("))) << entries().toStdString();
+    QTest::keyClick(&editor(), Qt::Key_Escape);
+    ASSERT_FALSE(popup->isVisible());
+    QTest::keyClick(&editor(), Qt::Key_Space, Qt::ControlModifier);
+    ASSERT_TRUE(popup->isVisible());
+    EXPECT_TRUE(entries().contains(QLatin1String("Add("))) << entries().toStdString();
+    EXPECT_EQ(memo().Line(6), QStringLiteral("  sl."));
+}
+
 TEST_F(MainWindowTest, ScriptObjectsAndConstantsReachTheScripts)
 {
     setScript(QStringLiteral("function Calculate;\nvar l;\nbegin\n"

@@ -148,9 +148,15 @@ void TScrCustomMemo::AcceptAutoCompletion(const QString& entry, bool addBrackets
     m_curX = SelEndX;
     if (OnAutoCompletion)
         OnAutoCompletion();
+    TVuvUndoList& undo = UndoList();
+    const TUndo* before = undo.Count() > 0 && undo.Pos() == 0 ? undo.Get(0) : nullptr;
     SetSelection(text);
-    if (brackets)
+    if (brackets) {
         m_curX -= 1;
+        // a redo gives the caret back where the edit leaves it: between the brackets
+        if (undo.Count() > 0 && undo.Pos() == 0 && undo.Get(0) != before && undo.Get(0)->FUndoCurY == m_curY)
+            undo.Get(0)->FUndoCurX = m_curX;
+    }
     ClearSelection();
     EnsureCursorVisible(); // a name put in at the view's edge scrolls it
     if (brackets && OnShowParameterHint)

@@ -879,6 +879,21 @@ void ScriptEditor::refilterCompletion()
     m_popup->ShowAt(viewport()->mapToGlobal(CellToPoint(c.x(), c.y() + 1)), m_cellH, DPIFactor());
     if (keepWidth)
         m_popup->resize(width, m_popup->height());
+    keepHintClearOfList();
+}
+
+// The list and the parameter hint both open at the caret line. When both are
+// shown and meet, the hint goes to the other side of the line: above it when
+// the list is below, below it when the list went above.
+void ScriptEditor::keepHintClearOfList()
+{
+    if (!m_hintWin->isVisible() || !m_popup->isVisible() || !m_hintWin->geometry().intersects(m_popup->geometry()))
+        return;
+    const QPoint c = viewCell(m_memo->CurX(), m_memo->CurY());
+    const int lineTop = viewport()->mapToGlobal(CellToPoint(c.x(), c.y())).y();
+    const int lineBottom = lineTop + m_cellH;
+    const int y = m_popup->y() >= lineBottom ? lineTop - m_hintWin->height() : lineBottom;
+    m_hintWin->ShowAt(QPoint(m_hintWin->x(), y));
 }
 
 void ScriptEditor::CancelCompletion()
@@ -1002,6 +1017,7 @@ void ScriptEditor::ShowParameterHint()
         at.setX(m_hintWin->x());
     m_hintLine = m.CurY();
     m_hintWin->ShowAt(at);
+    keepHintClearOfList();
 }
 
 // ---------------------------------------------------------------- mouse

@@ -289,6 +289,7 @@ private:
     void drawCells(QPainter& p, qreal x, int baseline, const QString& text) const;
     QString urlAtPoint(QPoint pt) const;
     void completionTimeout();
+    void keepHintClearOfList();
     void refilterCompletion();
     void acceptCompletion(bool addBrackets);
     bool handlePopupKey(QKeyEvent* e);

@@ -12,6 +12,8 @@
 #include "engine/compiler/compiler_services.h"
 #include "engine/host/scriptinfo.h"
 
+#include <algorithm>
+
 void TatScript::CompileScript(bool silent)
 {
     if (!VirtualMachine())
@@ -26,6 +28,7 @@ void TatScript::CompileScript(bool silent)
     } flags{this};
     FSilentCompilation = silent;
     FCompiling = true;
+    FSyntaxErrorPos = 0;
     refuseWhileRunning(QStringLiteral("Cannot compile script while script is running."));
     // The run script of an object or form whose code was cleared (a unit it
     // uses was compiled again) would define the class anew from its source:
@@ -47,6 +50,7 @@ void TatScript::CompileScript(bool silent)
     if (FScripter)
         Parser()->SetMaxNesting(FScripter->MaxNesting());
     const TParsingResults result = Parser()->CheckLanguage();
+    FSyntaxErrorPos = result.Result == srCorrect ? 0 : std::max(result.MaxInputPos, 1);
     if (result.Result != srCorrect) {
         int row = 0, col = 0;
         GetRowColFromSource(result.MaxInputPos - 1, row, col);

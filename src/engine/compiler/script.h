@@ -96,6 +96,9 @@ public:
     // scans the tree, whose handlers emit the code. A silent compile reports
     // no error and keeps what the scan produced.
     virtual void CompileScript(bool silent);
+    // After a compile: 0 when the syntax check matched the input (up to the
+    // parser's target position), else the farthest position it reached.
+    int SyntaxErrorPos() const { return FSyntaxErrorPos; }
     // Replaces each record's input position by (column << 20) + line, once
     // (a later call plants the source-line breaks again); with
     // requiresCompilation compiles and binds first when needed.
@@ -331,6 +334,7 @@ private:
     std::unique_ptr<TatUsedUnits> FUsedUnits;
     bool FCompiling = false;
     bool FSilentCompilation = false;
+    int FSyntaxErrorPos = 0;
     int FRefactoring = 0;
     std::unique_ptr<TatScriptPart> FRefactor;
     int FCounterInit = 0;

@@ -213,19 +213,64 @@ TatScript* TScripterCodeInsight::compiledScript(const QString& token, int inputP
             scriptClass = scripter->Scripts()->ItemClass();
         FOwnScript.reset(scriptClass ? scriptClass(scripter->Scripts()) : new TatScript(scripter->Scripts()));
     }
-    FOwnScript->SetSourceCode(text.split(kCrLf));
+    QStringList lines = text.split(kCrLf);
+    FOwnScript->SetSourceCode(lines);
     FOwnScript->Parser()->SetTargetPos(inputPos - 1);
     struct ResetTarget {
         TatScript* s;
         ~ResetTarget() { s->Parser()->SetTargetPos(0); }
     } reset{FOwnScript.get()};
-    try {
-        FOwnScript->SilentCompile();
-        FOwnScript->ExpandDebugInfo(false);
-    } catch (...) {
-        // What the scan produced before the error is used.
+    auto compile = [this] {
+        try {
+            FOwnScript->SilentCompile();
+            FOwnScript->ExpandDebugInfo(false);
+        } catch (...) {
+            // What the scan produced before the error is used.
+        }
+    };
+    compile();
+    if (FOwnScript->SyntaxErrorPos() > 0) {
+        blankFaultyLines(lines, text, inputPos, FOwnScript->SyntaxErrorPos());
+        compile();
     }
     return FOwnScript.get();
+}
+
+// A statement left unfinished above the caret (a call or an expression still
+// being typed) makes the block around it fail to match, and with the block go
+// its declarations. Blanks the lines above the caret one at a time, from the
+// line where the match ended upwards, until the text up to the caret matches;
+// when a blanked line lets the match go further, the next fault is sought
+// from where it ends now. Blanking keeps every position, so the caret and the
+// declarations stay where they are. True with the script's source set to the
+// text that matched; false with its source set back when none is found.
+bool TScripterCodeInsight::blankFaultyLines(QStringList& lines, const QString& text, int inputPos, int errorPos)
+{
+    constexpr int kMaxTries = 8;   // each try parses the text again
+    const int caretLine = int(text.left(inputPos - 1).count(kCrLf));
+    auto startLine = [&](int pos) { return std::min(int(text.left(pos - 1).count(kCrLf)), caretLine - 1); };
+    const QStringList original = lines;
+    TatSyntaxParser* parser = FOwnScript->Parser();
+    for (int k = startLine(errorPos), tries = 0; k >= 0 && tries < kMaxTries;) {
+        if (lines[k].trimmed().isEmpty()) {
+            --k;
+            continue;
+        }
+        lines[k].fill(u' ');
+        ++tries;
+        FOwnScript->SetSourceCode(lines);
+        const TParsingResults r = parser->CheckLanguage();
+        if (r.Result == srCorrect)
+            return true;
+        if (r.MaxInputPos > errorPos) {
+            errorPos = r.MaxInputPos;
+            k = startLine(errorPos);
+        } else {
+            --k;
+        }
+    }
+    FOwnScript->SetSourceCode(original);
+    return false;
 }
 
 const TatRoutineInfo* TScripterCodeInsight::currentRoutine(const TatScript* s, int inputPos) const
