@@ -1,6 +1,7 @@
 // Fields of a form driven with the keyboard alone, as a user drives them.
 #include "form_test_support.h"
 
+#include <QDateTimeEdit>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -29,6 +30,7 @@ const char* const kFieldsForm = R"(object FieldsForm: TFieldsForm
     Left = 8
     Top = 40
     OnKeyPress = NameKeyPress
+    OnExit = NameExit
   end
   object Day: TMaskEdit
     Left = 8
@@ -76,6 +78,11 @@ const char* const kFieldsForm = R"(object FieldsForm: TFieldsForm
     Cancel = True
     ModalResult = 2
   end
+  object Apply: TButton
+    Left = 200
+    Top = 250
+    Caption = '&Apply'
+  end
 end
 )";
 
@@ -91,6 +98,15 @@ begin
     Scratch.Tag := 1 div Scratch.Tag;   { fails: Tag is 0 }
   if Key = 'y' then
     Key := 'Y';
+end;
+procedure NameExit(Sender);
+begin
+  if Name1.Text = 'bad' then
+    Scratch.Tag := 1 div Scratch.Tag;   { fails: Tag is 0 }
+end;
+procedure ButtonClick(Sender);
+begin
+  Log.Caption := Log.Caption + Sender.Name + ' ';
 end;
 procedure TrackChange(Sender);
 begin
@@ -182,8 +198,8 @@ TEST_F(Fields, ASpinEditsBoundsHoldUnlessEqual)
     }
 }
 
-// The arrow and page keys step a spin edit by its increment (the page keys
-// by ten), never beyond its bounds; OnChange hears each new value.
+// The arrow keys step a spin edit by its increment, never beyond its
+// bounds; OnChange hears each new value. The page keys do nothing.
 TEST_F(Fields, TheStepKeysStopAtASpinEditsBounds)
 {
     auto* spin = child<QSpinBox>("Count");
@@ -196,7 +212,7 @@ TEST_F(Fields, TheStepKeysStopAtASpinEditsBounds)
     } cases[] = {
         {20, 1, Qt::Key_Up, 20},       {10, 1, Qt::Key_Down, 10},     {15, 1, Qt::Key_Up, 16},
         {15, 3, Qt::Key_Up, 18},       {18, 3, Qt::Key_Up, 20},       {12, 3, Qt::Key_Down, 10},
-        {15, 1, Qt::Key_PageUp, 20},   {15, 1, Qt::Key_PageDown, 10}, {20, 1, Qt::Key_PageUp, 20},
+        {15, 1, Qt::Key_PageUp, 15},   {15, 1, Qt::Key_PageDown, 15}, {20, 1, Qt::Key_PageUp, 20},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 by %2, key %3").arg(c.from).arg(c.increment).arg(c.key).toStdString());
@@ -219,7 +235,8 @@ TEST_F(Fields, TheStepKeysStopAtASpinEditsBounds)
 }
 
 // F2 and Return (without a default button to take it) open a grid cell's
-// editor; Escape there gives the edit up (the cell has its text back, the
+// editor, F2 with the caret at the end of the text, Return with the text
+// selected; Escape there gives the edit up (the cell has its text back, the
 // script hears it set again) and Return keeps it; either closes the
 // editor, and the next Escape cancels the form.
 TEST_F(Fields, EscapeInAGridCellsEditorGivesTheEditUp)
@@ -233,9 +250,9 @@ TEST_F(Fields, EscapeInAGridCellsEditorGivesTheEditUp)
         const char* cell;
         const char* heard;
     } cases[] = {
-        {Qt::Key_F2, Qt::Key_Escape, "old", "n ne new old"},
+        {Qt::Key_F2, Qt::Key_Escape, "old", "oldn oldne oldnew old"},
         {Qt::Key_Return, Qt::Key_Escape, "old", "n ne new old"},
-        {Qt::Key_F2, Qt::Key_Return, "new", "n ne new"},
+        {Qt::Key_F2, Qt::Key_Return, "oldnew", "oldn oldne oldnew"},
         {Qt::Key_Return, Qt::Key_Return, "new", "n ne new"},
     };
     for (const auto& c : cases) {
@@ -432,28 +449,38 @@ TEST_F(Fields, ACharacterWhoseKeyPressFailsIsNotTyped)
 
 // A button that answers the form, clicked or pressed by its accelerator
 // while a masked edit holds a text its mask does not accept, gives no
-// answer: the edit says so and has the focus back. A cancel button still
-// cancels.
+// answer and runs no OnClick: the edit says so and has the focus back; so
+// does a click on another button, which takes the focus from the edit,
+// while its accelerator leaves the focus there and runs its OnClick. A
+// cancel button still cancels.
 TEST_F(Fields, AnAnsweringButtonChecksAMaskedEditFirst)
 {
     auto* day = child<QLineEdit>("Day");
     auto* ok = child<QPushButton>("Ok");
     auto* cancel = child<QPushButton>("Cancel");
-    ASSERT_TRUE(day && ok && cancel);
-    ASSERT_EQ(run(QStringLiteral("f.Ok.Caption := '&OK'")), QString());
+    auto* apply = child<QPushButton>("Apply");
+    ASSERT_TRUE(day && ok && cancel && apply);
+    ASSERT_EQ(run(QStringLiteral("f.Ok.Caption := '&OK'; f.Ok.OnClick := 'ButtonClick'; f.Cancel.OnClick := 'ButtonClick';"
+                                 "f.Apply.OnClick := 'ButtonClick'")),
+              QString());
     const auto boxUp = [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; };
     const struct {
         const char* what;
         std::function<void()> act;
         bool refused;
+        bool staysUp;
+        const char* heard;   // (the Escape that ends each clicks Cancel)
     } cases[] = {
-        {"a click on OK", [&] { QTest::mouseClick(ok, Qt::LeftButton); }, true},
-        {"Alt+O", [&] { QTest::keyClick(day, Qt::Key_O, Qt::AltModifier); }, true},
-        {"a click on Cancel", [&] { QTest::mouseClick(cancel, Qt::LeftButton); }, false},
+        {"a click on OK", [&] { QTest::mouseClick(ok, Qt::LeftButton); }, true, false, "Cancel"},
+        {"Alt+O", [&] { QTest::keyClick(day, Qt::Key_O, Qt::AltModifier); }, true, false, "Cancel"},
+        {"a click on Apply", [&] { QTest::mouseClick(apply, Qt::LeftButton); }, true, false, "Cancel"},
+        {"Alt+A", [&] { QTest::keyClick(day, Qt::Key_A, Qt::AltModifier); }, false, true, "Apply Cancel"},
+        {"a click on Cancel", [&] { QTest::mouseClick(cancel, Qt::LeftButton); }, false, false, "Cancel"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(run(QStringLiteral("f.Day.Text := '01/02/2026'")), QString());
+        heard();
         form->Window()->hide();
         QStringList said;
         std::vector<ModalStep> steps = {{[&] { return modalUp(); },
@@ -477,11 +504,21 @@ TEST_F(Fields, AnAnsweringButtonChecksAMaskedEditFirst)
                              }});
             steps.push_back({[&] { return modalUp() && form->Window()->focusWidget() == day; }, escape});
             steps.push_back({[&] { return day->text() == QStringLiteral("01/02/2026"); }, escape});
+        } else if (c.staysUp) {
+            // Once the click has run (the first Escape gives the change
+            // up, the second cancels).
+            steps.push_back({[&] { return modalUp() && child<QLabel>("Log")->text().contains(QStringLiteral("Apply")); },
+                             [&] {
+                                 focus(day);
+                                 QTest::keyClick(day, Qt::Key_Escape);
+                                 QTest::keyClick(day, Qt::Key_Escape);
+                             }});
         }
         size_t done = 0;
         const QString result = showModal(steps, done);
         EXPECT_EQ(done, steps.size());
         EXPECT_EQ(result, QStringLiteral("2"));
+        EXPECT_EQ(heard(), QLatin1String(c.heard));
         EXPECT_EQ(said, c.refused ? QStringList{QStringLiteral("Invalid input value. Use the Escape key to give the change up.")}
                                   : QStringList());
     }
@@ -522,4 +559,102 @@ TEST_F(Fields, EscapeGivesUpTheChangeOfAMaskedEditTheFormOpensIn)
     EXPECT_EQ(afterEscape, QStringLiteral("01/02/2026"));
     EXPECT_EQ(shown->ModalResult(), 2);
     delete shown;
+}
+
+// A memo that wants returns wants Escape too: the cancel button does not
+// hear it. One that does not leaves it to the form.
+TEST_F(Fields, AMemoThatWantsReturnsKeepsEscape)
+{
+    auto* notes = child<QPlainTextEdit>("Notes");
+    ASSERT_NE(notes, nullptr);
+    for (const bool wantReturns : {true, false}) {
+        SCOPED_TRACE(wantReturns ? "wants returns" : "no returns");
+        ASSERT_EQ(run(QStringLiteral("f.Notes.WantReturns := %1; f.Notes.Lines.Clear")
+                          .arg(QLatin1String(wantReturns ? "True" : "False"))),
+                  QString());
+        form->SetModalResult(0);
+        focus(notes);
+        QTest::keyClick(notes, Qt::Key_A);
+        QTest::keyClick(notes, Qt::Key_Escape);
+        EXPECT_EQ(notes->toPlainText(), QStringLiteral("a"));
+        EXPECT_EQ(form->ModalResult(), wantReturns ? 0 : 2);
+        EXPECT_EQ(QApplication::focusWidget(), notes);
+    }
+}
+
+// An OnExit that fails keeps the focus in the control it would have
+// left, whichever way the focus was to go; one that does not lets it go.
+TEST_F(Fields, AnOnExitThatFailsKeepsTheFocus)
+{
+    auto* name = child<QLineEdit>("Name1");
+    auto* track = child<QSlider>("Track");
+    ASSERT_TRUE(name && track);
+    const struct {
+        const char* text;
+        const char* how;
+        std::function<void()> move;
+        QWidget* focus;
+    } cases[] = {
+        {"bad", "Tab", [&] { QTest::keyClick(name, Qt::Key_Tab); }, name},
+        {"bad", "Shift+Tab", [&] { QTest::keyClick(name, Qt::Key_Backtab, Qt::ShiftModifier); }, name},
+        {"bad", "a click", [&] { QTest::mouseClick(track, Qt::LeftButton); }, name},
+        {"good", "a click", [&] { QTest::mouseClick(track, Qt::LeftButton); }, track},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + ", " + c.how);
+        focus(name);
+        name->setText(QLatin1String(c.text));
+        c.move();
+        EXPECT_EQ(QApplication::focusWidget(), c.focus);
+    }
+    // Put right, the text lets the focus go.
+    focus(name);
+    name->setText(QStringLiteral("bad"));
+    QTest::keyClick(name, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), name);
+    name->setText(QStringLiteral("good"));
+    QTest::keyClick(name, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), name);
+}
+
+// Right and Left move between the fields of a date picker's text, the
+// field selected, stopping at the first and the last.
+TEST_F(Fields, TheArrowsMoveBetweenADatePickersFields)
+{
+    ASSERT_EQ(run(QStringLiteral("a := TDateTimePicker.Create(f); a.Parent := f; a.Left := 220; a.Top := 120;"
+                                 "a.Name := 'Picker'; a.Date := 46367")),
+              QString());
+    auto* picker = child<QDateTimeEdit>("Picker");
+    ASSERT_NE(picker, nullptr);
+    auto* text = picker->findChild<QLineEdit*>();
+    ASSERT_NE(text, nullptr);
+    const int last = picker->sectionCount() - 1;
+    ASSERT_GE(last, 2);
+    focus(picker);
+    QTest::keyClick(picker, Qt::Key_Home);
+    const struct {
+        Qt::Key key;
+        int field;
+    } steps[] = {{Qt::Key_Right, 1}, {Qt::Key_Right, 2}, {Qt::Key_Left, 1}, {Qt::Key_Left, 0}, {Qt::Key_Left, 0}};
+    for (const auto& s : steps) {
+        QTest::keyClick(picker, s.key);
+        EXPECT_EQ(picker->currentSectionIndex(), s.field);
+        EXPECT_EQ(text->selectedText(), picker->sectionText(picker->currentSection()));
+    }
+    for (int i = 0; i <= last; ++i)
+        QTest::keyClick(picker, Qt::Key_Right);
+    EXPECT_EQ(picker->currentSectionIndex(), last);
+    // Down steps the field the arrows chose, the others as they were.
+    QTest::keyClick(picker, Qt::Key_Left);
+    const auto fields = [&] {
+        QStringList texts;
+        for (int i = 0; i <= last; ++i)
+            texts << picker->sectionText(picker->sectionAt(i));
+        return texts;
+    };
+    const QStringList before = fields();
+    QTest::keyClick(picker, Qt::Key_Down);
+    const QStringList after = fields();
+    for (int i = 0; i <= last; ++i)
+        EXPECT_EQ(after[i] != before[i], i == last - 1) << i;
 }

@@ -638,6 +638,15 @@ QValidator::State SpinEdit::validate(QString& text, int& pos) const
     return ok ? QValidator::Intermediate : state;
 }
 
+void SpinEdit::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_PageUp || e->key() == Qt::Key_PageDown) {
+        e->accept();
+        return;
+    }
+    QSpinBox::keyPressEvent(e);
+}
+
 void SpinEdit::fixup(QString& text) const
 {
     QSpinBox::fixup(text);
@@ -1586,11 +1595,16 @@ void Grid::mouseReleaseEvent(QMouseEvent* e)
 void Grid::keyPressEvent(QKeyEvent* e)
 {
     // Return (which no default button took) opens the current cell's
-    // editor, as F2 does.
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !(e->modifiers() & ~Qt::KeypadModifier)
+    // editor with its text selected; F2 opens it with the caret at the
+    // end of the text, nothing selected.
+    const bool f2 = e->key() == Qt::Key_F2;
+    if ((f2 || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !(e->modifiers() & ~Qt::KeypadModifier)
         && state() != EditingState && (editTriggers() & EditKeyPressed) && currentIndex().isValid()) {
-        if (edit(currentIndex(), EditKeyPressed, e))
+        if (edit(currentIndex(), EditKeyPressed, e)) {
+            if (auto* editor = qobject_cast<QLineEdit*>(indexWidget(currentIndex())); editor && f2)
+                editor->end(false);
             return;
+        }
     }
     const QItemSelection before = selectionModel()->selection();
     const QPersistentModelIndex current = currentIndex();

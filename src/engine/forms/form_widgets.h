@@ -132,12 +132,16 @@ protected:
 // A spin edit whose text takes any whole number while it is typed: once
 // the typing is done (the focus leaves, Return) a number beyond the bounds
 // becomes the nearest bound, and a text that is no number gives the value
-// back that the edit had.
+// back that the edit had. The arrow keys step it; the page keys do
+// nothing, as in the platform's spin edit.
 class SpinEdit : public QSpinBox {
 public:
     explicit SpinEdit(QWidget* parent) : QSpinBox(parent) {}
     QValidator::State validate(QString& text, int& pos) const override;
     void fixup(QString& text) const override;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
 };
 
 // A rectangle, square, rounded rectangle or square, ellipse or circle in a
