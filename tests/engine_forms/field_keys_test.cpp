@@ -2,10 +2,12 @@
 #include "form_test_support.h"
 
 #include <QDateTimeEdit>
+#include <QKeySequenceEdit>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStyleOptionSlider>
@@ -657,4 +659,63 @@ TEST_F(Fields, TheArrowsMoveBetweenADatePickersFields)
     const QStringList after = fields();
     for (int i = 0; i <= last; ++i)
         EXPECT_EQ(after[i] != before[i], i == last - 1) << i;
+}
+
+// A hot key holds one key with its modifiers: each key pressed takes the
+// place of the one before at once; Backspace clears it.
+TEST_F(Fields, EachKeyPressedInAHotKeyTakesThePlaceOfTheOneBefore)
+{
+    ASSERT_EQ(run(QStringLiteral("a := THotKey.Create(f); a.Parent := f; a.Left := 220; a.Top := 230; a.Name := 'Keys'")),
+              QString());
+    auto* keys = child<QKeySequenceEdit>("Keys");
+    ASSERT_NE(keys, nullptr);
+    focus(keys);
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int hotKey;
+    } steps[] = {
+        {Qt::Key_K, Qt::ControlModifier, 0x4000 + 'K'},
+        {Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier, 0x6000 + 'L'},
+        {Qt::Key_F5, Qt::AltModifier, 0x8000 + 0x74},
+        {Qt::Key_Backspace, Qt::NoModifier, 0},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.hotKey);
+        QTest::keyClick(keys, s.key, s.mods);
+        EXPECT_EQ(run(QStringLiteral("Result := f.FindComponent('Keys').HotKey")), QString::number(s.hotKey));
+        EXPECT_LE(keys->keySequence().count(), 1);
+    }
+}
+
+// A scroll bar stops at Tab, starts as the platform's does (0 to 100,
+// steps and pages of one) and its keys step it as the platform's do.
+TEST_F(Fields, AScrollBarsKeysStepItAsThePlatformsDo)
+{
+    ASSERT_EQ(run(QStringLiteral("a := TScrollBar.Create(f); a.Parent := f; a.Left := 220; a.Top := 260; a.Name := 'Bar'")),
+              QString());
+    for (const auto& [property, value] : {std::pair{"Min", "0"}, {"Max", "100"}, {"SmallChange", "1"}, {"LargeChange", "1"},
+                                          {"TabStop", "True"}})
+        EXPECT_EQ(run(QStringLiteral("Result := f.FindComponent('Bar').%1").arg(QLatin1String(property))),
+                  QLatin1String(value))
+            << property;
+    ASSERT_EQ(run(QStringLiteral("f.FindComponent('Bar').LargeChange := 10")), QString());
+    auto* bar = child<QScrollBar>("Bar");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->focusPolicy() & Qt::TabFocus);
+    const struct {
+        Qt::Key key;
+        int position;
+    } keys[] = {
+        {Qt::Key_Right, 51},    {Qt::Key_Down, 51},   {Qt::Key_Left, 49},  {Qt::Key_Up, 49},
+        {Qt::Key_PageDown, 60}, {Qt::Key_PageUp, 40}, {Qt::Key_Home, 0},   {Qt::Key_End, 100},
+    };
+    for (const char* kind : {"sbHorizontal", "sbVertical"})
+        for (const auto& c : keys) {
+            SCOPED_TRACE(QStringLiteral("%1, key %2").arg(QLatin1String(kind)).arg(c.key).toStdString());
+            ASSERT_EQ(run(QStringLiteral("f.FindComponent('Bar').Kind := %1; f.FindComponent('Bar').Position := 50").arg(QLatin1String(kind))), QString());
+            focus(bar);
+            QTest::keyClick(bar, c.key);
+            EXPECT_EQ(run(QStringLiteral("Result := f.FindComponent('Bar').Position")), QString::number(c.position));
+        }
 }

@@ -376,7 +376,7 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
         control = box;
         break;
     }
-    case Kind::ScrollBar: control = new QScrollBar(Qt::Horizontal, parent); break;
+    case Kind::ScrollBar: control = new formwidgets::ScrollBar(parent); break;
     case Kind::TrackBar: {
         auto* slider = new formwidgets::TrackBar(parent);
         slider->setRange(0, 10);
@@ -574,7 +574,7 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
     case Kind::PaintBox: control = new formwidgets::PaintBox(parent); break;
     case Kind::UpDown: control = new formwidgets::UpDown(parent); break;
     case Kind::HotKey: {
-        auto* edit = new QKeySequenceEdit(parent);
+        auto* edit = new formwidgets::HotKeyEdit(parent);
         // One key with its modifiers; a combination the control refuses
         // takes its Modifiers instead.
         QObject::connect(edit, &QKeySequenceEdit::keySequenceChanged, edit, [edit](const QKeySequence& keys) {

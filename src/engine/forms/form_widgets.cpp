@@ -277,23 +277,63 @@ void Splitter::mouseReleaseEvent(QMouseEvent* e)
 // ---------------------------------------------------------------------------
 // Track bar
 
+namespace {
+
+// The step a key makes on the platform's track bar or scroll bar
+// (SliderNoAction: Qt's way).
+QAbstractSlider::SliderAction platformStep(const QKeyEvent* e)
+{
+    if (e->modifiers() & ~Qt::KeypadModifier)
+        return QAbstractSlider::SliderNoAction;
+    switch (e->key()) {
+    case Qt::Key_Left: case Qt::Key_Up: return QAbstractSlider::SliderSingleStepSub;
+    case Qt::Key_Right: case Qt::Key_Down: return QAbstractSlider::SliderSingleStepAdd;
+    case Qt::Key_PageUp: return QAbstractSlider::SliderPageStepSub;
+    case Qt::Key_PageDown: return QAbstractSlider::SliderPageStepAdd;
+    default: return QAbstractSlider::SliderNoAction;
+    }
+}
+
+} // namespace
+
 void TrackBar::keyPressEvent(QKeyEvent* e)
 {
-    SliderAction action = SliderNoAction;
-    if (!(e->modifiers() & ~Qt::KeypadModifier))
-        switch (e->key()) {
-        case Qt::Key_Left: case Qt::Key_Up: action = SliderSingleStepSub; break;
-        case Qt::Key_Right: case Qt::Key_Down: action = SliderSingleStepAdd; break;
-        case Qt::Key_PageUp: action = SliderPageStepSub; break;
-        case Qt::Key_PageDown: action = SliderPageStepAdd; break;
-        default: break;
-        }
+    const SliderAction action = platformStep(e);
     if (action == SliderNoAction) {
         QSlider::keyPressEvent(e);
         return;
     }
     triggerAction(action);
     setRepeatAction(SliderNoAction);
+    e->accept();
+}
+
+void ScrollBar::keyPressEvent(QKeyEvent* e)
+{
+    const SliderAction action = platformStep(e);
+    if (action == SliderNoAction) {
+        QScrollBar::keyPressEvent(e);
+        return;
+    }
+    triggerAction(action);
+    setRepeatAction(SliderNoAction);
+    e->accept();
+}
+
+void HotKeyEdit::keyPressEvent(QKeyEvent* e)
+{
+    const int key = e->key();
+    if (key == Qt::Key_Control || key == Qt::Key_Shift || key == Qt::Key_Alt || key == Qt::Key_Meta
+        || key == Qt::Key_AltGr || key == Qt::Key_unknown || key == 0) {
+        QKeySequenceEdit::keyPressEvent(e);
+        return;
+    }
+    const Qt::KeyboardModifiers mods =
+        e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (key == Qt::Key_Backspace && !mods)
+        setKeySequence(QKeySequence());
+    else
+        setKeySequence(QKeySequence(QKeyCombination(mods, Qt::Key(key))));
     e->accept();
 }
 

@@ -11,9 +11,11 @@
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QKeySequence>
+#include <QKeySequenceEdit>
 #include <QListView>
 #include <QListWidget>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QPointer>
 #include <QVariant>
 #include <QSlider>
@@ -126,6 +128,35 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+};
+
+// A scroll bar stops at Tab and takes the keys as the platform's does:
+// Left, Up and Page Up towards the least position, Right, Down and Page
+// Down towards the greatest, Home and End to either end. It starts as the
+// platform's: positions 0 to 100, each step and page one.
+class ScrollBar : public QScrollBar {
+public:
+    explicit ScrollBar(QWidget* parent) : QScrollBar(Qt::Horizontal, parent)
+    {
+        setFocusPolicy(Qt::StrongFocus);
+        setRange(0, 100);
+        setSingleStep(1);
+        setPageStep(1);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+};
+
+// A hot key edit holds one key with its modifiers: each key pressed takes
+// the place of the one before at once (Backspace clears it), where Qt's
+// edit would record up to four in a row.
+class HotKeyEdit : public QKeySequenceEdit {
+public:
+    explicit HotKeyEdit(QWidget* parent) : QKeySequenceEdit(parent) {}
+
+protected:
     void keyPressEvent(QKeyEvent* e) override;
 };
 
