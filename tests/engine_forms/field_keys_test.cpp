@@ -719,3 +719,19 @@ TEST_F(Fields, AScrollBarsKeysStepItAsThePlatformsDo)
             EXPECT_EQ(run(QStringLiteral("Result := f.FindComponent('Bar').Position")), QString::number(c.position));
         }
 }
+
+// Tab goes past a scroll box to the controls on it, as past a panel.
+TEST_F(Fields, TabGoesIntoAScrollBoxNotToIt)
+{
+    ASSERT_EQ(run(QStringLiteral("a := TScrollBox.Create(f); a.Parent := f; a.Left := 220; a.Top := 230;"
+                                 "b := TEdit.Create(f); b.Parent := a; b.Name := 'InBox'; Result := a.TabStop")),
+              QStringLiteral("False"));
+    auto* apply = child<QPushButton>("Apply");
+    auto* inBox = child<QLineEdit>("InBox");
+    ASSERT_TRUE(apply && inBox);
+    focus(apply);
+    QTest::keyClick(apply, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), inBox);
+    QTest::keyClick(inBox, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), apply);
+}

@@ -428,8 +428,10 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
         control = bevel;
         break;
     }
+    // A scroll box holds controls: the focus goes to them, never to it.
     case Kind::ScrollBox: {
         auto* area = new QScrollArea(parent);
+        area->setFocusPolicy(Qt::NoFocus);
         area->setWidget(new QWidget);
         new ScrollContent(area->widget());
         control = area;
