@@ -4,6 +4,7 @@
 #include <QDateTimeEdit>
 #include <QKeySequenceEdit>
 #include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -734,4 +735,22 @@ TEST_F(Fields, TabGoesIntoAScrollBoxNotToIt)
     EXPECT_EQ(QApplication::focusWidget(), inBox);
     QTest::keyClick(inBox, Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(QApplication::focusWidget(), apply);
+}
+
+// The focus coming into a list box where no item is chosen chooses none;
+// Down then chooses the first.
+TEST_F(Fields, TabIntoAListBoxChoosesNoItem)
+{
+    ASSERT_EQ(run(QStringLiteral("a := TListBox.Create(f); a.Parent := f; a.Left := 220; a.Top := 230; a.Name := 'Rooms';"
+                                 "a.Items.Add('Hall'); a.Items.Add('Roof'); Result := a.ItemIndex")),
+              QStringLiteral("-1"));
+    auto* apply = child<QPushButton>("Apply");
+    auto* rooms = child<QListWidget>("Rooms");
+    ASSERT_TRUE(apply && rooms);
+    focus(apply);
+    QTest::keyClick(apply, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), rooms);
+    EXPECT_EQ(run(QStringLiteral("Result := f.FindComponent('Rooms').ItemIndex")), QStringLiteral("-1"));
+    QTest::keyClick(rooms, Qt::Key_Down);
+    EXPECT_EQ(run(QStringLiteral("Result := f.FindComponent('Rooms').ItemIndex")), QStringLiteral("0"));
 }

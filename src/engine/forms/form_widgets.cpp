@@ -1824,6 +1824,14 @@ void ListBox::keyboardSearch(const QString& search)
         setCurrentRow(found);
 }
 
+void ListBox::focusInEvent(QFocusEvent* event)
+{
+    const bool none = !currentIndex().isValid();
+    QListWidget::focusInEvent(event);
+    if (none && currentIndex().isValid() && !selectionModel()->isSelected(currentIndex()))
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+}
+
 void ListBox::keyPressEvent(QKeyEvent* event)
 {
     const QPersistentModelIndex current = currentIndex();

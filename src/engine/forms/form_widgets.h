@@ -452,6 +452,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // The focus coming chooses no item where none was chosen (Qt would make
+    // the first one current, which is the list's ItemIndex).
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     bool FVirtual = false;
