@@ -754,3 +754,46 @@ TEST_F(Fields, TabIntoAListBoxChoosesNoItem)
     QTest::keyClick(rooms, Qt::Key_Down);
     EXPECT_EQ(run(QStringLiteral("Result := f.FindComponent('Rooms').ItemIndex")), QStringLiteral("0"));
 }
+
+// A click whose press the failing OnExit of the field left refused gives
+// no answer and runs no OnClick; a cancel still cancels, and Return (no
+// move of the focus) answers as ever.
+TEST_F(Fields, AClickAFailingOnExitRefusedDoesNothing)
+{
+    auto* name = child<QLineEdit>("Name1");
+    auto* ok = child<QPushButton>("Ok");
+    auto* cancel = child<QPushButton>("Cancel");
+    auto* apply = child<QPushButton>("Apply");
+    ASSERT_TRUE(name && ok && cancel && apply);
+    ASSERT_EQ(run(QStringLiteral("f.Ok.OnClick := 'ButtonClick'; f.Cancel.OnClick := 'ButtonClick';"
+                                 "f.Apply.OnClick := 'ButtonClick'")),
+              QString());
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        int result;
+        const char* heard;
+    } cases[] = {
+        {"a click on OK", [&] { QTest::mouseClick(ok, Qt::LeftButton); }, 0, ""},
+        {"a click on Apply", [&] { QTest::mouseClick(apply, Qt::LeftButton); }, 0, ""},
+        {"a click on Cancel", [&] { QTest::mouseClick(cancel, Qt::LeftButton); }, 2, "Cancel"},
+        {"Return", [&] { QTest::keyClick(name, Qt::Key_Return); }, 1, "Ok"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        form->SetModalResult(0);
+        focus(name);
+        name->setText(QStringLiteral("bad"));
+        heard();
+        c.act();
+        EXPECT_EQ(form->ModalResult(), c.result);
+        EXPECT_EQ(heard(), QLatin1String(c.heard));
+        EXPECT_EQ(QApplication::focusWidget(), name);
+        // Once the click is done with, the next is the user's own.
+        QCoreApplication::processEvents();
+    }
+    name->setText(QStringLiteral("good"));
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_EQ(form->ModalResult(), 1);
+    EXPECT_EQ(heard(), QStringLiteral("Ok"));
+}

@@ -331,9 +331,12 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
             const int result = button->property(ModalResultProperty).toInt();
             // A click a masked edit refuses does nothing (its OnClick and
             // action do not run either): one that would answer the form,
-            // and one whose press took the focus from the edit.
+            // and one whose press took the focus from the edit; so does
+            // one whose press the OnExit of the control left refused.
             const bool cancels = result == 2 /* mrCancel */ || button->property("vornCancel").toBool();
-            const bool refused = form && !cancels && (result != 0 ? AnswerRefused(form) : EditRefusing(form));
+            const bool refused = form && !cancels
+                                 && (form->property(ExitFailedProperty).toBool()
+                                     || (result != 0 ? AnswerRefused(form) : EditRefusing(form)));
             button->setProperty(ClickRefusedProperty, refused);
             if (result != 0 && form && !refused)
                 form->setProperty(ModalResultProperty, result);

@@ -247,6 +247,9 @@ inline const char* const DragShapeProperty = "vornDragShape";
 inline const char* const OwnClickProperty = "vornOwnClick";
 // The button's last click was refused by a masked edit: it does nothing.
 inline const char* const ClickRefusedProperty = "vornClickRefused";
+// A window's control whose OnExit failed kept the focus: the click of the
+// press that moved it gives no answer.
+inline const char* const ExitFailedProperty = "vornExitFailed";
 // On a popup menu: the control whose context menu it showed last.
 inline const char* const PopupComponentProperty = "vornPopupComponent";
 // Set on a control while the program changes its selection (TabIndex,

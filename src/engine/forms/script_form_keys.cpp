@@ -17,6 +17,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QTimer>
 #include <QWidget>
 #include <utility>
 
@@ -355,8 +356,10 @@ private:
             FFocused = parentOf(left);
             bool failed = false;
             if (!run(left, "OnExit", move, &failed)) {
-                if (failed && from && !formlife::Freeing::Under())
+                if (failed && from && !formlife::Freeing::Under()) {
                     takeBack(from);
+                    refuseClick();
+                }
                 return;
             }
         }
@@ -390,6 +393,35 @@ private:
         }
         return move == FMoves;
     }
+    // A button whose press moved the focus refuses the click its release
+    // makes, as the press's error took it (the error said, the user acts
+    // anew): the window says so until the release is done with, or the
+    // next key.
+    void refuseClick()
+    {
+        if (!FWindow)
+            return;
+        FWindow->setProperty(formcontrols::ExitFailedProperty, true);
+        if (!std::exchange(FWatching, true))
+            qApp->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (FWatching && (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonRelease)) {
+            FWatching = false;
+            qApp->removeEventFilter(this);
+            const QPointer<QWidget> window = FWindow;
+            const auto done = [window] {
+                if (window)
+                    window->setProperty(formcontrols::ExitFailedProperty, false);
+            };
+            if (event->type() == QEvent::KeyPress)
+                done();
+            else
+                QTimer::singleShot(0, this, done);
+        }
+        return QObject::eventFilter(watched, event);
+    }
     // The focus back on the control a move began from.
     void takeBack(const QPointer<QObject>& control)
     {
@@ -422,6 +454,7 @@ private:
     QPointer<QObject> FFocused;    // the control the form's focus is in (none: the form)
     QPointer<QObject> FEntering;   // the control a move goes to now
     int FMoves = 0;                // the moves the window's focus made
+    bool FWatching = false;        // for the end of a refused click
 };
 
 } // namespace
