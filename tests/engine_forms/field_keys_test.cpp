@@ -1,10 +1,14 @@
 // Fields of a form driven with the keyboard alone, as a user drives them.
 #include "form_test_support.h"
 
+#include <QDateTimeEdit>
+#include <QKeySequenceEdit>
 #include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStyleOptionSlider>
@@ -29,6 +33,7 @@ const char* const kFieldsForm = R"(object FieldsForm: TFieldsForm
     Left = 8
     Top = 40
     OnKeyPress = NameKeyPress
+    OnExit = NameExit
   end
   object Day: TMaskEdit
     Left = 8
@@ -76,6 +81,11 @@ const char* const kFieldsForm = R"(object FieldsForm: TFieldsForm
     Cancel = True
     ModalResult = 2
   end
+  object Apply: TButton
+    Left = 200
+    Top = 250
+    Caption = '&Apply'
+  end
 end
 )";
 
@@ -91,6 +101,15 @@ begin
     Scratch.Tag := 1 div Scratch.Tag;   { fails: Tag is 0 }
   if Key = 'y' then
     Key := 'Y';
+end;
+procedure NameExit(Sender);
+begin
+  if Name1.Text = 'bad' then
+    Scratch.Tag := 1 div Scratch.Tag;   { fails: Tag is 0 }
+end;
+procedure ButtonClick(Sender);
+begin
+  Log.Caption := Log.Caption + Sender.Name + ' ';
 end;
 procedure TrackChange(Sender);
 begin
@@ -182,8 +201,8 @@ TEST_F(Fields, ASpinEditsBoundsHoldUnlessEqual)
     }
 }
 
-// The arrow and page keys step a spin edit by its increment (the page keys
-// by ten), never beyond its bounds; OnChange hears each new value.
+// The arrow keys step a spin edit by its increment, never beyond its
+// bounds; OnChange hears each new value. The page keys do nothing.
 TEST_F(Fields, TheStepKeysStopAtASpinEditsBounds)
 {
     auto* spin = child<QSpinBox>("Count");
@@ -196,7 +215,7 @@ TEST_F(Fields, TheStepKeysStopAtASpinEditsBounds)
     } cases[] = {
         {20, 1, Qt::Key_Up, 20},       {10, 1, Qt::Key_Down, 10},     {15, 1, Qt::Key_Up, 16},
         {15, 3, Qt::Key_Up, 18},       {18, 3, Qt::Key_Up, 20},       {12, 3, Qt::Key_Down, 10},
-        {15, 1, Qt::Key_PageUp, 20},   {15, 1, Qt::Key_PageDown, 10}, {20, 1, Qt::Key_PageUp, 20},
+        {15, 1, Qt::Key_PageUp, 15},   {15, 1, Qt::Key_PageDown, 15}, {20, 1, Qt::Key_PageUp, 20},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 by %2, key %3").arg(c.from).arg(c.increment).arg(c.key).toStdString());
@@ -219,7 +238,8 @@ TEST_F(Fields, TheStepKeysStopAtASpinEditsBounds)
 }
 
 // F2 and Return (without a default button to take it) open a grid cell's
-// editor; Escape there gives the edit up (the cell has its text back, the
+// editor, F2 with the caret at the end of the text, Return with the text
+// selected; Escape there gives the edit up (the cell has its text back, the
 // script hears it set again) and Return keeps it; either closes the
 // editor, and the next Escape cancels the form.
 TEST_F(Fields, EscapeInAGridCellsEditorGivesTheEditUp)
@@ -233,9 +253,9 @@ TEST_F(Fields, EscapeInAGridCellsEditorGivesTheEditUp)
         const char* cell;
         const char* heard;
     } cases[] = {
-        {Qt::Key_F2, Qt::Key_Escape, "old", "n ne new old"},
+        {Qt::Key_F2, Qt::Key_Escape, "old", "oldn oldne oldnew old"},
         {Qt::Key_Return, Qt::Key_Escape, "old", "n ne new old"},
-        {Qt::Key_F2, Qt::Key_Return, "new", "n ne new"},
+        {Qt::Key_F2, Qt::Key_Return, "oldnew", "oldn oldne oldnew"},
         {Qt::Key_Return, Qt::Key_Return, "new", "n ne new"},
     };
     for (const auto& c : cases) {
@@ -432,28 +452,38 @@ TEST_F(Fields, ACharacterWhoseKeyPressFailsIsNotTyped)
 
 // A button that answers the form, clicked or pressed by its accelerator
 // while a masked edit holds a text its mask does not accept, gives no
-// answer: the edit says so and has the focus back. A cancel button still
-// cancels.
+// answer and runs no OnClick: the edit says so and has the focus back; so
+// does a click on another button, which takes the focus from the edit,
+// while its accelerator leaves the focus there and runs its OnClick. A
+// cancel button still cancels.
 TEST_F(Fields, AnAnsweringButtonChecksAMaskedEditFirst)
 {
     auto* day = child<QLineEdit>("Day");
     auto* ok = child<QPushButton>("Ok");
     auto* cancel = child<QPushButton>("Cancel");
-    ASSERT_TRUE(day && ok && cancel);
-    ASSERT_EQ(run(QStringLiteral("f.Ok.Caption := '&OK'")), QString());
+    auto* apply = child<QPushButton>("Apply");
+    ASSERT_TRUE(day && ok && cancel && apply);
+    ASSERT_EQ(run(QStringLiteral("f.Ok.Caption := '&OK'; f.Ok.OnClick := 'ButtonClick'; f.Cancel.OnClick := 'ButtonClick';"
+                                 "f.Apply.OnClick := 'ButtonClick'")),
+              QString());
     const auto boxUp = [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; };
     const struct {
         const char* what;
         std::function<void()> act;
         bool refused;
+        bool staysUp;
+        const char* heard;   // (the Escape that ends each clicks Cancel)
     } cases[] = {
-        {"a click on OK", [&] { QTest::mouseClick(ok, Qt::LeftButton); }, true},
-        {"Alt+O", [&] { QTest::keyClick(day, Qt::Key_O, Qt::AltModifier); }, true},
-        {"a click on Cancel", [&] { QTest::mouseClick(cancel, Qt::LeftButton); }, false},
+        {"a click on OK", [&] { QTest::mouseClick(ok, Qt::LeftButton); }, true, false, "Cancel"},
+        {"Alt+O", [&] { QTest::keyClick(day, Qt::Key_O, Qt::AltModifier); }, true, false, "Cancel"},
+        {"a click on Apply", [&] { QTest::mouseClick(apply, Qt::LeftButton); }, true, false, "Cancel"},
+        {"Alt+A", [&] { QTest::keyClick(day, Qt::Key_A, Qt::AltModifier); }, false, true, "Apply Cancel"},
+        {"a click on Cancel", [&] { QTest::mouseClick(cancel, Qt::LeftButton); }, false, false, "Cancel"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(run(QStringLiteral("f.Day.Text := '01/02/2026'")), QString());
+        heard();
         form->Window()->hide();
         QStringList said;
         std::vector<ModalStep> steps = {{[&] { return modalUp(); },
@@ -477,11 +507,21 @@ TEST_F(Fields, AnAnsweringButtonChecksAMaskedEditFirst)
                              }});
             steps.push_back({[&] { return modalUp() && form->Window()->focusWidget() == day; }, escape});
             steps.push_back({[&] { return day->text() == QStringLiteral("01/02/2026"); }, escape});
+        } else if (c.staysUp) {
+            // Once the click has run (the first Escape gives the change
+            // up, the second cancels).
+            steps.push_back({[&] { return modalUp() && child<QLabel>("Log")->text().contains(QStringLiteral("Apply")); },
+                             [&] {
+                                 focus(day);
+                                 QTest::keyClick(day, Qt::Key_Escape);
+                                 QTest::keyClick(day, Qt::Key_Escape);
+                             }});
         }
         size_t done = 0;
         const QString result = showModal(steps, done);
         EXPECT_EQ(done, steps.size());
         EXPECT_EQ(result, QStringLiteral("2"));
+        EXPECT_EQ(heard(), QLatin1String(c.heard));
         EXPECT_EQ(said, c.refused ? QStringList{QStringLiteral("Invalid input value. Use the Escape key to give the change up.")}
                                   : QStringList());
     }
@@ -522,4 +562,238 @@ TEST_F(Fields, EscapeGivesUpTheChangeOfAMaskedEditTheFormOpensIn)
     EXPECT_EQ(afterEscape, QStringLiteral("01/02/2026"));
     EXPECT_EQ(shown->ModalResult(), 2);
     delete shown;
+}
+
+// A memo that wants returns wants Escape too: the cancel button does not
+// hear it. One that does not leaves it to the form.
+TEST_F(Fields, AMemoThatWantsReturnsKeepsEscape)
+{
+    auto* notes = child<QPlainTextEdit>("Notes");
+    ASSERT_NE(notes, nullptr);
+    for (const bool wantReturns : {true, false}) {
+        SCOPED_TRACE(wantReturns ? "wants returns" : "no returns");
+        ASSERT_EQ(run(QStringLiteral("f.Notes.WantReturns := %1; f.Notes.Lines.Clear")
+                          .arg(QLatin1String(wantReturns ? "True" : "False"))),
+                  QString());
+        form->SetModalResult(0);
+        focus(notes);
+        QTest::keyClick(notes, Qt::Key_A);
+        QTest::keyClick(notes, Qt::Key_Escape);
+        EXPECT_EQ(notes->toPlainText(), QStringLiteral("a"));
+        EXPECT_EQ(form->ModalResult(), wantReturns ? 0 : 2);
+        EXPECT_EQ(QApplication::focusWidget(), notes);
+    }
+}
+
+// An OnExit that fails keeps the focus in the control it would have
+// left, whichever way the focus was to go; one that does not lets it go.
+TEST_F(Fields, AnOnExitThatFailsKeepsTheFocus)
+{
+    auto* name = child<QLineEdit>("Name1");
+    auto* track = child<QSlider>("Track");
+    ASSERT_TRUE(name && track);
+    const struct {
+        const char* text;
+        const char* how;
+        std::function<void()> move;
+        QWidget* focus;
+    } cases[] = {
+        {"bad", "Tab", [&] { QTest::keyClick(name, Qt::Key_Tab); }, name},
+        {"bad", "Shift+Tab", [&] { QTest::keyClick(name, Qt::Key_Backtab, Qt::ShiftModifier); }, name},
+        {"bad", "a click", [&] { QTest::mouseClick(track, Qt::LeftButton); }, name},
+        {"good", "a click", [&] { QTest::mouseClick(track, Qt::LeftButton); }, track},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + ", " + c.how);
+        focus(name);
+        name->setText(QLatin1String(c.text));
+        c.move();
+        EXPECT_EQ(QApplication::focusWidget(), c.focus);
+    }
+    // Put right, the text lets the focus go.
+    focus(name);
+    name->setText(QStringLiteral("bad"));
+    QTest::keyClick(name, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), name);
+    name->setText(QStringLiteral("good"));
+    QTest::keyClick(name, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), name);
+}
+
+// Right and Left move between the fields of a date picker's text, the
+// field selected, stopping at the first and the last.
+TEST_F(Fields, TheArrowsMoveBetweenADatePickersFields)
+{
+    ASSERT_EQ(run(QStringLiteral("a := TDateTimePicker.Create(f); a.Parent := f; a.Left := 220; a.Top := 120;"
+                                 "a.Name := 'Picker'; a.Date := 46367")),
+              QString());
+    auto* picker = child<QDateTimeEdit>("Picker");
+    ASSERT_NE(picker, nullptr);
+    auto* text = picker->findChild<QLineEdit*>();
+    ASSERT_NE(text, nullptr);
+    const int last = picker->sectionCount() - 1;
+    ASSERT_GE(last, 2);
+    focus(picker);
+    QTest::keyClick(picker, Qt::Key_Home);
+    const struct {
+        Qt::Key key;
+        int field;
+    } steps[] = {{Qt::Key_Right, 1}, {Qt::Key_Right, 2}, {Qt::Key_Left, 1}, {Qt::Key_Left, 0}, {Qt::Key_Left, 0}};
+    for (const auto& s : steps) {
+        QTest::keyClick(picker, s.key);
+        EXPECT_EQ(picker->currentSectionIndex(), s.field);
+        EXPECT_EQ(text->selectedText(), picker->sectionText(picker->currentSection()));
+    }
+    for (int i = 0; i <= last; ++i)
+        QTest::keyClick(picker, Qt::Key_Right);
+    EXPECT_EQ(picker->currentSectionIndex(), last);
+    // Down steps the field the arrows chose, the others as they were.
+    QTest::keyClick(picker, Qt::Key_Left);
+    const auto fields = [&] {
+        QStringList texts;
+        for (int i = 0; i <= last; ++i)
+            texts << picker->sectionText(picker->sectionAt(i));
+        return texts;
+    };
+    const QStringList before = fields();
+    QTest::keyClick(picker, Qt::Key_Down);
+    const QStringList after = fields();
+    for (int i = 0; i <= last; ++i)
+        EXPECT_EQ(after[i] != before[i], i == last - 1) << i;
+}
+
+// A hot key holds one key with its modifiers: each key pressed takes the
+// place of the one before at once; Backspace clears it.
+TEST_F(Fields, EachKeyPressedInAHotKeyTakesThePlaceOfTheOneBefore)
+{
+    ASSERT_EQ(run(QStringLiteral("a := THotKey.Create(f); a.Parent := f; a.Left := 220; a.Top := 230; a.Name := 'Keys'")),
+              QString());
+    auto* keys = child<QKeySequenceEdit>("Keys");
+    ASSERT_NE(keys, nullptr);
+    focus(keys);
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int hotKey;
+    } steps[] = {
+        {Qt::Key_K, Qt::ControlModifier, 0x4000 + 'K'},
+        {Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier, 0x6000 + 'L'},
+        {Qt::Key_F5, Qt::AltModifier, 0x8000 + 0x74},
+        {Qt::Key_Backspace, Qt::NoModifier, 0},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.hotKey);
+        QTest::keyClick(keys, s.key, s.mods);
+        EXPECT_EQ(run(QStringLiteral("Result := f.FindComponent('Keys').HotKey")), QString::number(s.hotKey));
+        EXPECT_LE(keys->keySequence().count(), 1);
+    }
+}
+
+// A scroll bar stops at Tab, starts as the platform's does (0 to 100,
+// steps and pages of one) and its keys step it as the platform's do.
+TEST_F(Fields, AScrollBarsKeysStepItAsThePlatformsDo)
+{
+    ASSERT_EQ(run(QStringLiteral("a := TScrollBar.Create(f); a.Parent := f; a.Left := 220; a.Top := 260; a.Name := 'Bar'")),
+              QString());
+    for (const auto& [property, value] : {std::pair{"Min", "0"}, {"Max", "100"}, {"SmallChange", "1"}, {"LargeChange", "1"},
+                                          {"TabStop", "True"}})
+        EXPECT_EQ(run(QStringLiteral("Result := f.FindComponent('Bar').%1").arg(QLatin1String(property))),
+                  QLatin1String(value))
+            << property;
+    ASSERT_EQ(run(QStringLiteral("f.FindComponent('Bar').LargeChange := 10")), QString());
+    auto* bar = child<QScrollBar>("Bar");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->focusPolicy() & Qt::TabFocus);
+    const struct {
+        Qt::Key key;
+        int position;
+    } keys[] = {
+        {Qt::Key_Right, 51},    {Qt::Key_Down, 51},   {Qt::Key_Left, 49},  {Qt::Key_Up, 49},
+        {Qt::Key_PageDown, 60}, {Qt::Key_PageUp, 40}, {Qt::Key_Home, 0},   {Qt::Key_End, 100},
+    };
+    for (const char* kind : {"sbHorizontal", "sbVertical"})
+        for (const auto& c : keys) {
+            SCOPED_TRACE(QStringLiteral("%1, key %2").arg(QLatin1String(kind)).arg(c.key).toStdString());
+            ASSERT_EQ(run(QStringLiteral("f.FindComponent('Bar').Kind := %1; f.FindComponent('Bar').Position := 50").arg(QLatin1String(kind))), QString());
+            focus(bar);
+            QTest::keyClick(bar, c.key);
+            EXPECT_EQ(run(QStringLiteral("Result := f.FindComponent('Bar').Position")), QString::number(c.position));
+        }
+}
+
+// Tab goes past a scroll box to the controls on it, as past a panel.
+TEST_F(Fields, TabGoesIntoAScrollBoxNotToIt)
+{
+    ASSERT_EQ(run(QStringLiteral("a := TScrollBox.Create(f); a.Parent := f; a.Left := 220; a.Top := 230;"
+                                 "b := TEdit.Create(f); b.Parent := a; b.Name := 'InBox'; Result := a.TabStop")),
+              QStringLiteral("False"));
+    auto* apply = child<QPushButton>("Apply");
+    auto* inBox = child<QLineEdit>("InBox");
+    ASSERT_TRUE(apply && inBox);
+    focus(apply);
+    QTest::keyClick(apply, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), inBox);
+    QTest::keyClick(inBox, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), apply);
+}
+
+// The focus coming into a list box where no item is chosen chooses none;
+// Down then chooses the first.
+TEST_F(Fields, TabIntoAListBoxChoosesNoItem)
+{
+    ASSERT_EQ(run(QStringLiteral("a := TListBox.Create(f); a.Parent := f; a.Left := 220; a.Top := 230; a.Name := 'Rooms';"
+                                 "a.Items.Add('Hall'); a.Items.Add('Roof'); Result := a.ItemIndex")),
+              QStringLiteral("-1"));
+    auto* apply = child<QPushButton>("Apply");
+    auto* rooms = child<QListWidget>("Rooms");
+    ASSERT_TRUE(apply && rooms);
+    focus(apply);
+    QTest::keyClick(apply, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), rooms);
+    EXPECT_EQ(run(QStringLiteral("Result := f.FindComponent('Rooms').ItemIndex")), QStringLiteral("-1"));
+    QTest::keyClick(rooms, Qt::Key_Down);
+    EXPECT_EQ(run(QStringLiteral("Result := f.FindComponent('Rooms').ItemIndex")), QStringLiteral("0"));
+}
+
+// A click whose press the failing OnExit of the field left refused gives
+// no answer and runs no OnClick; a cancel still cancels, and Return (no
+// move of the focus) answers as ever.
+TEST_F(Fields, AClickAFailingOnExitRefusedDoesNothing)
+{
+    auto* name = child<QLineEdit>("Name1");
+    auto* ok = child<QPushButton>("Ok");
+    auto* cancel = child<QPushButton>("Cancel");
+    auto* apply = child<QPushButton>("Apply");
+    ASSERT_TRUE(name && ok && cancel && apply);
+    ASSERT_EQ(run(QStringLiteral("f.Ok.OnClick := 'ButtonClick'; f.Cancel.OnClick := 'ButtonClick';"
+                                 "f.Apply.OnClick := 'ButtonClick'")),
+              QString());
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        int result;
+        const char* heard;
+    } cases[] = {
+        {"a click on OK", [&] { QTest::mouseClick(ok, Qt::LeftButton); }, 0, ""},
+        {"a click on Apply", [&] { QTest::mouseClick(apply, Qt::LeftButton); }, 0, ""},
+        {"a click on Cancel", [&] { QTest::mouseClick(cancel, Qt::LeftButton); }, 2, "Cancel"},
+        {"Return", [&] { QTest::keyClick(name, Qt::Key_Return); }, 1, "Ok"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        form->SetModalResult(0);
+        focus(name);
+        name->setText(QStringLiteral("bad"));
+        heard();
+        c.act();
+        EXPECT_EQ(form->ModalResult(), c.result);
+        EXPECT_EQ(heard(), QLatin1String(c.heard));
+        EXPECT_EQ(QApplication::focusWidget(), name);
+        // Once the click is done with, the next is the user's own.
+        QCoreApplication::processEvents();
+    }
+    name->setText(QStringLiteral("good"));
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_EQ(form->ModalResult(), 1);
+    EXPECT_EQ(heard(), QStringLiteral("Ok"));
 }

@@ -603,3 +603,103 @@ TEST_F(FormScriptTest, WatchesOnAFormItsHandlerFreedShowAnError)
     EXPECT_EQ(shownForm(), nullptr);
     EXPECT_FALSE(win->scripter()->Running());
 }
+
+// An OnExit that fails keeps the focus in the field it would have left,
+// also when a breakpoint in it stopped the run first and F9 went on; the
+// error reaches the log and the form stays up.
+TEST_F(FormScriptTest, AnOnExitThatFailsKeepsTheFocusAlsoAfterABreakpoint)
+{
+    const char* const form = R"(object DbgForm: TDbgForm
+  Caption = 'Debug form'
+  ClientWidth = 220
+  ClientHeight = 120
+  object NameEdit: TEdit
+    Left = 8
+    Top = 8
+    OnExit = NameExit
+  end
+  object Other: TEdit
+    Left = 8
+    Top = 36
+  end
+  object Button1: TButton
+    Left = 8
+    Top = 64
+  end
+  object OkButton: TButton
+    Left = 100
+    Top = 64
+    ModalResult = 1
+  end
+end
+)";
+    // Editor lines are 0-based.
+    const char* const script = "{$FORM TDbgForm, Dbg.dfm}\n"                              // 0
+                               "procedure NameExit(Sender);\n"                            // 1
+                               "begin\n"                                                  // 2
+                               "  if NameEdit.Text = 'bad' then\n"                        // 3
+                               "    NameEdit.Tag := 1 div NameEdit.Tag;\n"                // 4
+                               "end;\n"                                                   // 5
+                               "procedure Calculate;\n"                                   // 6
+                               "var f;\n"                                                 // 7
+                               "begin\n"                                                  // 8
+                               "  f := TDbgForm.Create(nil);\n"                           // 9
+                               "  vorn.LogString('Result ' + IntToStr(f.ShowModal));\n"   // 10
+                               "  f.Free;\n"                                              // 11
+                               "end;\n";                                                  // 12
+    openProjectWithForm(script, form);
+    const auto field = [](const char* name) {
+        QWidget* shown = shownForm();
+        return shown ? shown->findChild<QLineEdit*>(QString::fromLatin1(name)) : nullptr;
+    };
+    const auto focusedName = [] { return shownForm()->focusWidget() ? shownForm()->focusWidget()->objectName() : QString(); };
+    const auto typeThenTab = [field](const char* text) {
+        return [field, text] {
+            QLineEdit* edit = field("NameEdit");
+            shownForm()->activateWindow();
+            QApplication::setActiveWindow(shownForm());
+            edit->setFocus(Qt::TabFocusReason);
+            edit->setText(QString::fromLatin1(text));
+            QTest::keyClick(edit, Qt::Key_Tab);
+        };
+    };
+    for (const bool breakpoint : {false, true}) {
+        SCOPED_TRACE(breakpoint ? "breakpoint" : "no breakpoint");
+        memo().SetCursor(0, 3);
+        if (memo().BreakPoint(3) != breakpoint)
+            key(Qt::Key_F5);
+        ASSERT_EQ(memo().BreakPoint(3), breakpoint);
+        QString afterBad, afterGood;
+        bool pausedThere = false;
+        userSteps.push_back({[&] { return field("NameEdit") != nullptr; }, typeThenTab("bad")});
+        if (breakpoint)
+            userSteps.push_back({[this] { return paused() && memo().ActiveLine() == 3; },
+                                 [&pausedThere] {
+                                     pausedThere = true;
+                                     keyInForm(Qt::Key_F9);
+                                 }});
+        // (F9 at the second stop, where the text is good)
+        userSteps.push_back({[this] { return !paused() && shownForm() != nullptr; },
+                             [&, goOn = typeThenTab("good")] {
+                                 afterBad = focusedName();
+                                 goOn();
+                             }});
+        if (breakpoint)
+            userSteps.push_back({[this] { return paused() && memo().ActiveLine() == 3; }, [] { keyInForm(Qt::Key_F9); }});
+        userSteps.push_back({[this] { return !paused() && shownForm() != nullptr; },
+                             [&] {
+                                 afterGood = focusedName();
+                                 QTest::mouseClick(formButton("OkButton"), Qt::LeftButton);
+                             }});
+        win->logPane()->clear();
+        run();
+        EXPECT_TRUE(userSteps.empty());
+        userSteps.clear();
+        EXPECT_EQ(pausedThere, breakpoint);
+        EXPECT_EQ(afterBad, QStringLiteral("NameEdit"));
+        EXPECT_EQ(afterGood, QStringLiteral("Other"));
+        const QString log = win->logPane()->toPlainText();
+        EXPECT_TRUE(log.contains(QStringLiteral("Division by zero"))) << log.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("Result 1"))) << log.toStdString();
+    }
+}

@@ -462,7 +462,7 @@ end;)";
 // button are the form's: they move the focus or click the button before
 // the focused control's (or the previewing form's) key handlers hear of
 // them, so a digits-only filter blocks none of them. A memo that wants
-// returns and tabs takes them, a grid editing a cell ends or cancels its
+// returns and tabs takes them (and Escape), a grid editing a cell ends or cancels its
 // edit with Return and Escape, Ctrl+Tab turns a page control's pages.
 TEST_F(FormByUser, DialogKeysAreTheFormsBeforeTheControlsHandlers)
 {
@@ -494,16 +494,16 @@ TEST_F(FormByUser, DialogKeysAreTheFormsBeforeTheControlsHandlers)
     }
     EXPECT_EQ(digits->text(), QStringLiteral("12"));
 
-    // The memo takes Return and Tab itself (its handler hears them); Escape
-    // is the form's.
+    // The memo takes Return, Tab and Escape itself (its handler hears
+    // them): a memo that wants returns wants all keys.
     auto* notes = child<QPlainTextEdit>("Notes");
     click(notes);
     ASSERT_TRUE(settled([&] { return focusIn("Notes"); }));
     clearLog();
     wm::typeAsUser({letter('a'), Return, letter('b'), Tab, letter('c'), Escape});
-    ASSERT_TRUE(settled([&] { return log().endsWith(QStringLiteral("cancel;")); })) << log().toStdString();
+    ASSERT_TRUE(settled([&] { return log().endsWith(QStringLiteral("memo 27;")); })) << log().toStdString();
     // (the form previews the keys the memo takes)
-    EXPECT_EQ(log(), QStringLiteral("memo 65;form 13;memo 13;memo 66;form 9;memo 9;memo 67;cancel;"));
+    EXPECT_EQ(log(), QStringLiteral("memo 65;form 13;memo 13;memo 66;form 9;memo 9;memo 67;form 27;memo 27;"));
     EXPECT_EQ(notes->toPlainText(), QStringLiteral("a\nb\tc"));
 
     // A grid editing a cell ends the edit with Return, drops it with Escape.

@@ -474,7 +474,8 @@ public:
         QObject::connect(action, &QAction::changed, this, [this] { sync(); });
         sync();
         auto run = [this] {
-            if (FAction && !FControl->property(OwnClickProperty).toBool())
+            if (FAction && !FControl->property(OwnClickProperty).toBool()
+                && !FControl->property(ClickRefusedProperty).toBool())
                 FAction->trigger();
         };
         if (auto* button = qobject_cast<QAbstractButton*>(control))

@@ -239,6 +239,8 @@ void countItemView(QObject* control, QWidget* window)
     });
 }
 
+// Right and Left move to the next and the previous field of a date
+// picker's text (the field selected), as the platform's picker does.
 // Alt+Down and F4 open a date picker's calendar, as its drop-down button
 // does (the date edit would step its date with Alt+Down and does nothing
 // with F4). The key presses the button as a click on it does, so the
@@ -252,6 +254,15 @@ protected:
     void keyPressEvent(QKeyEvent* event) override
     {
         const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+        if ((event->key() == Qt::Key_Right || event->key() == Qt::Key_Left) && mods == Qt::NoModifier) {
+            const int to = currentSectionIndex() + (event->key() == Qt::Key_Right ? 1 : -1);
+            if (to >= 0 && to < sectionCount()) {
+                setCurrentSectionIndex(to);
+                setSelectedSection(currentSection());
+            }
+            event->accept();
+            return;
+        }
         const bool opens = (event->key() == Qt::Key_Down && mods == Qt::AltModifier)
                            || (event->key() == Qt::Key_F4 && mods == Qt::NoModifier);
         if (!opens || !calendarPopup() || isReadOnly()) {
@@ -318,8 +329,16 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
         QPointer<QWidget> form = window;
         QObject::connect(button, &QPushButton::clicked, button, [button, form]() {
             const int result = button->property(ModalResultProperty).toInt();
-            if (result != 0 && form
-                && (result == 2 /* mrCancel */ || button->property("vornCancel").toBool() || !AnswerRefused(form)))
+            // A click a masked edit refuses does nothing (its OnClick and
+            // action do not run either): one that would answer the form,
+            // and one whose press took the focus from the edit; so does
+            // one whose press the OnExit of the control left refused.
+            const bool cancels = result == 2 /* mrCancel */ || button->property("vornCancel").toBool();
+            const bool refused = form && !cancels
+                                 && (form->property(ExitFailedProperty).toBool()
+                                     || (result != 0 ? AnswerRefused(form) : EditRefusing(form)));
+            button->setProperty(ClickRefusedProperty, refused);
+            if (result != 0 && form && !refused)
                 form->setProperty(ModalResultProperty, result);
             // A close button closes its form.
             if (button->property("vornKind").toInt() == 6 && form)
@@ -360,7 +379,7 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
         control = box;
         break;
     }
-    case Kind::ScrollBar: control = new QScrollBar(Qt::Horizontal, parent); break;
+    case Kind::ScrollBar: control = new formwidgets::ScrollBar(parent); break;
     case Kind::TrackBar: {
         auto* slider = new formwidgets::TrackBar(parent);
         slider->setRange(0, 10);
@@ -412,8 +431,10 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
         control = bevel;
         break;
     }
+    // A scroll box holds controls: the focus goes to them, never to it.
     case Kind::ScrollBox: {
         auto* area = new QScrollArea(parent);
+        area->setFocusPolicy(Qt::NoFocus);
         area->setWidget(new QWidget);
         new ScrollContent(area->widget());
         control = area;
@@ -558,7 +579,7 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
     case Kind::PaintBox: control = new formwidgets::PaintBox(parent); break;
     case Kind::UpDown: control = new formwidgets::UpDown(parent); break;
     case Kind::HotKey: {
-        auto* edit = new QKeySequenceEdit(parent);
+        auto* edit = new formwidgets::HotKeyEdit(parent);
         // One key with its modifiers; a combination the control refuses
         // takes its Modifiers instead.
         QObject::connect(edit, &QKeySequenceEdit::keySequenceChanged, edit, [edit](const QKeySequence& keys) {

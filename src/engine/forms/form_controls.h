@@ -78,6 +78,9 @@ bool RefusesAnswer(QWidget* control);
 // that text, or it has the focus still): a button's modal result, but a
 // cancel's, is no answer.
 bool AnswerRefused(QWidget* window);
+// A masked edit of the window that the focus left refuses its text (it is
+// about to take the focus back, or says so).
+bool EditRefusing(QWidget* window);
 // Where a control's children go: the page of a scroll box, the menu of a
 // menu item, the control itself for the others; nullptr for controls that
 // hold none.
@@ -242,6 +245,11 @@ inline const char* const DragShapeProperty = "vornDragShape";
 // handler, not its action; on a standard edit action whose OnExecute is
 // bound: that runs instead of the edit.
 inline const char* const OwnClickProperty = "vornOwnClick";
+// The button's last click was refused by a masked edit: it does nothing.
+inline const char* const ClickRefusedProperty = "vornClickRefused";
+// A window's control whose OnExit failed kept the focus: the click of the
+// press that moved it gives no answer.
+inline const char* const ExitFailedProperty = "vornExitFailed";
 // On a popup menu: the control whose context menu it showed last.
 inline const char* const PopupComponentProperty = "vornPopupComponent";
 // Set on a control while the program changes its selection (TabIndex,

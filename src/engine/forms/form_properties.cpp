@@ -167,11 +167,18 @@ bool TakesEscape(const QWidget* control)
     return check && !edit->inputMask().isEmpty() && check->changed();
 }
 
-bool AnswerRefused(QWidget* window)
+bool EditRefusing(QWidget* window)
 {
     for (const QLineEdit* edit : window->findChildren<QLineEdit*>())
         if (const MaskCheck* check = formwidgets::HelperOf<MaskCheck>(edit); check && check->refusing())
             return true;
+    return false;
+}
+
+bool AnswerRefused(QWidget* window)
+{
+    if (EditRefusing(window))
+        return true;
     // (An accelerator clicks the button with the focus where it was.)
     QWidget* focus = window->focusWidget();
     return focus && RefusesAnswer(focus);

@@ -277,23 +277,63 @@ void Splitter::mouseReleaseEvent(QMouseEvent* e)
 // ---------------------------------------------------------------------------
 // Track bar
 
+namespace {
+
+// The step a key makes on the platform's track bar or scroll bar
+// (SliderNoAction: Qt's way).
+QAbstractSlider::SliderAction platformStep(const QKeyEvent* e)
+{
+    if (e->modifiers() & ~Qt::KeypadModifier)
+        return QAbstractSlider::SliderNoAction;
+    switch (e->key()) {
+    case Qt::Key_Left: case Qt::Key_Up: return QAbstractSlider::SliderSingleStepSub;
+    case Qt::Key_Right: case Qt::Key_Down: return QAbstractSlider::SliderSingleStepAdd;
+    case Qt::Key_PageUp: return QAbstractSlider::SliderPageStepSub;
+    case Qt::Key_PageDown: return QAbstractSlider::SliderPageStepAdd;
+    default: return QAbstractSlider::SliderNoAction;
+    }
+}
+
+} // namespace
+
 void TrackBar::keyPressEvent(QKeyEvent* e)
 {
-    SliderAction action = SliderNoAction;
-    if (!(e->modifiers() & ~Qt::KeypadModifier))
-        switch (e->key()) {
-        case Qt::Key_Left: case Qt::Key_Up: action = SliderSingleStepSub; break;
-        case Qt::Key_Right: case Qt::Key_Down: action = SliderSingleStepAdd; break;
-        case Qt::Key_PageUp: action = SliderPageStepSub; break;
-        case Qt::Key_PageDown: action = SliderPageStepAdd; break;
-        default: break;
-        }
+    const SliderAction action = platformStep(e);
     if (action == SliderNoAction) {
         QSlider::keyPressEvent(e);
         return;
     }
     triggerAction(action);
     setRepeatAction(SliderNoAction);
+    e->accept();
+}
+
+void ScrollBar::keyPressEvent(QKeyEvent* e)
+{
+    const SliderAction action = platformStep(e);
+    if (action == SliderNoAction) {
+        QScrollBar::keyPressEvent(e);
+        return;
+    }
+    triggerAction(action);
+    setRepeatAction(SliderNoAction);
+    e->accept();
+}
+
+void HotKeyEdit::keyPressEvent(QKeyEvent* e)
+{
+    const int key = e->key();
+    if (key == Qt::Key_Control || key == Qt::Key_Shift || key == Qt::Key_Alt || key == Qt::Key_Meta
+        || key == Qt::Key_AltGr || key == Qt::Key_unknown || key == 0) {
+        QKeySequenceEdit::keyPressEvent(e);
+        return;
+    }
+    const Qt::KeyboardModifiers mods =
+        e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (key == Qt::Key_Backspace && !mods)
+        setKeySequence(QKeySequence());
+    else
+        setKeySequence(QKeySequence(QKeyCombination(mods, Qt::Key(key))));
     e->accept();
 }
 
@@ -636,6 +676,15 @@ QValidator::State SpinEdit::validate(QString& text, int& pos) const
     bool ok = false;
     typed.toInt(&ok);
     return ok ? QValidator::Intermediate : state;
+}
+
+void SpinEdit::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_PageUp || e->key() == Qt::Key_PageDown) {
+        e->accept();
+        return;
+    }
+    QSpinBox::keyPressEvent(e);
 }
 
 void SpinEdit::fixup(QString& text) const
@@ -1586,11 +1635,16 @@ void Grid::mouseReleaseEvent(QMouseEvent* e)
 void Grid::keyPressEvent(QKeyEvent* e)
 {
     // Return (which no default button took) opens the current cell's
-    // editor, as F2 does.
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !(e->modifiers() & ~Qt::KeypadModifier)
+    // editor with its text selected; F2 opens it with the caret at the
+    // end of the text, nothing selected.
+    const bool f2 = e->key() == Qt::Key_F2;
+    if ((f2 || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !(e->modifiers() & ~Qt::KeypadModifier)
         && state() != EditingState && (editTriggers() & EditKeyPressed) && currentIndex().isValid()) {
-        if (edit(currentIndex(), EditKeyPressed, e))
+        if (edit(currentIndex(), EditKeyPressed, e)) {
+            if (auto* editor = qobject_cast<QLineEdit*>(indexWidget(currentIndex())); editor && f2)
+                editor->end(false);
             return;
+        }
     }
     const QItemSelection before = selectionModel()->selection();
     const QPersistentModelIndex current = currentIndex();
@@ -1768,6 +1822,14 @@ void ListBox::keyboardSearch(const QString& search)
     const int found = dataFind && !FSearch.isEmpty() ? dataFind(FSearch) : -1;
     if (found >= 0 && found < count())
         setCurrentRow(found);
+}
+
+void ListBox::focusInEvent(QFocusEvent* event)
+{
+    const bool none = !currentIndex().isValid();
+    QListWidget::focusInEvent(event);
+    if (none && currentIndex().isValid() && !selectionModel()->isSelected(currentIndex()))
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
 }
 
 void ListBox::keyPressEvent(QKeyEvent* event)

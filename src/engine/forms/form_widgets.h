@@ -11,9 +11,11 @@
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QKeySequence>
+#include <QKeySequenceEdit>
 #include <QListView>
 #include <QListWidget>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QPointer>
 #include <QVariant>
 #include <QSlider>
@@ -129,15 +131,48 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 };
 
+// A scroll bar stops at Tab and takes the keys as the platform's does:
+// Left, Up and Page Up towards the least position, Right, Down and Page
+// Down towards the greatest, Home and End to either end. It starts as the
+// platform's: positions 0 to 100, each step and page one.
+class ScrollBar : public QScrollBar {
+public:
+    explicit ScrollBar(QWidget* parent) : QScrollBar(Qt::Horizontal, parent)
+    {
+        setFocusPolicy(Qt::StrongFocus);
+        setRange(0, 100);
+        setSingleStep(1);
+        setPageStep(1);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+};
+
+// A hot key edit holds one key with its modifiers: each key pressed takes
+// the place of the one before at once (Backspace clears it), where Qt's
+// edit would record up to four in a row.
+class HotKeyEdit : public QKeySequenceEdit {
+public:
+    explicit HotKeyEdit(QWidget* parent) : QKeySequenceEdit(parent) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+};
+
 // A spin edit whose text takes any whole number while it is typed: once
 // the typing is done (the focus leaves, Return) a number beyond the bounds
 // becomes the nearest bound, and a text that is no number gives the value
-// back that the edit had.
+// back that the edit had. The arrow keys step it; the page keys do
+// nothing, as in the platform's spin edit.
 class SpinEdit : public QSpinBox {
 public:
     explicit SpinEdit(QWidget* parent) : QSpinBox(parent) {}
     QValidator::State validate(QString& text, int& pos) const override;
     void fixup(QString& text) const override;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
 };
 
 // A rectangle, square, rounded rectangle or square, ellipse or circle in a
@@ -417,6 +452,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // The focus coming chooses no item where none was chosen (Qt would make
+    // the first one current, which is the list's ItemIndex).
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     bool FVirtual = false;

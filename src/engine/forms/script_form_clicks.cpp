@@ -79,7 +79,7 @@ void bindClick(const EventBinding& b)
     if (auto* button = qobject_cast<QAbstractButton*>(control)) {
         QObject::connect(button, &QAbstractButton::pressed, button, [button] { notePress(button); });
         QObject::connect(button, &QAbstractButton::clicked, button, [button, notify] {
-            if (clickChangedState(button))
+            if (clickChangedState(button) && !button->property(formcontrols::ClickRefusedProperty).toBool())
                 notify();
         });
     } else if (auto* item = qobject_cast<QAction*>(control))

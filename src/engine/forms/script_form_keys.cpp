@@ -3,6 +3,7 @@
 // click the form's default and cancel buttons, and a control hears the
 // focus come and go.
 #include "engine/forms/form_controls.h"
+#include "engine/forms/form_life.h"
 #include "engine/forms/form_widgets.h"
 #include "engine/forms/script_form_internal.h"
 
@@ -16,6 +17,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QTimer>
 #include <QWidget>
 #include <utility>
 
@@ -30,8 +32,8 @@ namespace {
 // with them take them), Ctrl+Tab and Ctrl+Shift+Tab turn the pages of the
 // page or tab control it lies on, Return clicks the focused button or the
 // form's default button (a memo that wants returns and the editor of an
-// item or a cell take it), Escape the cancel button (the editor of an item
-// or a cell takes it). Then each key goes to the form's handler when the
+// item or a cell take it), Escape the cancel button (a memo that wants
+// returns and the editor of an item or a cell take it). Then each key goes to the form's handler when the
 // form previews keys, then to the handler of the control that has the
 // focus; without preview the form's handler hears only the keys typed
 // while no control has the focus, as the platform's forms do.
@@ -243,7 +245,8 @@ private:
         const bool enter = isReturn(key);
         if ((!enter && key->key() != Qt::Key_Escape) || mods)
             return FormKey::None;
-        if (editedView(widget) || (enter && isMemo(widget) && wantsReturns(widget))
+        // A memo that wants returns wants all keys: Escape too.
+        if (editedView(widget) || (isMemo(widget) && wantsReturns(widget))
             || (!enter && formcontrols::TakesEscape(widget)))
             return FormKey::None;
         // A focused push button takes Return as its own click; other
@@ -344,12 +347,21 @@ public:
 private:
     void go(const QPointer<QObject>& target, int move)
     {
-        // Each control left is left before its OnExit runs.
+        const QPointer<QObject> from = focused();
+        // Each control left is left before its OnExit runs. An OnExit that
+        // fails ends the move where it began: the focus goes back to the
+        // control it left, which has it still.
         while (focused() != FWindow && target && !holds(focused(), target)) {
             const QPointer<QObject> left = focused();
             FFocused = parentOf(left);
-            if (!run(left, "OnExit", move))
+            bool failed = false;
+            if (!run(left, "OnExit", move, &failed)) {
+                if (failed && from && !formlife::Freeing::Under()) {
+                    takeBack(from);
+                    refuseClick();
+                }
                 return;
+            }
         }
         while (target && focused() != target) {
             QObject* next = target;
@@ -362,18 +374,64 @@ private:
     }
     // False when the move ends: the form went, or the handler moved the
     // focus again.
-    bool run(QObject* control, const char* event, int move)
+    // failed (when given) tells that the handler failed, the form and the
+    // tracker still there.
+    bool run(QObject* control, const char* event, int move, bool* failed = nullptr)
     {
         const EventSlots* bound = control ? formwidgets::HelperOf<EventSlots>(control) : nullptr;
         if (const Fire* fire = bound ? bound->bound(event) : nullptr) {
             const std::shared_ptr<TScriptForm::HandlerState> state = FState;
             const QPointer<FocusTracker> self(this);
             std::vector<TVarRec> args;
-            (*fire)(args);
+            const bool ran = (*fire)(args);
             if (!state->alive || !self)
                 return false;
+            if (!ran && failed) {
+                *failed = true;
+                return false;
+            }
         }
         return move == FMoves;
+    }
+    // A button whose press moved the focus refuses the click its release
+    // makes, as the press's error took it (the error said, the user acts
+    // anew): the window says so until the release is done with, or the
+    // next key.
+    void refuseClick()
+    {
+        if (!FWindow)
+            return;
+        FWindow->setProperty(formcontrols::ExitFailedProperty, true);
+        if (!std::exchange(FWatching, true))
+            qApp->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (FWatching && (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonRelease)) {
+            FWatching = false;
+            qApp->removeEventFilter(this);
+            const QPointer<QWidget> window = FWindow;
+            const auto done = [window] {
+                if (window)
+                    window->setProperty(formcontrols::ExitFailedProperty, false);
+            };
+            if (event->type() == QEvent::KeyPress)
+                done();
+            else
+                QTimer::singleShot(0, this, done);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+    // The focus back on the control a move began from.
+    void takeBack(const QPointer<QObject>& control)
+    {
+        FFocused = control;
+        auto* widget = qobject_cast<QWidget*>(control.data());
+        if (!widget || !FWindow || !FWindow->isVisible() || !widget->isVisible() || !widget->isEnabled())
+            return;
+        // (Its own move, which finds the focus where it is: no events.)
+        QWidget* inner = widget->focusProxy() ? widget->focusProxy() : widget;
+        inner->setFocus(Qt::OtherFocusReason);
     }
     // The control that has the focus in the form (the window: none).
     QObject* focused() const { return FFocused ? FFocused.data() : FWindow.data(); }
@@ -396,6 +454,7 @@ private:
     QPointer<QObject> FFocused;    // the control the form's focus is in (none: the form)
     QPointer<QObject> FEntering;   // the control a move goes to now
     int FMoves = 0;                // the moves the window's focus made
+    bool FWatching = false;        // for the end of a refused click
 };
 
 } // namespace
