@@ -164,7 +164,7 @@ TFormSelectItem::TFormSelectItem(QWidget* parent) : QDialog(parent)
     PageControl1->setCurrentIndex(2);
 
     Label2 = new QLabel(QStringLiteral("Preview:"), this);
-    vleDetails = ide::NewNameValueGrid(this, 150, 522);
+    vleDetails = ide::NewNameValueGrid(this, 150);
     vleDetails->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
     Button1 = new QPushButton(QStringLiteral("Ok"), this);

@@ -14,11 +14,13 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -433,6 +435,29 @@ TEST_F(SelectItem, ProjectItemsNewItemsAndAClearedSelection)
     EXPECT_EQ(cancelled, QDialog::Rejected);
     EXPECT_EQ(dialog.selectedItem, nullptr);
     EXPECT_EQ(dialog.selectedExistingItem, nullptr);
+}
+
+// The preview's value column takes the width the key column leaves, with
+// no scroll bar to reach it, at the window's first size and when it is
+// narrowed, widened and narrowed again.
+TEST_F(SelectItem, ThePreviewFitsTheWindowsWidth)
+{
+    present([&] {
+        tooltest::ChooseInCombo(dialog.cbNewFromClassIdentifier, QStringLiteral("ductless"));
+        QTest::mouseClick(dialog.btnNewFromClassIdentifier, Qt::LeftButton);
+        QTableWidget* grid = dialog.vleDetails;
+        ASSERT_GT(grid->rowCount(), 0);
+        QHeaderView* header = grid->horizontalHeader();
+        for (const int width : {0, 480, 900, 480}) {
+            SCOPED_TRACE(width);
+            if (width)
+                dialog.resize(width, dialog.height());
+            ASSERT_TRUE(waitFor([&] {
+                return header->sectionSize(0) + header->sectionSize(1) == grid->viewport()->width();
+            })) << header->sectionSize(0) << " + " << header->sectionSize(1) << " in " << grid->viewport()->width();
+            EXPECT_FALSE(grid->horizontalScrollBar()->isVisible());
+        }
+    });
 }
 
 // A large catalog: the list follows the search text without rebuilding
