@@ -631,6 +631,41 @@ TEST_F(SelectItem, TheKeyboardStartsOnTheOpenPagesFirstControl)
     }
 }
 
+// Ctrl+Tab and Ctrl+Shift+Tab turn the pages from the first control of
+// each, the class combo boxes too, and the keyboard lands on the first
+// control of the page turned to.
+TEST_F(SelectItem, CtrlTabTurnsThePagesFromEveryPage)
+{
+    QWidget* const first[] = {dialog.lbProjectItems, dialog.edtSearchText, dialog.cbNewFromClassIdentifier};
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int step;
+    } cases[] = {
+        {Qt::Key_Tab, Qt::ControlModifier, 1},
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 2},
+    };
+    present(
+        [&] {
+            dialog.activateWindow();
+            QApplication::setActiveWindow(&dialog);
+            for (const auto& c : cases)
+                for (int page = 0; page < 3; ++page) {
+                    SCOPED_TRACE(testing::Message() << "page " << page << " step " << c.step);
+                    dialog.PageControl1->setCurrentIndex(page);
+                    // The catalog page's class box, which holds no search text.
+                    QWidget* from = page == 1 ? static_cast<QWidget*>(dialog.cbCatalogClassIdentifier) : first[page];
+                    from->setFocus();
+                    ASSERT_EQ(QApplication::focusWidget(), from);
+                    QTest::keyClick(from, c.key, c.mods);
+                    const int next = (page + c.step) % 3;
+                    EXPECT_EQ(dialog.PageControl1->currentIndex(), next);
+                    EXPECT_EQ(QApplication::focusWidget(), first[next]);
+                }
+        },
+        false);
+}
+
 // The catalog list follows the keyboard: the arrows move the choice and
 // the preview (Tab into the list chooses nothing), and Return or Ok takes
 // the highlighted entry, also after a click on another one.
