@@ -76,7 +76,18 @@ bool TFormMain::OfferToSaveChanges() { return askSaveQuestion(); }
 bool TFormMain::OpenProjectFile(const QString& fileName)
 {
     bool loaded = false;
-    guarded([&] { loaded = loadProjectFile(fileName); });
+    guarded([&] {
+        try {
+            loaded = loadProjectFile(fileName);
+        } catch (Exception& e) {
+            // The reader's texts name no file: a first line says which
+            // (file errors name it already).
+            if (!e.inheritsFrom("EInOutError"))
+                e.setMessage(QStringLiteral("Cannot load the project file \"%1\".\n%2")
+                                 .arg(QDir::toNativeSeparators(fileName), e.message()));
+            throw;
+        }
+    });
     return loaded;
 }
 
@@ -85,7 +96,10 @@ bool TFormMain::loadProjectFile(const QString& fileName)
     if (!QFileInfo::exists(fileName))
         return false;
     // A file that fails to load raises here and leaves the project as it was.
-    m_project->LoadFromDiskFile(fileName);
+    // A file that holds no project gives a new, empty one: the previous
+    // project's texts, options and script must not be saved into it.
+    if (!m_project->LoadFromDiskFile(fileName))
+        m_project->ClearTextsFlagsAndScript();
     // A paused run must not go on over another project's data.
     if (ScriptRunning())
         atScripter1->Halt();

@@ -77,7 +77,8 @@ const char* const kSampleScript[] = {
 // Marks a control while it holds the keyboard focus with a frame in the
 // highlight colour, where the style marks none: the tool box headers, the
 // property grids, whose selected rows look the same with and without it,
-// and the watch list, which may have no row at all.
+// and the watch list and the item class and value list lists, which may
+// have no row at all.
 class FocusMark : public QWidget {
 public:
     explicit FocusMark(QWidget* control) : QWidget(control)
@@ -342,11 +343,13 @@ void TFormMain::createWidgets()
     lbItemClasses = new QListWidget(ToolBox);
     lbItemClasses->setObjectName(QStringLiteral("lbItemClasses"));
     lbItemClasses->setContextMenuPolicy(Qt::CustomContextMenu);
+    new FocusMark(lbItemClasses);
     ToolBox->addItem(lbItemClasses, QStringLiteral("Item Classes"));
 
     lbValueLists = new QListWidget(ToolBox);
     lbValueLists->setObjectName(QStringLiteral("lbValueLists"));
     lbValueLists->setContextMenuPolicy(Qt::CustomContextMenu);
+    new FocusMark(lbValueLists);
     ToolBox->addItem(lbValueLists, QStringLiteral("Value Lists"));
 
     auto* debugEnv = new QWidget(ToolBox);

@@ -62,7 +62,7 @@ TFormProjectView::TFormProjectView(QWidget* parent) : QWidget(parent, Qt::Tool)
 
     auto* panel1 = new QWidget(Splitter1);
     lblDetails = new QLabel(QStringLiteral("Details of selected structure item:"), panel1);
-    vleDetails = ide::NewNameValueGrid(panel1, 246, 228);
+    vleDetails = ide::NewNameValueGrid(panel1, 246);
     vleDetails->setSelectionBehavior(QAbstractItemView::SelectRows);
     auto* right = new QVBoxLayout(panel1);
     right->addWidget(lblDetails);

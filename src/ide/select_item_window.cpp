@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -164,7 +165,7 @@ TFormSelectItem::TFormSelectItem(QWidget* parent) : QDialog(parent)
     PageControl1->setCurrentIndex(2);
 
     Label2 = new QLabel(QStringLiteral("Preview:"), this);
-    vleDetails = ide::NewNameValueGrid(this, 150, 522);
+    vleDetails = ide::NewNameValueGrid(this, 150);
     vleDetails->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
     Button1 = new QPushButton(QStringLiteral("Ok"), this);
@@ -213,6 +214,18 @@ TFormSelectItem::TFormSelectItem(QWidget* parent) : QDialog(parent)
     connect(edtSearchText, &QLineEdit::textChanged, this, ide::GuardedSlot(this, [this] { edtSearchTextChange(); }));
     connect(btnNewFromClassIdentifier, &QPushButton::clicked, this,
             ide::GuardedSlot(this, [this] { btnNewFromClassIdentifierClick(); }));
+    // Ctrl+Tab and Ctrl+Shift+Tab turn the pages from every control (a
+    // class combo box would take them as typed text), and the keyboard goes
+    // on where one types first on the page.
+    const std::pair<QKeySequence, int> turns[] = {{QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
+                                                  {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1},
+                                                  {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1}};
+    for (const auto& [keys, step] : turns)
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, [this, step = step] {
+            const int pages = PageControl1->count();
+            PageControl1->setCurrentIndex((PageControl1->currentIndex() + step + pages) % pages);
+            focusFirstControl();
+        });
 }
 
 TFormSelectItem::~TFormSelectItem() = default;
@@ -238,6 +251,11 @@ void TFormSelectItem::showEvent(QShowEvent* event)
     ide::FitToScreen(this);
     // The keyboard starts where one types first on the open page, not on
     // the page tabs.
+    focusFirstControl();
+}
+
+void TFormSelectItem::focusFirstControl()
+{
     QWidget* const first[] = {lbProjectItems, edtSearchText, cbNewFromClassIdentifier};
     const int page = PageControl1->currentIndex();
     if (page >= 0 && page < int(std::size(first)))

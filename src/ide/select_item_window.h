@@ -60,6 +60,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Where one types first on the open page.
+    void focusFirstControl();
     void LoadSearchIndex();
     void FillClassIdentifiers();
     void FillProjectItems();

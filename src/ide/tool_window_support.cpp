@@ -117,14 +117,13 @@ void FillNameValueGrid(QTableWidget* grid, NameValueRows rows)
     grid->setUpdatesEnabled(true);
 }
 
-QTableWidget* NewNameValueGrid(QWidget* parent, int keyWidth, int valueWidth)
+QTableWidget* NewNameValueGrid(QWidget* parent, int keyWidth)
 {
     auto* grid = new QTableWidget(0, 2, parent);
     grid->setHorizontalHeaderLabels({QStringLiteral("Key"), QStringLiteral("Value")});
     grid->verticalHeader()->hide();
     grid->setColumnWidth(0, keyWidth);
-    grid->setColumnWidth(1, valueWidth);
-    grid->horizontalHeader()->setStretchLastSection(true);
+    StretchLastColumn(grid->horizontalHeader());
     ShowCutTextsInToolTips(grid);
     return grid;
 }

@@ -39,8 +39,9 @@ using NameValueRows = std::vector<std::pair<QString, QString>>;
 // and shows them in a two-column grid. The keys cannot be edited (what is
 // copied from a row is its key); the values can.
 void FillNameValueGrid(QTableWidget* grid, NameValueRows rows);
-// A two-column grid with the titles "Key" and "Value".
-QTableWidget* NewNameValueGrid(QWidget* parent, int keyWidth, int valueWidth);
+// A two-column grid with the titles "Key" and "Value"; the value column
+// takes the width the key column leaves.
+QTableWidget* NewNameValueGrid(QWidget* parent, int keyWidth);
 
 void SetClipboardText(const QString& text);
 

@@ -163,8 +163,12 @@ public:
     // Replaces the content with the file's. The file is read completely
     // into new maps first: a file that fails to load leaves the project,
     // fileName and isChanged untouched and raises. An empty (or null) file
-    // loads as an empty project.
-    void LoadFromDiskFile(const QString& filename);
+    // loads as an empty project that keeps the texts, flags and script it
+    // had; the answer is then false.
+    bool LoadFromDiskFile(const QString& filename);
+    // Empties the four texts, the 20 flags and the script, as a new project
+    // has them.
+    void ClearTextsFlagsAndScript();
     // The project file's JSON text.
     QString ToProjectFileText() const;
 

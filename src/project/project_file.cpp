@@ -1048,7 +1048,7 @@ void TProject::SaveToDiskFile(const QString& filename)
     isChanged = false;
 }
 
-void TProject::LoadFromDiskFile(const QString& filename)
+bool TProject::LoadFromDiskFile(const QString& filename)
 {
     QFile file(filename);
     if (!file.open(QIODevice::ReadOnly))
@@ -1111,7 +1111,7 @@ void TProject::LoadFromDiskFile(const QString& filename)
     valueLists = std::move(loaded.lists);
     FGlobalScriptProperties = std::move(globals);
     if (empty)
-        return;  // an empty file: an empty project, isChanged as it was
+        return false;  // an empty file: an empty project, isChanged as it was
     clientCompanyName = loaded.texts[0];
     buildingType = loaded.texts[1];
     selectedProgramName = loaded.texts[2];
@@ -1122,4 +1122,18 @@ void TProject::LoadFromDiskFile(const QString& filename)
 #undef X
     currentScript = loaded.currentScript;
     isChanged = false;
+    return true;
+}
+
+void TProject::ClearTextsFlagsAndScript()
+{
+    clientCompanyName.clear();
+    buildingType.clear();
+    selectedProgramName.clear();
+    comment.clear();
+#define X(flag) flag = false;
+    VORN_PROJECT_FLAGS(X)
+    VORN_PROJECT_FT_FLAGS(X)
+#undef X
+    currentScript.clear();
 }

@@ -688,6 +688,133 @@ TEST_F(MainWindowTest, AProjectWithAnEmptyScriptEmptiesTheEditor)
     EXPECT_EQ(readScriptOf(empty), QStringLiteral("// new"));
 }
 
+// A file that holds no project (0 bytes) loads as a new, empty project:
+// the company, texts, options and script of the project shown before are
+// not kept, so a later save cannot write them into that file.
+TEST_F(MainWindowTest, AnEmptyProjectFileLoadsAsANewEmptyProject)
+{
+    QTemporaryDir dir;
+    const QString before = dir.filePath(QStringLiteral("before.vornproj"));
+    {
+        TProject p;
+        p.LoadFromDiskFile(exampleProject());
+        p.showExistingItem = true;
+        p.evaluateOnFTProposalData = true;
+        p.SaveToDiskFile(before);
+    }
+    const QString empty = dir.filePath(QStringLiteral("empty.vornproj"));
+    {
+        QFile f(empty);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(win->LoadProject(before));
+    ASSERT_FALSE(win->currentProject()->comment.isEmpty());
+    ASSERT_TRUE(win->LoadProject(empty));
+    EXPECT_EQ(memo().Text(), QString());
+    EXPECT_EQ(win->windowTitle(), QStringLiteral("VORN IDE -  (%1)").arg(empty));
+    memo().SetCursor(0, 0);
+    editor().setFocus();
+    QTest::keyClicks(&editor(), QStringLiteral("// new"));
+    key(Qt::Key_S, Qt::ControlModifier);
+    // What was written is a new project with the script typed.
+    TProject saved;
+    saved.LoadFromDiskFile(empty);
+    TProject expected;
+    expected.currentScript = QStringLiteral("// new");
+    EXPECT_EQ(saved.ToProjectFileText(), expected.ToProjectFileText());
+}
+
+// Ctrl+S refuses a project file that nobody may write, whoever runs the
+// program (the superuser too), with the file's own error, and leaves the
+// file and the unsaved edit as they were; a file the owner may write is
+// written and keeps its mode.
+TEST_F(MainWindowTest, SavingKeepsTheProjectFilesModeAndRefusesAReadOnlyOne)
+{
+    using P = QFileDevice;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("modes.vornproj"));
+    const QFileDevice::Permissions modeBits = P::ReadOwner | P::WriteOwner | P::ExeOwner | P::ReadGroup
+                                              | P::WriteGroup | P::ExeGroup | P::ReadOther | P::WriteOther
+                                              | P::ExeOther;
+    const struct {
+        const char* name;
+        QFileDevice::Permissions mode;
+        bool refused;
+    } cases[] = {
+        {"0264", P::WriteOwner | P::ReadGroup | P::WriteGroup | P::ReadOther, false},
+        {"0444", P::ReadOwner | P::ReadGroup | P::ReadOther, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::copy(exampleProject(), path));
+        ASSERT_TRUE(QFile::setPermissions(path, P::ReadOwner | P::WriteOwner));
+        ASSERT_TRUE(win->LoadProject(path));
+        ASSERT_TRUE(QFile::setPermissions(path, c.mode));
+        memo().SetCursor(0, 0);
+        editor().setFocus();
+        QTest::keyClicks(&editor(), QStringLiteral("// mine "));
+        ModalAnswer box;
+        if (c.refused)
+            answerNextBox(QMessageBox::Ok, &box);
+        key(Qt::Key_S, Qt::ControlModifier);
+        if (c.refused) {
+            ASSERT_TRUE(waitFor([&box] { return box.seen; })) << "no error was shown";
+            EXPECT_EQ(box.text, QStringLiteral("Cannot write file \"%1\". Existing file %1 is not writable").arg(path));
+        }
+        EXPECT_EQ(memo().Modified(), c.refused);
+        EXPECT_EQ(QFileInfo(path).permissions() & modeBits, c.mode);
+        ASSERT_TRUE(QFile::setPermissions(path, P::ReadOwner | P::WriteOwner));
+        EXPECT_EQ(readScriptOf(path).startsWith(QLatin1String("// mine ")), !c.refused);
+    }
+}
+
+// A project file that cannot be read is named in the error shown, above the
+// reader's own text; the project shown stays as it was.
+TEST_F(MainWindowTest, AProjectFileThatFailsToLoadIsNamedInTheError)
+{
+    const QString path = QDir(casehelpers::GetProjectsFolder()).filePath(QStringLiteral("broken.vornproj"));
+    const char* const contents[] = {"[1]", "{\"comment\":", "{\"comment\":5}", "{\"areaData\":{\"listHelper\":7}}"};
+    ASSERT_TRUE(win->LoadProject(exampleProject()));
+    const QString title = win->windowTitle();
+    for (const char* content : contents) {
+        SCOPED_TRACE(content);
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(content);
+        }
+        QString readerText;
+        try {
+            TProject p;
+            p.LoadFromDiskFile(path);
+        } catch (const Exception& e) {
+            readerText = e.message();
+        }
+        ASSERT_FALSE(readerText.isEmpty()) << "the file loads";
+        ModalSteps steps;
+        steps.then<QFileDialog>([](QFileDialog* d) {
+            auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(edit, nullptr);
+            edit->clear();
+            QTest::keyClicks(edit, QStringLiteral("broken.vornproj"));
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        QString shown;
+        steps.then<QMessageBox>([&shown](QMessageBox* box) {
+            shown = box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        win->execute(QStringLiteral("acFileLoadProject"));
+        ASSERT_TRUE(waitFor([&] { return steps.done(); })) << "no error was shown";
+        EXPECT_EQ(shown, QStringLiteral("Cannot load the project file \"%1\".\n%2")
+                                .arg(QDir::toNativeSeparators(path), readerText));
+        EXPECT_EQ(win->windowTitle(), title);
+        EXPECT_EQ(win->currentProject()->clientCompanyName, QStringLiteral("ACME"));
+    }
+    QFile::remove(path);
+}
+
 TEST_F(MainWindowTest, SaveAsWritesTheEditedScriptToTheChosenFile)
 {
     QTemporaryDir dir;

@@ -173,6 +173,28 @@ TEST_F(MainWindowTest, TabAndSpaceReachEveryPanelAndItsControls)
     EXPECT_EQ(focused(), win->sExpressions());
 }
 
+// The item class and value list lists, empty before a synchronisation or
+// without a project, show that they hold the focus, F6 going in and out.
+TEST_F(MainWindowTest, AnEmptyItemClassOrValueListShowsTheFocus)
+{
+    auto framed = [](QWidget* control) {
+        const QImage shot = control->grab().toImage();
+        return shot.pixelColor(shot.width() / 2, 1) == control->palette().color(QPalette::Highlight);
+    };
+    for (QListWidget* list : {win->itemClasses(), win->valueLists()}) {
+        SCOPED_TRACE(list->objectName().toStdString());
+        ASSERT_EQ(list->count(), 0);
+        win->toolBox()->setCurrentWidget(list);
+        editor().setFocus();
+        press(Qt::Key_F6);
+        ASSERT_EQ(focused(), list) << nameOf(focused()).toStdString();
+        EXPECT_TRUE(framed(list));
+        press(Qt::Key_F6);
+        ASSERT_NE(focused(), list);
+        EXPECT_FALSE(framed(list));
+    }
+}
+
 // From the watch list the keys reach the debug environment's grids: back to
 // its header, Space, then Tab from grid to grid. The grid that holds the
 // focus is framed in the highlight colour and the others are not (their

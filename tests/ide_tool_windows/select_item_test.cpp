@@ -14,11 +14,13 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -435,6 +437,29 @@ TEST_F(SelectItem, ProjectItemsNewItemsAndAClearedSelection)
     EXPECT_EQ(dialog.selectedExistingItem, nullptr);
 }
 
+// The preview's value column takes the width the key column leaves, with
+// no scroll bar to reach it, at the window's first size and when it is
+// narrowed, widened and narrowed again.
+TEST_F(SelectItem, ThePreviewFitsTheWindowsWidth)
+{
+    present([&] {
+        tooltest::ChooseInCombo(dialog.cbNewFromClassIdentifier, QStringLiteral("ductless"));
+        QTest::mouseClick(dialog.btnNewFromClassIdentifier, Qt::LeftButton);
+        QTableWidget* grid = dialog.vleDetails;
+        ASSERT_GT(grid->rowCount(), 0);
+        QHeaderView* header = grid->horizontalHeader();
+        for (const int width : {0, 480, 900, 480}) {
+            SCOPED_TRACE(width);
+            if (width)
+                dialog.resize(width, dialog.height());
+            ASSERT_TRUE(waitFor([&] {
+                return header->sectionSize(0) + header->sectionSize(1) == grid->viewport()->width();
+            })) << header->sectionSize(0) << " + " << header->sectionSize(1) << " in " << grid->viewport()->width();
+            EXPECT_FALSE(grid->horizontalScrollBar()->isVisible());
+        }
+    });
+}
+
 // A large catalog: the list follows the search text without rebuilding
 // its entries, and a burst of keystrokes (each key in before the list was
 // filtered) is filtered once, when the events at hand are handled.
@@ -604,6 +629,41 @@ TEST_F(SelectItem, TheKeyboardStartsOnTheOpenPagesFirstControl)
             EXPECT_EQ(searchText, QStringLiteral("cool"));
         }
     }
+}
+
+// Ctrl+Tab and Ctrl+Shift+Tab turn the pages from the first control of
+// each, the class combo boxes too, and the keyboard lands on the first
+// control of the page turned to.
+TEST_F(SelectItem, CtrlTabTurnsThePagesFromEveryPage)
+{
+    QWidget* const first[] = {dialog.lbProjectItems, dialog.edtSearchText, dialog.cbNewFromClassIdentifier};
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int step;
+    } cases[] = {
+        {Qt::Key_Tab, Qt::ControlModifier, 1},
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 2},
+    };
+    present(
+        [&] {
+            dialog.activateWindow();
+            QApplication::setActiveWindow(&dialog);
+            for (const auto& c : cases)
+                for (int page = 0; page < 3; ++page) {
+                    SCOPED_TRACE(testing::Message() << "page " << page << " step " << c.step);
+                    dialog.PageControl1->setCurrentIndex(page);
+                    // The catalog page's class box, which holds no search text.
+                    QWidget* from = page == 1 ? static_cast<QWidget*>(dialog.cbCatalogClassIdentifier) : first[page];
+                    from->setFocus();
+                    ASSERT_EQ(QApplication::focusWidget(), from);
+                    QTest::keyClick(from, c.key, c.mods);
+                    const int next = (page + c.step) % 3;
+                    EXPECT_EQ(dialog.PageControl1->currentIndex(), next);
+                    EXPECT_EQ(QApplication::focusWidget(), first[next]);
+                }
+        },
+        false);
 }
 
 // The catalog list follows the keyboard: the arrows move the choice and

@@ -182,14 +182,20 @@ TEST(ProjectFile, EmptyFileAndEncodings)
     writeBytes(path, "");
     TProject p;
     fill(p);
-    p.LoadFromDiskFile(path);
+    // The answer says the file held no project; the texts, flags and
+    // script stay until the caller empties them.
+    EXPECT_FALSE(p.LoadFromDiskFile(path));
     EXPECT_EQ(p.fileName, path);
     EXPECT_TRUE(p.defaultFileData.isEmpty());
     EXPECT_TRUE(p.FGlobalScriptProperties->items.empty());
+    EXPECT_EQ(p.clientCompanyName, QStringLiteral("ACME"));
+    p.ClearTextsFlagsAndScript();
+    p.fileName.clear();
+    EXPECT_EQ(p.ToProjectFileText(), TProject().ToProjectFileText());
 
     // Raw UTF-8 without a mark is read in the ANSI code page.
     writeBytes(path, "{\"comment\":\"\xC3\xBC\"}");
-    p.LoadFromDiskFile(path);
+    EXPECT_TRUE(p.LoadFromDiskFile(path));
     EXPECT_EQ(p.comment, QStringLiteral("\u00C3\u00BC"));
     writeBytes(path, "\xEF\xBB\xBF{\"comment\":\"\xC3\xBC\"}");
     p.LoadFromDiskFile(path);

@@ -4,7 +4,9 @@
 // write (no rights, a full disk, a size limit) leaves the old file intact.
 #include <QByteArray>
 #include <QString>
+#include <QFileDevice>
 #include <memory>
+#include <optional>
 
 class QSaveFile;
 
@@ -34,6 +36,7 @@ private:
     std::unique_ptr<QSaveFile> m_file;
     bool m_ok = false;
     QString m_cause;
+    std::optional<QFileDevice::Permissions> m_mode;  // of the file replaced
 };
 
 } // namespace files
