@@ -37,6 +37,9 @@
 #include <QPushButton>
 #include <QToolBox>
 
+#include <algorithm>
+#include <vector>
+
 // --------------------------------------------------------------------------- compiling
 
 void TFormMain::CompileEditorScript()
@@ -86,10 +89,19 @@ void TFormMain::ReapplyBreakpoints()
     while (breaks->Count() > 0)
         breaks->Delete(breaks->Items(0));
     TScrCustomMemo& m = ScrMemo1->Memo();
+    // A mark stays where the run can stop: on the lines the gutter marks
+    // executable. A routine's header line holds only its entry, which no
+    // breakpoint stops on.
+    std::vector<bool> stoppable(size_t(std::max(m.LineCount(), 0)), false);
+    for (pSimplifiedCode p = atScripter1->FirstInstruction(); p; p = p->Next) {
+        const int line = GetInstructionLine(p);
+        if (line >= 0 && line < m.LineCount() && IsExecutableInstruction(atScripter1.get(), p))
+            stoppable[size_t(line)] = true;
+    }
     for (int i = 0; i < m.LineCount(); ++i) {
         if (!m.BreakPoint(i))
             continue;
-        if (atScripter1->InstructionByLine(i + 1))
+        if (stoppable[size_t(i)])
             breaks->Add()->SetLine(i + 1);
         else
             m.SetBreakPoint(i, false);
