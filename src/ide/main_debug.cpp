@@ -547,11 +547,15 @@ void TFormMain::UpdateWatches()
 
 void TFormMain::ScriptError(QString& msg, int row, int col, bool& showException)
 {
+    showException = false;
+    // An error of a watch's expression (also of a routine of the script it
+    // calls) is the watch's, shown in its row: the paused run goes on.
+    if (watchExpressionRunning())
+        return;
     const QString line = QStringLiteral("Script Error => ") + msg + QStringLiteral(" in row: ")
                          + QString::number(row) + QStringLiteral(", col: ") + QString::number(col);
     if (m_project->OnLog())
         m_project->OnLog()(m_project.get(), line);
-    showException = false;
 }
 
 // --------------------------------------------------------------------------- enabling
