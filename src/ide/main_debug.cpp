@@ -324,10 +324,12 @@ void TFormMain::acStepExecute(bool traceInto)
         return;
     atScripter1->SetPaused(true);
     if (ScriptRunning()) {
-        if (traceInto)
+        if (traceInto) {
             atScripter1->DebugTraceIntoLine();
-        else
+        } else {
             atScripter1->DebugStepOverLine();
+            goOnInOtherMachines();
+        }
         FUpdateWatches = true;
     } else {
         // The main block starts and pauses after its first instruction.
@@ -367,7 +369,26 @@ void TFormMain::acReturnExecute()
     if (ScriptRunning() && atScripter1->Halted())
         return;
     atScripter1->DebugRunUntilReturn();
+    goOnInOtherMachines();
     FUpdateWatches = true;
+}
+
+void TFormMain::goOnInOtherMachines()
+{
+    // A stop flags every machine of the scripter paused, also those of the
+    // forms the script made, which would pause on the first line of any
+    // event routine the stepped code sets off (a form it shows): a step
+    // over or a run until return goes into no routine. The machines whose
+    // runs wait for the stepping one (an event routine's caller) keep the
+    // flag: a step that leaves the routine pauses in its caller.
+    TatScript* current = atScripter1->CurrentScript();
+    TatVirtualMachine* stepping = current ? current->VirtualMachine() : nullptr;
+    if (TatScripts* scripts = atScripter1->Scripts())
+        for (int i = 0; i < scripts->Count(); ++i)
+            if (TatVirtualMachines* machines = scripts->Items(i)->VirtualMachines())
+                for (int j = 0; j < machines->Count(); ++j)
+                    if (TatVirtualMachine* m = machines->Items(j); m != stepping && m->Paused() && !m->Running())
+                        m->SetPausedFlag(false);
 }
 
 void TFormMain::acPauseExecute()
