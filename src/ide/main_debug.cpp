@@ -37,6 +37,9 @@
 #include <QPushButton>
 #include <QToolBox>
 
+#include <algorithm>
+#include <vector>
+
 // --------------------------------------------------------------------------- compiling
 
 void TFormMain::CompileEditorScript()
@@ -86,10 +89,19 @@ void TFormMain::ReapplyBreakpoints()
     while (breaks->Count() > 0)
         breaks->Delete(breaks->Items(0));
     TScrCustomMemo& m = ScrMemo1->Memo();
+    // A mark stays where the run can stop: on the lines the gutter marks
+    // executable. A routine's header line holds only its entry, which no
+    // breakpoint stops on.
+    std::vector<bool> stoppable(size_t(std::max(m.LineCount(), 0)), false);
+    for (pSimplifiedCode p = atScripter1->FirstInstruction(); p; p = p->Next) {
+        const int line = GetInstructionLine(p);
+        if (line >= 0 && line < m.LineCount() && IsExecutableInstruction(atScripter1.get(), p))
+            stoppable[size_t(line)] = true;
+    }
     for (int i = 0; i < m.LineCount(); ++i) {
         if (!m.BreakPoint(i))
             continue;
-        if (atScripter1->InstructionByLine(i + 1))
+        if (stoppable[size_t(i)])
             breaks->Add()->SetLine(i + 1);
         else
             m.SetBreakPoint(i, false);
@@ -312,10 +324,12 @@ void TFormMain::acStepExecute(bool traceInto)
         return;
     atScripter1->SetPaused(true);
     if (ScriptRunning()) {
-        if (traceInto)
+        if (traceInto) {
             atScripter1->DebugTraceIntoLine();
-        else
+        } else {
             atScripter1->DebugStepOverLine();
+            goOnInOtherMachines();
+        }
         FUpdateWatches = true;
     } else {
         // The main block starts and pauses after its first instruction.
@@ -355,7 +369,26 @@ void TFormMain::acReturnExecute()
     if (ScriptRunning() && atScripter1->Halted())
         return;
     atScripter1->DebugRunUntilReturn();
+    goOnInOtherMachines();
     FUpdateWatches = true;
+}
+
+void TFormMain::goOnInOtherMachines()
+{
+    // A stop flags every machine of the scripter paused, also those of the
+    // forms the script made, which would pause on the first line of any
+    // event routine the stepped code sets off (a form it shows): a step
+    // over or a run until return goes into no routine. The machines whose
+    // runs wait for the stepping one (an event routine's caller) keep the
+    // flag: a step that leaves the routine pauses in its caller.
+    TatScript* current = atScripter1->CurrentScript();
+    TatVirtualMachine* stepping = current ? current->VirtualMachine() : nullptr;
+    if (TatScripts* scripts = atScripter1->Scripts())
+        for (int i = 0; i < scripts->Count(); ++i)
+            if (TatVirtualMachines* machines = scripts->Items(i)->VirtualMachines())
+                for (int j = 0; j < machines->Count(); ++j)
+                    if (TatVirtualMachine* m = machines->Items(j); m != stepping && m->Paused() && !m->Running())
+                        m->SetPausedFlag(false);
 }
 
 void TFormMain::acPauseExecute()
@@ -535,11 +568,15 @@ void TFormMain::UpdateWatches()
 
 void TFormMain::ScriptError(QString& msg, int row, int col, bool& showException)
 {
+    showException = false;
+    // An error of a watch's expression (also of a routine of the script it
+    // calls) is the watch's, shown in its row: the paused run goes on.
+    if (watchExpressionRunning())
+        return;
     const QString line = QStringLiteral("Script Error => ") + msg + QStringLiteral(" in row: ")
                          + QString::number(row) + QStringLiteral(", col: ") + QString::number(col);
     if (m_project->OnLog())
         m_project->OnLog()(m_project.get(), line);
-    showException = false;
 }
 
 // --------------------------------------------------------------------------- enabling

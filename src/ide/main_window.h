@@ -172,6 +172,7 @@ private:
     void acReturnExecute();
     void acPauseExecute();
     // A watch's expression runs inside the paused run (see main_debug.cpp).
+    void goOnInOtherMachines();
     bool watchExpressionRunning() const;
     void acResetExecute();
     void acShowExecExecute();

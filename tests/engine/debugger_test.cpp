@@ -1518,6 +1518,17 @@ const char* const kRecursion =
     "  Down(0);\n"                    // 7
     "end.";                           // 8
 
+// A main block whose "end." is followed by blank lines, as an editor's text
+// often is.
+const char* const kMainThenBlankLines =
+    "var t: Integer;\n"   // 1
+    "begin\n"             // 2
+    "  t := 1;\n"         // 3
+    "  WriteLn(t);\n"     // 4
+    "end.\n"              // 5
+    "\n"                  // 6
+    "\n";                 // 7
+
 } // namespace
 
 TEST(Debugger, StepsStopOnlyOnLinesThatRun)
@@ -1543,6 +1554,9 @@ TEST(Debugger, StepsStopOnlyOnLinesThatRun)
          {6, 3, 3, 3, 4, 4, 4, 7, 3, 4, 8}},
         {"step over a recursive call stops on the next line of the same routine", slPascal, kRecursion, 6,
          "ioooo", {6, 3, 4, 7, 8}},
+        {"the main block ends on its end line, not on the blank lines after it", slPascal, kMainThenBlankLines, 0,
+         "ooo", {3, 4, 5}},
+        {"a breakpoint on the main block's end line stops there", slPascal, kMainThenBlankLines, 5, "", {5}},
     };
     for (const LineStopsCase& c : cases)
         expectLineStops(c);

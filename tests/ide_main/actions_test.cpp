@@ -1239,11 +1239,13 @@ TEST_F(MainWindowTest, WatchRowsShowTheStateOfTheirWatch)
 TEST_F(MainWindowTest, AFailingWatchShowsItsErrorInItsRowAndNothingInTheLog)
 {
     TVORNWatchListView* list = win->watchList();
-    for (const char* expression : {"rc.Left", "StrToInt('x')", "Nothing + 1", "rc +"})
+    for (const char* expression : {"rc.Left", "StrToInt('x')", "Nothing + 1", "rc +", "Fails"})
         list->AddWatch()->SetExpression(QString::fromLatin1(expression));
-    setScript(QStringLiteral("function Calculate;\nvar rc: Integer;\nbegin\n  rc := 1;\n  rc := 2;\n"
+    // (Fails is a routine of the script that fails as the watch calls it.)
+    setScript(QStringLiteral("function Fails: Integer;\nbegin\n  Result := StrToInt('x');\nend;\n"
+                             "function Calculate;\nvar rc: Integer;\nbegin\n  rc := 1;\n  rc := 2;\n"
                              "  rc := 3;\n  vorn.LogString(rc);\nend;"));
-    memo().SetCursor(0, 3);
+    memo().SetCursor(0, 8);
     key(Qt::Key_F5);
     std::vector<QStringList> rows;
     auto values = [list] {
@@ -1252,7 +1254,7 @@ TEST_F(MainWindowTest, AFailingWatchShowsItsErrorInItsRowAndNothingInTheLog)
             v << list->topLevelItem(i)->text(1);
         return v;
     };
-    // Stepped from line 3 to lines 4 and 5: the rows are refreshed at each
+    // Stepped from line 8 to lines 9 and 10: the rows are refreshed at each
     // stop a step leads to.
     steps.push_back([&] { key(Qt::Key_F8); });
     for (const int k : {Qt::Key_F8, Qt::Key_F9})
@@ -1265,7 +1267,8 @@ TEST_F(MainWindowTest, AFailingWatchShowsItsErrorInItsRowAndNothingInTheLog)
     // A member of an Integer fails as the snippet runs (members are bound
     // late); an unknown name and a broken expression do not compile.
     const QStringList failed{QStringLiteral("(runtime error on expression)"), QStringLiteral("(runtime error on expression)"),
-                             QStringLiteral("(compile error on expression)"), QStringLiteral("(compile error on expression)")};
+                             QStringLiteral("(compile error on expression)"), QStringLiteral("(compile error on expression)"),
+                             QStringLiteral("(runtime error on expression)")};
     for (const QStringList& r : rows)
         EXPECT_EQ(r, failed);
     EXPECT_EQ(logLines(*win), (QStringList{QStringLiteral("Processing procedure Calculate"), QStringLiteral("3")}));

@@ -259,3 +259,30 @@ TEST_F(MainWindowTest, StepsAndTheRunsEndKeepTheViewWhileThePausedLineIsInIt)
         key(Qt::Key_F5);
     }
 }
+
+// Marks set with F5 before the first run: the compile keeps those on lines
+// the run can stop on (the gutter's executable lines) and drops the others,
+// a routine's header line among them, whose entry no breakpoint stops on.
+TEST_F(MainWindowTest, TheCompileKeepsTheBreakpointMarksOnlyWhereTheRunCanStop)
+{
+    setScript(QString::fromLatin1(kScript));
+    // The header lines of both routines, Calculate's var and begin lines,
+    // and the loop's body.
+    const std::vector<int> marked = {0, 5, 6, 7, 10};
+    for (const int line : marked) {
+        memo().SetCursor(0, line);
+        key(Qt::Key_F5);
+        ASSERT_TRUE(memo().BreakPoint(line)) << line;
+    }
+    std::vector<int> pauses;
+    runRecordingPauses(pauses);
+    EXPECT_EQ(pauses, std::vector<int>{10});
+    EXPECT_FALSE(scripter().Running());
+    std::vector<int> kept;
+    for (int line = 0; line < memo().LineCount(); ++line) {
+        if (memo().BreakPoint(line))
+            kept.push_back(line);
+        EXPECT_TRUE(!memo().BreakPoint(line) || memo().Executable(line)) << line;
+    }
+    EXPECT_EQ(kept, std::vector<int>{10});
+}

@@ -703,3 +703,52 @@ end
         EXPECT_TRUE(log.contains(QStringLiteral("Result 1"))) << log.toStdString();
     }
 }
+
+// F8 on the line that shows the form steps over the whole of it: an event
+// routine the user sets off while the form is up runs through without a
+// pause (there is no breakpoint in it), and the step pauses on the next
+// line once the form has closed. F7 there pauses in the event routine, and
+// F9 in it goes on to the run's end.
+TEST_F(FormScriptTest, StepOverTheLineThatShowsTheFormRunsItsEventsThrough)
+{
+    openProjectWithForm();
+    memo().SetCursor(0, 16);
+    key(Qt::Key_F5);
+    ASSERT_TRUE(memo().BreakPoint(16));
+    const struct {
+        Qt::Key key;
+        int eventPause;   // the execution line at a pause in the event routine; -1: none
+        int afterForm;    // the execution line at the pause after the form; -1: none
+    } cases[] = {{Qt::Key_F8, -1, 17}, {Qt::Key_F7, 8, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key == Qt::Key_F8 ? "F8" : "F7");
+        int eventPause = -2, afterForm = -1;
+        auto clicked = [] { return formButton("Button1") && formButton("Button1")->text() == QLatin1String("Clicked 1"); };
+        userSteps.push_back({pausedAt(16), [this, &c] { key(c.key); }});
+        userSteps.push_back({[this] { return !paused() && formButton("Button1") != nullptr; },
+                             [] { QTest::mouseClick(formButton("Button1"), Qt::LeftButton); }});
+        // Paused in the event routine, or the routine has run through.
+        userSteps.push_back({[this, clicked] { return paused() || clicked(); },
+                             [this, &eventPause] {
+                                 eventPause = paused() ? memo().ActiveLine() : -1;
+                                 if (paused())
+                                     keyInForm(Qt::Key_F9);
+                             }});
+        userSteps.push_back({[this, clicked] { return !paused() && clicked(); },
+                             [] { QTest::mouseClick(formButton("OkButton"), Qt::LeftButton); }});
+        if (c.afterForm >= 0)
+            userSteps.push_back({[this] { return paused() && shownForm() == nullptr; },
+                                 [this, &afterForm] {
+                                     afterForm = memo().ActiveLine();
+                                     key(Qt::Key_F9);
+                                 }});
+        win->logPane()->clear();
+        run();
+        EXPECT_TRUE(userSteps.empty());
+        userSteps.clear();
+        EXPECT_EQ(eventPause, c.eventPause);
+        EXPECT_EQ(afterForm, c.afterForm);
+        EXPECT_TRUE(logLines(*win).contains(QStringLiteral("Result 1"))) << logLines(*win).join(u'\n').toStdString();
+        EXPECT_FALSE(win->scripter()->Running());
+    }
+}

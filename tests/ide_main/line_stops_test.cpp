@@ -127,3 +127,55 @@ TEST_F(MainWindowTest, StepsFromTheEndOfARecursionPauseInEachCaller)
     EXPECT_EQ(memo().ActiveLine(), -1);
     EXPECT_TRUE(logLines(*win).contains(QStringLiteral("done"))) << logLines(*win).join(u'|').toStdString();
 }
+
+// A main block whose "end." has a blank line after it, as the editor's text
+// often ends: F8 with no run pauses on its lines down to "end.", and a
+// breakpoint on "end." keeps its mark through the compile and pauses there.
+TEST_F(MainWindowTest, TheMainBlockEndsOnItsEndLineNotOnTheBlankLinesAfterIt)
+{
+    setScript(QStringLiteral("var G: Integer;\n"                 // 0
+                             "begin\n"                           // 1
+                             "  G := 10;\n"                      // 2
+                             "  vorn.LogString(IntToStr(G));\n"  // 3
+                             "end.\n"                            // 4
+                             "\n"));                             // 5
+    struct Case {
+        const char* name;
+        int breakLine;   // -1: none
+        int key;         // pressed at each pause the run started by F8 makes
+        std::vector<int> pauses;
+    };
+    const std::vector<Case> cases = {
+        {"F8 steps to the end line", -1, Qt::Key_F8, {2, 3, 4}},
+        {"a breakpoint on the end line pauses there", 4, Qt::Key_F9, {2, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        win->logPane()->clear();
+        if (c.breakLine >= 0) {
+            memo().SetCursor(0, c.breakLine);
+            key(Qt::Key_F5);
+        }
+        // A pause past those expected is recorded and ends the run.
+        std::vector<int> pauses;
+        for (size_t k = 0; k < c.pauses.size(); ++k)
+            steps.push_back([this, &pauses, &c] {
+                pauses.push_back(memo().ActiveLine());
+                key(c.key);
+            });
+        steps.push_back([this, &pauses] {
+            pauses.push_back(memo().ActiveLine());
+            key(Qt::Key_F2, Qt::ControlModifier);
+        });
+        runWithSteps(Qt::Key_F8);
+        steps.clear();
+        EXPECT_EQ(pauses, c.pauses);
+        EXPECT_FALSE(scripter().Running());
+        EXPECT_TRUE(logLines(*win).contains(QStringLiteral("10"))) << logLines(*win).join(u'|').toStdString();
+        if (c.breakLine >= 0) {
+            EXPECT_TRUE(memo().BreakPoint(c.breakLine));
+            memo().SetCursor(0, c.breakLine);
+            key(Qt::Key_F5);
+        }
+    }
+}

@@ -172,19 +172,19 @@ void TduViveroScript::routineEnd(TNoTerminalNode* node)
     // begin ... end block (a main block of statements alone, or none, a
     // routine of one statement) has no such line, so its return belongs to
     // none and a step from the body's last line ends the routine.
+    // That line is the block's own: the main block's node also takes in
+    // the blank lines after its "end.", which the return would stand on.
     const int count = node ? node->Nodes().Count() : 0;
     const bool endLine = count > 0 && node->Items(count - 1)->NoTerminalIndex() == Block;
+    const int endPos = endLine ? node->Items(count - 1)->InputFinalPos() : 0;
     if (routine->IsFunction()) {
         pSimplifiedCode push = gen(inPushVar);
         push->vInteger = routine->ResultIndex();
         push->SetString(QStringLiteral("Result"));
-        if (!endLine)
-            push->SetDebugInfo(0);
+        push->SetDebugInfo(endPos);
     }
     routine->DeclarationInstruction()->vInteger = routine->LocalVarCount();
-    pSimplifiedCode ret = gen(inRet);
-    if (!endLine)
-        ret->SetDebugInfo(0);
+    gen(inRet)->SetDebugInfo(endPos);
 }
 
 void TduViveroScript::varListAfter(TNoTerminalNode* node)
