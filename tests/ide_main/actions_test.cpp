@@ -640,21 +640,33 @@ TEST_F(MainWindowTest, AProjectFileRemovedByAnotherProgramIsSaidBeforeItIsSavedA
         // The explanation first, then Save As.
         QString said;
         bool savedAs = false;
+        int fileDialogs = 0;
         auto* timer = new QTimer(win.get());
         QObject::connect(timer, &QTimer::timeout, timer, [&, timer] {
             if (auto* info = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 said = info->text();
                 info->button(QMessageBox::Ok)->click();
             } else if (auto* fd = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-                timer->stop();
-                timer->deleteLater();
-                savedAs = !said.isEmpty();
-                fd->selectFile(QStringLiteral("rescued"));
-                static_cast<QDialog*>(fd)->accept();
+                // Only the first Save As is answered; another one is refused,
+                // so a wrong turn fails below instead of waiting for a user.
+                if (!fileDialogs++) {
+                    savedAs = !said.isEmpty();
+                    fd->selectFile(QStringLiteral("rescued"));
+                    static_cast<QDialog*>(fd)->accept();
+                } else {
+                    static_cast<QDialog*>(fd)->reject();
+                }
+            } else if (QWidget* other = QApplication::activeModalWidget()) {
+                if (auto* dialog = qobject_cast<QDialog*>(other))
+                    dialog->reject();
             }
         });
+        // The timer answers every box until Ctrl+S is through.
         timer->start(10);
         key(Qt::Key_S, Qt::ControlModifier);
+        timer->stop();
+        timer->deleteLater();
+        EXPECT_EQ(fileDialogs, 1);
         EXPECT_TRUE(said.contains(QLatin1String("no longer exists"))) << said.toStdString();
         EXPECT_TRUE(savedAs) << "Save As came after the explanation";
         EXPECT_TRUE(QFile::exists(target));
