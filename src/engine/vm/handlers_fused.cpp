@@ -1025,6 +1025,9 @@ struct TLoopProgram : TLoopHandlers {
     // Bit i set for a variable register that only moves and element stores
     // read: a text it holds when the program begins is held as it stands.
     uint64_t heldVars = 0;
+    // Bit i set for a variable register only the comparisons read (see
+    // Var::comparedOnly).
+    uint64_t comparedVars = 0;
     size_t stepOp = 0;                     // where the program starts: the step
     std::vector<R*> resumeAt;              // [0]: the step (its own handler), [1]: the loop's end
     std::vector<Var> vars;                 // the first registers; the counter and the stop value first
@@ -2111,6 +2114,22 @@ bool textHeldAsDecimalFirst(const Variant& e, char16_t& flags, int64_t& bits)
     return flags && textHeldAsDecimal(e, flags, bits);
 }
 
+// The variables only compared (bit i for register i) that hold a text as
+// a reference (rtTextRef) whose text is a number's own, as known texts:
+// decided once, as they are loaded (never moved or written back). (Out of
+// loadOtherRegister, which calls nothing: its callers keep their values in
+// any register across it.)
+[[gnu::noinline]] void knownVariableTexts(uint64_t compared, int64_t* v, uint8_t* t)
+{
+    for (; compared; compared &= compared - 1) {
+        const int i = std::countr_zero(compared);
+        if (t[i] == rtTextRef) {
+            const Variant& s = *reinterpret_cast<const Variant*>(uintptr_t(v[i]));
+            knownVariableText(s, s.vt(), v[i], t[i]);
+        }
+    }
+}
+
 [[gnu::always_inline]] inline const Variant& heldValue(int64_t x) { return *reinterpret_cast<const Variant*>(intptr_t(x)); }
 
 // A variable's value that is no Integer or Int64 into its register: a
@@ -2151,12 +2170,8 @@ bool textHeldAsDecimalFirst(const Variant& e, char16_t& flags, int64_t& bits)
         t = rtHeld;
     } else if (knownTextRegister(*s, vt, v, t)) {
     } else if (var.comparedOnly && s->isString() && !s->textPending()) {
-        // (A number's own text as a known text, decided here once: only
-        // compared, so never moved or written back.)
-        if (!knownVariableText(*s, vt, v, t)) {
-            v = int64_t(reinterpret_cast<uintptr_t>(s));
-            t = rtTextRef;
-        }
+        v = int64_t(reinterpret_cast<uintptr_t>(s));
+        t = rtTextRef;
     } else {
         return nullptr;
     }
@@ -2222,6 +2237,10 @@ bool textHeldAsDecimalFirst(const Variant& e, char16_t& flags, int64_t& bits)
             places[i] = held;
         }
     }
+    // A variable's text that is a number's own, as a known text (see
+    // knownVariableTexts).
+    if (p.comparedVars) [[unlikely]]
+        knownVariableTexts(p.comparedVars, v, t);
     if (mayAlias || referred) [[unlikely]]
         for (size_t i = 1; i < nv; ++i)
             for (size_t k = 0; k < i; ++k)
@@ -4345,7 +4364,10 @@ std::unique_ptr<TLoopProgram> registerProgram(const Table& table, size_t first, 
         }
     }
     for (size_t i = 0; i < nv; ++i)
+    {
         p.vars[i].comparedOnly = !p.vars[i].written && !(readOtherwise >> i & 1);
+        p.comparedVars |= uint64_t(p.vars[i].comparedOnly) << i;
+    }
     for (size_t i = 0; i < nv; ++i) {
         p.mayAlias |= p.vars[i].local != p.vars[0].local;
         if (p.vars[i].written)
