@@ -2238,8 +2238,8 @@ bool textHeldAsDecimalFirst(const Variant& e, char16_t& flags, int64_t& bits)
         }
     }
     // A variable's text that is a number's own, as a known text (see
-    // knownVariableTexts).
-    if (p.comparedVars) [[unlikely]]
+    // knownVariableTexts; a text is rtOther).
+    if (other && p.comparedVars) [[unlikely]]
         knownVariableTexts(p.comparedVars, v, t);
     if (mayAlias || referred) [[unlikely]]
         for (size_t i = 1; i < nv; ++i)
