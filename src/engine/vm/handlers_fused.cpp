@@ -34,7 +34,6 @@
 // operators. Anything else goes on through its runs.
 #include "engine/vm/machine_internal.h"
 #include "platform/rtl/formatsettings.h"
-#include "platform/rtl/numbers.h"
 
 #include <algorithm>
 #include <array>
@@ -1025,9 +1024,6 @@ struct TLoopProgram : TLoopHandlers {
     // Bit i set for a variable register that only moves and element stores
     // read: a text it holds when the program begins is held as it stands.
     uint64_t heldVars = 0;
-    // Bit i set for a variable register only the comparisons read (see
-    // Var::comparedOnly).
-    uint64_t comparedVars = 0;
     size_t stepOp = 0;                     // where the program starts: the step
     std::vector<R*> resumeAt;              // [0]: the step (its own handler), [1]: the loop's end
     std::vector<Var> vars;                 // the first registers; the counter and the stop value first
@@ -2081,53 +2077,10 @@ private:
     return true;
 }
 
-// A variable's written text that is exactly the text of the number it
-// reads as, as an element of a text kind holds it: a whole number's digits
-// or a decimal's short text with the run's separator (see rtTextOleStr):
-// its known text register; false for any other text ('.5', '0.50', '1E3',
-// a blank, '-0', a text that is no number).
-[[gnu::noinline]] bool knownVariableText(const Variant& s, uint16_t vt, int64_t& v, uint8_t& t)
-{
-    const uint8_t type = knownTextType(vt);
-    double d;
-    if (!type || !textNumberOf(s, d))
-        return false;
-    if (double whole; !s.exactTextNumber(whole)) {
-        const char16_t separator = rtl::formatSettings().decimalSeparator.unicode();
-        char16_t units[24];
-        int n;
-        if (!Variant::canHoldDecimal(separator) || !rtl::ExactShortDecimal(d)
-            || !(n = rtl::ShortDecimalText(d, separator, units)))
-            return false;
-        const QString& text = s.writtenString();
-        if (text.size() != n || std::memcmp(text.constData(), units, size_t(n) * sizeof(char16_t)) != 0)
-            return false;
-    }
-    v = std::bit_cast<int64_t>(d);
-    t = type;
-    return true;
-}
-
 bool textHeldAsDecimalFirst(const Variant& e, char16_t& flags, int64_t& bits)
 {
     flags = Variant::decimalFlags(rtl::formatSettings().decimalSeparator.unicode());
     return flags && textHeldAsDecimal(e, flags, bits);
-}
-
-// The variables only compared (bit i for register i) that hold a text as
-// a reference (rtTextRef) whose text is a number's own, as known texts:
-// decided once, as they are loaded (never moved or written back). (Out of
-// loadOtherRegister, which calls nothing: its callers keep their values in
-// any register across it.)
-[[gnu::noinline]] void knownVariableTexts(uint64_t compared, int64_t* v, uint8_t* t)
-{
-    for (; compared; compared &= compared - 1) {
-        const int i = std::countr_zero(compared);
-        if (t[i] == rtTextRef) {
-            const Variant& s = *reinterpret_cast<const Variant*>(uintptr_t(v[i]));
-            knownVariableText(s, s.vt(), v[i], t[i]);
-        }
-    }
 }
 
 [[gnu::always_inline]] inline const Variant& heldValue(int64_t x) { return *reinterpret_cast<const Variant*>(intptr_t(x)); }
@@ -2237,10 +2190,6 @@ bool textHeldAsDecimalFirst(const Variant& e, char16_t& flags, int64_t& bits)
             places[i] = held;
         }
     }
-    // A variable's text that is a number's own, as a known text (see
-    // knownVariableTexts; a text is rtOther).
-    if (other && p.comparedVars) [[unlikely]]
-        knownVariableTexts(p.comparedVars, v, t);
     if (mayAlias || referred) [[unlikely]]
         for (size_t i = 1; i < nv; ++i)
             for (size_t k = 0; k < i; ++k)
@@ -4364,10 +4313,7 @@ std::unique_ptr<TLoopProgram> registerProgram(const Table& table, size_t first, 
         }
     }
     for (size_t i = 0; i < nv; ++i)
-    {
         p.vars[i].comparedOnly = !p.vars[i].written && !(readOtherwise >> i & 1);
-        p.comparedVars |= uint64_t(p.vars[i].comparedOnly) << i;
-    }
     for (size_t i = 0; i < nv; ++i) {
         p.mayAlias |= p.vars[i].local != p.vars[0].local;
         if (p.vars[i].written)
