@@ -82,6 +82,17 @@ TEST(RtlNumbers, ShortDecimalsAreWrittenAndReadAsTheGeneralWay)
         values.push_back(std::bit_cast<double>(random()));
         values.push_back(double(int64_t(random() % 100000) - 50000) / 8 + (random() % 2 ? 0.1 : 0.0));
     }
+    // Odd multiples of 2^-f whose decimals come near 15 digits.
+    for (int f = 1; f <= 17; ++f) {
+        const int64_t bound = int64_t(1e15 / std::pow(5.0, f));
+        for (int64_t m = std::max<int64_t>(bound - 3, 1); m <= bound + 3; ++m)
+            if (m % 2) {
+                values.push_back(std::ldexp(double(m), -f));
+                values.push_back(-std::ldexp(double(m), -f));
+            }
+        values.push_back(std::ldexp(1.0, -f));
+        values.push_back(std::ldexp(3.0, -f));
+    }
     FormatSettings dot;
     int written = 0, read = 0;
     for (const FormatSettings& fs : {dot, germanLike()}) {
@@ -89,6 +100,13 @@ TEST(RtlNumbers, ShortDecimalsAreWrittenAndReadAsTheGeneralWay)
         for (const double v : values) {
             char16_t units[24];
             const int n = ShortDecimalText(v, sep, units);
+            // Exact where its short text reads back as it.
+            if (sep == u'.') {
+                EXPECT_EQ(ExactShortDecimal(v),
+                          n && std::strtod(QString(reinterpret_cast<const QChar*>(units), n).toLatin1().constData(),
+                                           nullptr) == v)
+                    << v;
+            }
             if (n) {
                 ++written;
                 EXPECT_EQ(QString(reinterpret_cast<const QChar*>(units), n),

@@ -649,6 +649,67 @@ begin
   WriteLn(IntToStr(kind) + ' halves compared:' + Line(a));
 end;
 
+{ Elements held as decimals and whole numbers compared in a loop with a
+  text variable the loop only compares, on either side, by each
+  comparison: texts that are a number's own text ('1234.75', '70', '-0.5',
+  '0.001'), texts that read as a number but are written otherwise ('.5',
+  '0.50', '1E3', ' 5.5', '+5.5', '-0', '1234.750'), and texts that are no
+  number ('abc', '', '5,5'); Doubles beside the numbers' texts; then a
+  variable the loop changes between two such texts. }
+procedure TextVariableCompares(kind: Integer);
+var a, d, texts, q: Variant; i, j, k, m, n: Integer; t: string;
+begin
+  d := VarArrayCreate([0, 21], 5);
+  d[0] := -0.5; d[1] := 10.5; d[2] := 5.5; d[3] := 50; d[4] := 5; d[5] := 5.25;
+  d[6] := 0.5; d[7] := -10.5; d[8] := 123456789012.125; d[9] := 0.001; d[10] := 2147483648.25;
+  d[11] := 1234.75; d[12] := 1234.5; d[13] := 70; d[14] := 700; d[15] := 7; d[16] := 0.1;
+  d[17] := 0.12; d[18] := -0.5 * 0; d[19] := 999999999999999; d[20] := 0.125; d[21] := 12345.75;
+  texts := VarArrayCreate([0, 21], 12);
+  texts[0] := '1234.75'; texts[1] := '70'; texts[2] := '-0.5'; texts[3] := '0.001';
+  texts[4] := '123456789012.125'; texts[5] := '0.1'; texts[6] := '2147483648.25'; texts[7] := '999999999999999';
+  texts[8] := '0.999969482421875'; texts[9] := '5.5';
+  texts[10] := '.5'; texts[11] := '0.50'; texts[12] := '1E3'; texts[13] := ' 5.5'; texts[14] := '+5.5';
+  texts[15] := '-0'; texts[16] := '1234.750'; texts[17] := '0.12';
+  texts[18] := 'abc'; texts[19] := ''; texts[20] := '5,5'; texts[21] := '-10.5';
+  a := VarArrayCreate([0, 21], kind);
+  q := VarArrayCreate([0, 21], 12);
+  if kind = 12 then
+    n := 17   { (a Double beside a text that is no number raises) }
+  else
+    n := 21;
+  for j := 0 to n do
+  begin
+    t := texts[j];
+    m := 0;
+    for i := 0 to 21 do
+    begin
+      a[i] := d[i] * 1;
+      k := 0;
+      if a[i] < t then k := k + 1;
+      if a[i] <= t then k := k + 2;
+      if a[i] > t then k := k + 4;
+      if a[i] >= t then k := k + 8;
+      if a[i] = t then k := k + 16;
+      if a[i] <> t then k := k + 32;
+      if t < a[i] then k := k + 64;
+      if t >= a[i] then k := k + 128;
+      m := (m * 7 + k) mod 1000003;
+    end;
+    q[j] := m;
+  end;
+  WriteLn(IntToStr(kind) + ' beside a text variable:' + Line(q));
+  for j := 0 to 21 do
+    a[j] := d[j] * 1;
+  m := 0;
+  for i := 0 to 21 do
+  begin
+    if i mod 2 = 0 then t := '1234.75' else t := '70';
+    if a[i] >= t then m := m * 3 + 1 else m := m * 3;
+    m := m mod 1000003;
+  end;
+  WriteLn(IntToStr(kind) + ' beside a changing text variable: ' + IntToStr(m));
+end;
+
 { Currencies with halves and whole ones side by side: + - * of the two,
   compared with each other and a Double, and Doubles stored into the
   elements (ties at the fourth decimal, below 0, -0, a sum not exact). }
@@ -728,4 +789,8 @@ begin
   DecimalTextCompares(256);
   DecimalTextCompares(258);
   CurrencyHalves;
+  TextVariableCompares(8);
+  TextVariableCompares(256);
+  TextVariableCompares(258);
+  TextVariableCompares(12);
 end.

@@ -2060,18 +2060,27 @@ private:
 }
 
 // The number of a text held as a decimal (Variant::textHeldAsDecimal) as a
-// Double's bits, the decimal separator read when first needed (nothing
-// the operations call changes it). (Out of line: the element read keeps
+// Double's bits, the flags of the run's decimal separator
+// (Variant::decimalFlags) read when first needed into flags (nothing the
+// operations call changes it). (Out of line: the element read keeps
 // nothing across the call.)
-[[gnu::noinline]] bool textHeldAsDecimal(const Variant& e, char16_t& separator, int64_t& bits)
+[[gnu::noinline]] bool textHeldAsDecimalFirst(const Variant& e, char16_t& flags, int64_t& bits);
+[[gnu::noinline]] bool textHeldAsDecimal(const Variant& e, char16_t& flags, int64_t& bits)
 {
-    if (!separator)
-        separator = rtl::formatSettings().decimalSeparator.unicode();
+    // (The first reading apart: this stays a leaf.)
+    if (!flags) [[unlikely]]
+        return textHeldAsDecimalFirst(e, flags, bits);
     double d;
-    if (!e.textHeldAsDecimal(separator, d))
+    if (!e.textHeldAsDecimalWith(uint8_t(flags), d))
         return false;
     bits = std::bit_cast<int64_t>(d);
     return true;
+}
+
+bool textHeldAsDecimalFirst(const Variant& e, char16_t& flags, int64_t& bits)
+{
+    flags = Variant::decimalFlags(rtl::formatSettings().decimalSeparator.unicode());
+    return flags && textHeldAsDecimal(e, flags, bits);
 }
 
 [[gnu::always_inline]] inline const Variant& heldValue(int64_t x) { return *reinterpret_cast<const Variant*>(intptr_t(x)); }
@@ -2256,9 +2265,9 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
     // Turns of loops inside the records before the plain records take them
     // over (nothing can set a debug flag while they run: they call nothing).
     uint32_t turns = 1u << 30;
-    // The decimal separator, read when a text held as a decimal is first
-    // met (see textHeldAsDecimal).
-    char16_t separator = 0;
+    // The flags of a text held as a decimal with the run's separator, read
+    // when one is first met (see textHeldAsDecimal).
+    char16_t decimalFlags = 0;
     // An operation whose conversion raises (an element store of a Date out
     // of range into a text, say) leaves before it changes anything: the
     // registers are then written back, and the plain records run the
@@ -2716,7 +2725,7 @@ element: {
         if (e->textPending() && !TLoopProgram::readByAny(o->target)) {
             if (e->textHeldAsWhole())
                 v[o->d] = int64_t(bits & ~uint64_t(3));
-            else if (int64_t decimal; textHeldAsDecimal(*e, separator, decimal))
+            else if (int64_t decimal; textHeldAsDecimal(*e, decimalFlags, decimal))
                 v[o->d] = decimal;
             else
                 goto leave;

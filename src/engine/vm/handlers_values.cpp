@@ -1734,9 +1734,10 @@ bool otherKindsArith(TInstruction op, uint16_t ta, uint64_t xa, uint16_t tb, uin
 
 bool decimalIntoText(Variant& element, double real, uint16_t type)
 {
+    if ((type != varOleStr && (type | 2) != varUString) || !rtl::ExactShortDecimal(real))
+        return false;
     const char16_t separator = rtl::formatSettings().decimalSeparator.unicode();
-    if (!Variant::canHoldDecimal(separator) || (type != varOleStr && (type | 2) != varUString)
-        || !rtl::ExactShortDecimal(real))
+    if (!Variant::canHoldDecimal(separator))
         return false;
     element.setTextDecimal(type, real, separator);
     return true;

@@ -3,6 +3,8 @@
 #include "platform/rtl/floattext.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -435,10 +437,52 @@ namespace {
 constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 } // namespace
 
-bool ShortDecimalParts(double v, uint64_t& digits, int& decimals)
+namespace {
+// 5^f, and the bound under which m * 5^f stays under 1E15, for f to 15.
+constexpr auto kPowersOfFive = [] {
+    std::array<uint64_t, 16> p{};
+    p[0] = 1;
+    for (size_t f = 1; f < p.size(); ++f)
+        p[f] = p[f - 1] * 5;
+    return p;
+}();
+constexpr auto kFiveBounds = [] {
+    std::array<uint64_t, 16> b{};
+    for (size_t f = 0; f < b.size(); ++f)
+        b[f] = (uint64_t(1000000000000000) - 1) / kPowersOfFive[f] + 1;
+    return b;
+}();
+
+// The parts of a from 0.001 to under 1E15 at once where it is m / 2^f, m
+// odd, f from 1 to 15, m * 5^f under 1E15: its decimals are exactly f,
+// ending in 5, and every product the general search takes first (k < f)
+// is exact and not whole, so it finds the same; its text reads back as a
+// (m * 5^f and 10^f are exact). False for any other number (a whole one
+// has f <= 0; a is a normal number).
+[[gnu::always_inline]] inline bool dyadicDecimalParts(double a, uint64_t& digits, int& decimals)
+{
+    const uint64_t bits = std::bit_cast<uint64_t>(a);
+    const uint64_t mantissa = (bits & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52);
+    const int zeros = std::countr_zero(mantissa);
+    const int f = 1075 - int(bits >> 52) - zeros;
+    const uint64_t m = mantissa >> zeros;
+    if (unsigned(f - 1) > 14 || m >= kFiveBounds[size_t(f)])
+        return false;
+    digits = m * kPowersOfFive[size_t(f)];
+    decimals = f;
+    return true;
+}
+
+[[gnu::always_inline]] inline bool shortDecimalParts(double v, uint64_t& digits, int& decimals)
 {
     const double a = std::fabs(v);
-    if (!(a >= 0.001 && a < 1e15) || a == std::trunc(a))
+    if (!(a >= 0.001 && a < 1e15))
+        return false;
+    if (dyadicDecimalParts(a, digits, decimals))
+        return true;
+    // (Wholeness tested by truncating to 64 bits: every number here is
+    // under 1E15.)
+    if (double(int64_t(a)) == a)
         return false;
     // The fewest decimals k whose scaled number n = v * 10^k is whole (as
     // the product rounds): v lies within 2^-53 of n / 10^k, relatively, and
@@ -448,23 +492,29 @@ bool ShortDecimalParts(double v, uint64_t& digits, int& decimals)
         const double scaled = a * kPowersOfTen[k];
         if (scaled >= 1e15)
             return false;
-        if (scaled != std::trunc(scaled))
+        const int64_t n = int64_t(scaled);
+        if (double(n) != scaled)
             continue;
-        const uint64_t n = uint64_t(scaled);
-        if (n % 10 == 0)
+        if (uint64_t(n) % 10 == 0)
             return false;
-        digits = n;
+        digits = uint64_t(n);
         decimals = k;
         return true;
     }
     return false;
 }
+} // namespace
+
+bool ShortDecimalParts(double v, uint64_t& digits, int& decimals) { return shortDecimalParts(v, digits, decimals); }
 
 bool ExactShortDecimal(double v)
 {
     uint64_t n;
     int k;
-    return ShortDecimalParts(v, n, k) && double(n) / kPowersOfTen[k] == std::fabs(v);
+    const double a = std::fabs(v);
+    if (a >= 0.001 && a < 1e15 && dyadicDecimalParts(a, n, k))
+        return true;
+    return shortDecimalParts(v, n, k) && double(n) / kPowersOfTen[k] == a;
 }
 
 int ShortDecimalText(double v, char16_t separator, char16_t* out)

@@ -217,6 +217,18 @@ public:
         d = std::bit_cast<double>((m_u.u64 >> 1) | (uint64_t(m_managed & HeldNegative) << 60));
         return true;
     }
+    // What a text held as a decimal written with the given separator has
+    // in its flags, its sign left out (0 for a separator none is held
+    // with); textHeldAsDecimalWith takes it.
+    static uint8_t decimalFlags(char16_t separator) { return heldAsDecimal(separator); }
+    // textHeldAsDecimal with decimalFlags of the separator (not 0).
+    bool textHeldAsDecimalWith(uint8_t flags, double& d) const
+    {
+        if ((m_managed & ~HeldNegative) != flags)
+            return false;
+        d = std::bit_cast<double>((m_u.u64 >> 1) | (uint64_t(m_managed & HeldNegative) << 60));
+        return true;
+    }
     // rawString of a string value whose text is written: one tested with
     // textPending, or a constant of compiled code (never held as its
     // number).
