@@ -423,14 +423,16 @@ bool TFormMain::debugCommand(TDebugCommand command)
 namespace {
 
 // The key Script reset has in the main window, pressed in a modal window
-// that blocks the main window while a script runs (a message box, an input
-// box or a file dialog the script shows, over its form or not): the main
-// window cannot take it then, and a script that shows its box again and
-// again would leave no way out. The run ends, and the window the key was
-// pressed in is closed unanswered, so the call that showed it returns.
-// Pressed in one of the script's forms shown modelessly (whose event
-// routine may never end), the run ends too and the form stays, as after
-// the tool bar's Script reset; a modal form takes the key itself.
+// of the script that blocks the main window while it runs (a message box,
+// an input box or a file dialog the script shows, over its form or not):
+// the main window cannot take it then, and a script that shows its box
+// again and again would leave no way out. The run ends, and the window the
+// key was pressed in is closed unanswered, so the call that showed it
+// returns. Pressed in one of the script's forms shown modelessly (whose
+// event routine may never end), the run ends too and the form stays, as
+// after the tool bar's Script reset; a modal form takes the key itself.
+// The IDE's own dialogs (a watch's properties, the options, its questions)
+// keep their keys: closed, they give the main window back.
 class ResetKeyInModalWindows : public QObject {
 public:
     ResetKeyInModalWindows(QWidget* mainWindow, std::function<bool()> running, std::function<void()> reset)
@@ -452,7 +454,7 @@ protected:
         if (!window || window == FMainWindow || !FRunning())
             return false;
         const bool scriptForm = formcontrols::KindOf(window) == formcontrols::Kind::Form;
-        if (window != QApplication::activeModalWidget() && !scriptForm)
+        if (!scriptForm && !(window == QApplication::activeModalWidget() && formcontrols::IsScriptDialog(window)))
             return false;
         FReset();
         if (scriptForm)

@@ -1,4 +1,5 @@
 #include "ide/qt_user_interface.h"
+#include "engine/forms/form_controls.h"
 #include "engine/forms/script_form.h"
 
 #include <QApplication>
@@ -37,6 +38,7 @@ void TQtUserInterface::ShowMessage(const QString& text)
         return;
     QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok,
                     dialogParent());
+    formcontrols::MarkScriptDialog(&box);
     box.exec();
 }
 
@@ -45,6 +47,7 @@ bool TQtUserInterface::InputQuery(const QString& caption, const QString& prompt,
     if (!haveWidgets())
         return false;
     QInputDialog dialog(dialogParent());
+    formcontrols::MarkScriptDialog(&dialog);
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setWindowTitle(caption);
     dialog.setLabelText(prompt);
@@ -60,6 +63,7 @@ int TQtUserInterface::MessageBox(const QString& text, int flags, const QString& 
     if (!haveWidgets())
         return IDCANCEL;
     QMessageBox box(dialogParent());
+    formcontrols::MarkScriptDialog(&box);
     box.setWindowTitle(caption);
     box.setText(text);
     switch (flags & 0xF0) {

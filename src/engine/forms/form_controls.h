@@ -61,6 +61,11 @@ const char* ClassNameOf(Kind kind);
 bool NonVisual(Kind kind);
 // The kind of a control's widget or object (Kind::None for others).
 Kind KindOf(const QObject* control);
+// The boxes and dialogs a script shows (its message and input boxes, the
+// common dialogs of its dialog components) are marked as the script's, so
+// a host tells them from its own windows.
+void MarkScriptDialog(QWidget* dialog);
+bool IsScriptDialog(const QWidget* window);
 
 // A new control of the kind under parent (the container of the control
 // it is placed on: a widget, a menu, an action list), with window the

@@ -159,6 +159,7 @@ bool executePageSetup(QObject* o, QWidget* parent, const std::function<void()>& 
                                           measure("vornMarginBottom")),
                                 unit);
     QPageSetupDialog dialog(printer, parent);
+    MarkScriptDialog(&dialog);
     shown();
     if (dialog.exec() != QDialog::Accepted)
         return false;
@@ -205,6 +206,7 @@ bool executePrint(QObject* o, Kind k, QWidget* parent, const std::function<void(
         options |= QAbstractPrintDialog::PrintToFile;
     }
     dialog.setOptions(options);
+    MarkScriptDialog(&dialog);
     shown();
     if (dialog.exec() != QDialog::Accepted)
         return false;
@@ -334,6 +336,7 @@ bool ExecuteDialog(QObject* o, Kind k, QWidget* parent)
         dialog.setDefaultSuffix(o->property("vornDefaultExt").toString());
         if (const QString name = o->property("vornFileName").toString(); !name.isEmpty())
             dialog.selectFile(name);
+        MarkScriptDialog(&dialog);
         shown();
         accepted = dialog.exec() == QDialog::Accepted;
         if (accepted) {
@@ -361,6 +364,7 @@ bool ExecuteDialog(QObject* o, Kind k, QWidget* parent)
                     QColorDialog::setCustomColor(index, qColorOf(int32_t(value)));
             }
         }
+        MarkScriptDialog(&dialog);
         shown();
         accepted = dialog.exec() == QDialog::Accepted;
         if (accepted) {
@@ -376,6 +380,7 @@ bool ExecuteDialog(QObject* o, Kind k, QWidget* parent)
             options |= QFontDialog::ScalableFonts;
         dialog.setOptions(options);
         dialog.setCurrentFont(fontOf(o));
+        MarkScriptDialog(&dialog);
         shown();
         accepted = dialog.exec() == QDialog::Accepted;
         if (accepted)
@@ -389,6 +394,10 @@ bool ExecuteDialog(QObject* o, Kind k, QWidget* parent)
         hooks->onClose();
     return accepted;
 }
+
+void MarkScriptDialog(QWidget* dialog) { dialog->setProperty("vornScriptDialog", true); }
+
+bool IsScriptDialog(const QWidget* window) { return window && window->property("vornScriptDialog").toBool(); }
 
 void CloseFindDialog(QObject* o)
 {
