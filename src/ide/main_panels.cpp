@@ -17,6 +17,7 @@
 #include <QClipboard>
 #include <QCollator>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -333,6 +334,19 @@ void TFormMain::moveFocusBetweenAreas(bool forward)
         focusToolBoxPanel();
     else
         areas[target]->setFocus(Qt::ShortcutFocusReason);
+}
+
+void TFormMain::keyPressEvent(QKeyEvent* e)
+{
+    // An open cell editor or popup takes Escape itself (it closes); here it
+    // comes from a list, a grid, a button or the log.
+    QWidget* focus = QApplication::focusWidget();
+    if (e->key() == Qt::Key_Escape && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && focus
+        && (ToolBox->isAncestorOf(focus) || focus == memLog)) {
+        ScrMemo1->setFocus(Qt::ShortcutFocusReason);
+        return;
+    }
+    QMainWindow::keyPressEvent(e);
 }
 
 void TFormMain::focusToolBoxPanel()

@@ -133,6 +133,9 @@ protected:
     // Coming back to the window from another program looks whether the
     // project file was changed or removed meanwhile.
     void changeEvent(QEvent* e) override;
+    // Escape that no control of the tool box or the log took takes the
+    // keyboard back to the editor.
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     // creation
