@@ -656,11 +656,18 @@ void TFormMain::createMenusAndBars()
     connect(viewUse, &QAction::triggered, this, [this] { guarded([this] { pmExpressionsViewUseClick(); }); });
     m_actions[viewUse->objectName()] = viewUse;
 
-    auto bindPopup = [this](QWidget* w, QMenu* m) {
+    // Each entry of a popup has a letter of its own, as in the main menu
+    // (the editor's popup shares the Debug menu's entries and letters).
+    for (QMenu* m : {PopupMenu1, pmItemClasses, pmLibrary, pmValueLists, pmAvailableProperties, pmExpressions})
+        ide::GiveMenuLetters(m->actions());
+    auto bindPopup = [this](QAbstractScrollArea* w, QMenu* m) {
+        // The place comes in the viewport's coordinates (a click there, the
+        // current item's rectangle).
         connect(w, &QWidget::customContextMenuRequested, this, [this, w, m](const QPoint& pos) {
             ActionControl();
-            m->popup(w->mapToGlobal(pos));
+            m->popup(w->viewport()->mapToGlobal(pos));
         });
+        ide::ShiftF10OpensContextMenu(w);
     };
     bindPopup(tvLibraryBrowser, pmLibrary);
     bindPopup(lbItemClasses, pmItemClasses);
@@ -724,6 +731,7 @@ void TFormMain::configureEditor()
         ActionControl();
         PopupMenu1->popup(ScrMemo1->mapToGlobal(pos));
     });
+    ide::ShiftF10OpensContextMenu(ScrMemo1);
     ScrMemo1->Refresh();
 }
 

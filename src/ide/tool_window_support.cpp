@@ -14,6 +14,7 @@
 #include <QClipboard>
 #include <QCollator>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QHash>
@@ -927,10 +928,51 @@ QMenu* OneCommandMenu(QAbstractItemView* view, const QString& caption, const std
 {
     auto* menu = new QMenu(view);
     QObject::connect(menu->addAction(caption), &QAction::triggered, view, [view, command] { Guarded(view, command); });
+    GiveMenuLetters(menu->actions());
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(view, &QWidget::customContextMenuRequested, menu,
                      [view, menu](const QPoint& pos) { menu->popup(view->viewport()->mapToGlobal(pos)); });
+    ShiftF10OpensContextMenu(view);
     return menu;
+}
+
+namespace {
+
+// Turns Shift+F10 into the keyboard's context-menu request. The place is
+// the one the menu key gets: the middle of the caret or of the current
+// item (for a scroll area in its viewport, as a click there gives it),
+// else the middle of what the control shows.
+class ShiftF10Menu : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        if (key->key() != Qt::Key_F10 || (key->modifiers() & ~Qt::KeypadModifier) != Qt::ShiftModifier)
+            return false;
+        // Not for a key a cell editor in the control passed on.
+        auto* control = static_cast<QWidget*>(watched);
+        if (QApplication::focusWidget() != control)
+            return false;
+        auto* area = qobject_cast<QAbstractScrollArea*>(control);
+        const QWidget* shown = area ? area->viewport() : control;
+        const QRect caret = control->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        const QPoint at = caret.isValid() && shown->rect().intersects(caret) ? caret.center() : shown->rect().center();
+        QContextMenuEvent request(QContextMenuEvent::Keyboard, at, shown->mapToGlobal(at), key->modifiers());
+        QApplication::sendEvent(control, &request);
+        return true;
+    }
+};
+
+} // namespace
+
+void ShiftF10OpensContextMenu(QWidget* control)
+{
+    control->installEventFilter(new ShiftF10Menu(control));
 }
 
 void ShowErrorBox(QWidget* parent, const QString& title, const QString& text)

@@ -133,6 +133,10 @@ void FitToScreen(QWidget* window);
 // guarded. The command's action is the menu's only one.
 QMenu* OneCommandMenu(QAbstractItemView* view, const QString& caption, const std::function<void()>& command);
 
+// Shift+F10 in the control opens its context menu as the menu key does: at
+// the caret or the current item.
+void ShiftF10OpensContextMenu(QWidget* control);
+
 // Shows an error in a box over parent. The focus goes back to the control
 // that had it; when that control was hidden or freed while the box was up
 // (a cell's editor closed as its refused edit ended), to the nearest

@@ -658,3 +658,199 @@ TEST(StartKeys, AfterTheStartOptionsDialogTheKeysGoToTheEditor)
     QTest::keyClick(win->windowHandle(), Qt::Key_X);
     EXPECT_TRUE(win->scriptEditor()->Memo().Line(0).startsWith(u'x')) << win->scriptEditor()->Memo().Line(0).toStdString();
 }
+
+namespace {
+
+// Runs `inside` on the next modal dialog once it has the keyboard (waits a
+// minute at most).
+void onNextDialog(const std::function<void(QDialog*)>& inside)
+{
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, inside, bound = WaitBound(10000)] {
+        auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        const bool ready = dlg && dlg->isVisible() && focused() && dlg->isAncestorOf(focused());
+        if (!ready && !bound.over())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (ready)
+            inside(dlg);
+    });
+    timer->start(10);
+}
+
+// The letters of a menu's entries: none missing, none twice.
+void expectALetterForEachEntry(const QMenu* menu)
+{
+    QSet<QString> letters;
+    for (const QAction* a : menu->actions()) {
+        if (a->isSeparator())
+            continue;
+        const QString letter = QKeySequence::mnemonic(a->text()).toString();
+        EXPECT_FALSE(letter.isEmpty()) << (menu->objectName() + QStringLiteral(": ") + a->text()).toStdString();
+        EXPECT_FALSE(letters.contains(letter)) << (menu->objectName() + QStringLiteral(": ") + a->text()).toStdString();
+        letters.insert(letter);
+    }
+}
+
+} // namespace
+
+// The IDE's own dialogs keep their keys during a run: Ctrl+F2 in them
+// neither ends the paused run nor closes them; what is typed there still
+// counts. Closed, they give the main window back, whose Ctrl+F2 ends it.
+TEST_F(MainWindowTest, CtrlF2InTheIdesOwnDialogsLeavesTheRunAndTheDialog)
+{
+    TFormOptions options;
+    FormOptions = &options;
+    setScript(QStringLiteral("function Calculate;\nvar n;\nbegin\n  n := 7;\n  vorn.LogString(n);\nend;"));
+    memo().SetCursor(0, 4);
+    key(Qt::Key_F5);
+    const struct {
+        const char* name;
+        std::function<void()> open;
+        const char* typed;
+        Qt::Key close;
+    } dialogs[] = {
+        {"a watch's properties", [this] { key(Qt::Key_F5, Qt::ControlModifier); }, "n", Qt::Key_Return},
+        {"the options", [this] { win->execute(QStringLiteral("acOptions")); }, "", Qt::Key_Escape},
+    };
+    for (const auto& d : dialogs) {
+        SCOPED_TRACE(d.name);
+        bool reached = false, stillUp = false, stillPaused = false, endedByMainWindow = false;
+        steps.push_back([&] {
+            onNextDialog([&](QDialog* dlg) {
+                reached = true;
+                QTest::keyClick(focused(), Qt::Key_F2, Qt::ControlModifier);
+                stillUp = dlg->isVisible();
+                stillPaused = paused();
+                if (stillUp) {
+                    QTest::keyClicks(focused(), QString::fromLatin1(d.typed));
+                    QTest::keyClick(focused(), d.close);
+                }
+            });
+            d.open();
+            endedByMainWindow = true;
+            key(Qt::Key_F2, Qt::ControlModifier);
+        });
+        win->logPane()->clear();
+        runWithSteps(Qt::Key_F9);
+        steps.clear();
+        EXPECT_TRUE(reached);
+        EXPECT_TRUE(stillUp);
+        EXPECT_TRUE(stillPaused);
+        EXPECT_TRUE(endedByMainWindow);
+        EXPECT_FALSE(scripter().Running());
+    }
+    FormOptions = nullptr;
+    // The watch typed into its dialog after the key was kept.
+    ASSERT_EQ(win->watchList()->topLevelItemCount(), 1);
+    EXPECT_EQ(win->watchList()->topLevelItem(0)->text(0), QStringLiteral("n"));
+}
+
+// Shift+F10 opens the popup the menu key opens, at the caret or the current
+// item; every popup gives each entry a letter of its own, which runs it.
+TEST_F(MainWindowTest, ShiftF10OpensEachPopupAtTheCaretOrTheCurrentItem)
+{
+    ASSERT_TRUE(win->LoadProject(exampleProject()));
+    setScript(QStringLiteral("begin\n  \n\nend."));
+    QTableWidget* grid = win->debugProperties();
+    const struct {
+        const char* name;
+        int panel;  // -1: the editor
+        QWidget* control;
+        const char* menu;
+    } controls[] = {
+        {"editor", -1, &editor(), "PopupMenu1"},
+        {"library", 0, win->libraryTree(), "pmLibrary"},
+        {"item classes", 1, win->itemClasses(), "pmItemClasses"},
+        {"value lists", 2, win->valueLists(), "pmValueLists"},
+        {"available properties", 3, grid, "pmAvailableProperties"},
+        {"expressions", 3, win->sExpressions(), "pmExpressions"},
+    };
+    for (const auto& c : controls) {
+        SCOPED_TRACE(c.name);
+        if (c.panel >= 0)
+            win->toolBox()->setCurrentIndex(c.panel);
+        c.control->setFocus();
+        press(Qt::Key_End);
+        QRect at = c.control->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        if (!at.isValid())
+            at = qobject_cast<QAbstractScrollArea*>(c.control)->viewport()->rect();
+        QPoint asked(-1, -1);
+        const QMetaObject::Connection seen = QObject::connect(c.control, &QWidget::customContextMenuRequested,
+                                                              [&asked](const QPoint& pos) { asked = pos; });
+        press(Qt::Key_F10, Qt::ShiftModifier);
+        QObject::disconnect(seen);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_TRUE(menu);
+        EXPECT_EQ(menu->objectName(), QString::fromLatin1(c.menu));
+        EXPECT_EQ(asked, at.center()) << asked.x() << "," << asked.y();
+        expectALetterForEachEntry(menu);
+        menu->close();
+    }
+    // "Use" of a value list by its letter: the list's name at the caret.
+    win->toolBox()->setCurrentIndex(2);
+    win->valueLists()->setFocus();
+    press(Qt::Key_Home);
+    memo().SetCursor(2, 1);
+    press(Qt::Key_F10, Qt::ShiftModifier);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu);
+    const QKeySequence use = QKeySequence::mnemonic(win->action(QStringLiteral("acVLUse"))->text());
+    ASSERT_FALSE(use.isEmpty());
+    QTest::keyClick(menu, Qt::Key(use[0].key()));
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(memo().Line(1), QStringLiteral("  ") + win->valueLists()->currentItem()->text());
+}
+
+// Escape in a control of the tool box (the watch list, the lists, the
+// grids, a panel's header) or in the log takes the keyboard back to the
+// editor; an open cell editor takes it itself and only closes.
+TEST_F(MainWindowTest, EscapeInTheToolBoxOrTheLogGoesBackToTheEditor)
+{
+    ASSERT_TRUE(win->LoadProject(exampleProject()));
+    win->watchList()->AddWatch()->SetExpression(QStringLiteral("a"));
+    win->watchList()->UpdateList();
+    QAbstractButton* header = nullptr;
+    for (QAbstractButton* b : win->toolBox()->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
+        if (b->text() == QStringLiteral("Library"))
+            header = b;
+    ASSERT_TRUE(header);
+    const struct {
+        const char* name;
+        int panel;  // -1: none to open
+        QWidget* control;
+    } controls[] = {
+        {"watch list", win->watchListPanelIndex(), win->watchList()},
+        {"log", -1, win->logPane()},
+        {"library", 0, win->libraryTree()},
+        {"library header", -1, header},
+        {"item classes", 1, win->itemClasses()},
+        {"value lists", 2, win->valueLists()},
+        {"debug options", 3, win->debugOptions()},
+        {"available properties", 3, win->debugProperties()},
+        {"global properties", 3, win->globalProperties()},
+    };
+    for (const auto& c : controls) {
+        SCOPED_TRACE(c.name);
+        if (c.panel >= 0)
+            win->toolBox()->setCurrentIndex(c.panel);
+        c.control->setFocus();
+        ASSERT_EQ(focused(), c.control);
+        press(Qt::Key_Escape);
+        EXPECT_EQ(focused(), &editor()) << nameOf(focused()).toStdString();
+    }
+    // A cell being edited: Escape closes its editor, the grid keeps the keys.
+    win->toolBox()->setCurrentIndex(3);
+    QTableWidget* grid = win->globalProperties();
+    ASSERT_GT(grid->rowCount(), 0);
+    grid->setFocus();
+    grid->setCurrentCell(0, 1);
+    press(Qt::Key_F2);
+    ASSERT_NE(focused(), grid);
+    ASSERT_TRUE(grid->isAncestorOf(focused()));
+    press(Qt::Key_Escape);
+    EXPECT_EQ(focused(), grid) << nameOf(focused()).toStdString();
+    press(Qt::Key_Escape);
+    EXPECT_EQ(focused(), &editor()) << nameOf(focused()).toStdString();
+}

@@ -38,13 +38,14 @@ inline QMenu* openContextMenu(QWidget* w)
     return qobject_cast<QMenu*>(QApplication::activePopupWidget());
 }
 
-// Walks the open menu with Down to the entry of that text and presses
-// Return on it; false when no enabled entry of that text is reached.
+// Walks the open menu with Down to the entry of that text (its letter's
+// mark aside) and presses Return on it; false when no enabled entry of that
+// text is reached.
 inline bool chooseMenuEntry(QMenu* menu, const QString& text)
 {
     for (int i = 0; menu && i <= menu->actions().size(); ++i) {
         QTest::keyClick(menu, Qt::Key_Down);
-        if (menu->activeAction() && menu->activeAction()->text() == text) {
+        if (menu->activeAction() && QString(menu->activeAction()->text()).remove(u'&') == text) {
             QTest::keyClick(menu, Qt::Key_Return);
             return true;
         }

@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QListWidget>
+#include <QMenu>
 #include <QScreen>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -196,6 +197,59 @@ TEST(ValueList, AnArrowThatCannotMoveChoosesTheCurrentValueForCopy)
         QTest::keyClick(window.lbValues, c.key);
         window.acCopy->trigger();
         EXPECT_EQ(tooltest::ClipboardText(), c.copied);
+    }
+}
+
+// Shift+F10 opens a tool window's copy menu as the menu key does, at the
+// current row; its entry has a letter, which copies that row's value.
+TEST(ToolWindows, ShiftF10OpensTheCopyMenuWhoseLetterCopies)
+{
+    Registry registry;
+    TProject project;
+    auto values = std::make_unique<TProjectProgramValueList>();
+    values->name = QStringLiteral("Glazing");
+    values->values = QStringList{QStringLiteral("Einfach"), QStringLiteral("Dreifach")};
+    project.valueLists.push_back(std::move(values));
+    TformClassMapping classMapping;
+    classMapping.itemClass = QStringLiteral("sorting");
+    TformValueList valueList;
+    valueList.project = &project;
+    valueList.valueListName = QStringLiteral("Glazing");
+    const struct {
+        const char* what;
+        QWidget* window;
+        std::function<void()> present;
+        QAbstractItemView* view;
+        QString copied;  // of the second row
+    } cases[] = {
+        {"class mapping", &classMapping, [&] { classMapping.Present(); }, classMapping.sgProperties,
+         QStringLiteral("'A'")},
+        {"value list", &valueList, [&] { valueList.Present(); }, valueList.lbValues, QStringLiteral("'Dreifach'")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.present();
+        QApplication::setActiveWindow(c.window);
+        c.view->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(waitFor([&] { return c.view->hasFocus(); }, 10000));
+        QTest::keyClick(c.view, Qt::Key_Home);
+        QTest::keyClick(c.view, Qt::Key_Down);
+        QPoint asked(-1, -1);
+        const QMetaObject::Connection seen = QObject::connect(
+            c.view, &QWidget::customContextMenuRequested, [&asked](const QPoint& pos) { asked = pos; });
+        QTest::keyClick(c.view, Qt::Key_F10, Qt::ShiftModifier);
+        QObject::disconnect(seen);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_TRUE(menu);
+        EXPECT_EQ(asked, c.view->visualRect(c.view->currentIndex()).center());
+        ASSERT_EQ(menu->actions().size(), 1);
+        const QKeySequence letter = QKeySequence::mnemonic(menu->actions().first()->text());
+        ASSERT_FALSE(letter.isEmpty()) << menu->actions().first()->text().toStdString();
+        tooltest::SetClipboardText(QStringLiteral("unchanged"));
+        QTest::keyClick(menu, Qt::Key(letter[0].key()));
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_EQ(tooltest::ClipboardText(), c.copied);
+        c.window->close();
     }
 }
 
