@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSplitter>
@@ -96,6 +97,9 @@ TFormViewExpressions::TFormViewExpressions(QWidget* parent) : QWidget(parent, Qt
         m.AutoCompletion.Font.Size = 11;
         ScrMemo1->UpdateFont();
         ScrMemo1->Refresh();
+        // The editor's own popup: a letter for each entry, Shift+F10 opens it.
+        ScrMemo1->OnCustomizeContextMenu = [](int, int, QMenu* menu) { ide::GiveMenuLetters(menu->actions()); };
+        ide::ShiftF10OpensContextMenu(ScrMemo1);
     }
 
     btnConvertToScript = new QPushButton(QStringLiteral("Copy Script to clipboard"), this);

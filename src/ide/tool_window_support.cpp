@@ -253,8 +253,9 @@ void GiveMenuLetters(const QList<QAction*>& entries)
     MenuLetters letters;
     letters.given.assign(open.size(), -1);
     for (const QAction* a : open) {
-        // The letters that start a word first, then the others.
-        const QString caption = a->text();
+        // The letters that start a word first, then the others; a shortcut
+        // shown after a tab is no part of the caption.
+        const QString caption = a->text().section(u'\t', 0, 0);
         std::vector<std::pair<QChar, qsizetype>> wanted;
         for (const bool wordStart : {true, false})
             for (qsizetype i = 0; i < caption.size(); ++i) {

@@ -57,7 +57,8 @@ void ShowCutTextsInToolTips(QAbstractItemView* view);
 // do: the first free letter that starts a word of its caption, else the
 // first free letter or digit in it; an entry whose letters are all taken
 // gets one that an earlier entry can trade for another. Letters set in the
-// captions stay, and the captions are unchanged apart from the "&".
+// captions stay, and the captions are unchanged apart from the "&". A
+// shortcut shown after a tab in a caption gives no letter.
 void GiveMenuLetters(const QList<QAction*>& entries);
 
 // Sets the Tab order of a window's controls to the order of its layout,

@@ -1,6 +1,7 @@
 // The expressions viewer with its own editor, and putting the converted
 // script into a stand-in main window.
 #include "support.h"
+#include "common/window_wait.h"
 #include "domain/models/script_expressions.h"
 #include "editor/view/scripteditor.h"
 #include "ide/expressions_viewer.h"
@@ -8,6 +9,8 @@
 #include "project/project.h"
 #include <QApplication>
 #include <QListWidget>
+#include <QMenu>
+#include <QSet>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -200,4 +203,36 @@ TEST_F(ExpressionsViewer, TheEditorLooksAsItsFormSetsIt)
     EXPECT_EQ(m.AutoCompletion.StartToken, QStringLiteral("(."));
     ASSERT_TRUE(m.SyntaxStyles());
     EXPECT_EQ(m.SyntaxStyles()->BlockStart, QStringLiteral("begin,try,case,class,record,interface"));
+}
+
+// Shift+F10 in the script editor opens its popup as the menu key does; each
+// entry has a letter of its own taken from its caption (not from the shortcut
+// shown after the tab), and Select All's letter selects the whole script.
+TEST_F(ExpressionsViewer, ShiftF10OpensTheEditorsPopupWithALetterForEachEntry)
+{
+    present(twoExpressions);
+    ASSERT_FALSE(editorText().isEmpty());
+    QApplication::setActiveWindow(&viewer);
+    viewer.ScrMemo1->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitFor([&] { return viewer.ScrMemo1->hasFocus(); }, 10000));
+    QTest::keyClick(viewer.ScrMemo1, Qt::Key_F10, Qt::ShiftModifier);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu);
+    QSet<QString> letters;
+    QKeySequence selectAll;
+    for (const QAction* a : menu->actions()) {
+        if (a->isSeparator())
+            continue;
+        const QString caption = a->text().section(u'\t', 0, 0);
+        const QKeySequence letter = QKeySequence::mnemonic(caption);
+        EXPECT_FALSE(letter.isEmpty()) << a->text().toStdString();
+        EXPECT_FALSE(letters.contains(letter.toString())) << a->text().toStdString();
+        letters.insert(letter.toString());
+        if (QString(caption).remove(u'&') == QStringLiteral("Select All"))
+            selectAll = letter;
+    }
+    ASSERT_FALSE(selectAll.isEmpty());
+    QTest::keyClick(menu, Qt::Key(selectAll[0].key()));
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(viewer.ScrMemo1->Memo().SelLength(), editorText().size());
 }
