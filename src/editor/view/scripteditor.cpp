@@ -893,7 +893,7 @@ void ScriptEditor::keepHintClearOfList()
     const int lineTop = viewport()->mapToGlobal(CellToPoint(c.x(), c.y())).y();
     const int lineBottom = lineTop + m_cellH;
     const int y = m_popup->y() >= lineBottom ? lineTop - m_hintWin->height() : lineBottom;
-    m_hintWin->ShowAt(QPoint(m_hintWin->x(), y));
+    m_hintWin->ShowAt(QPoint(m_hintWin->x(), y), lineTop, lineBottom);
 }
 
 void ScriptEditor::CancelCompletion()
@@ -1016,7 +1016,8 @@ void ScriptEditor::ShowParameterHint()
     if (m_hintWin->isVisible() && m_hintLine == m.CurY())
         at.setX(m_hintWin->x());
     m_hintLine = m.CurY();
-    m_hintWin->ShowAt(at);
+    const int lineTop = viewport()->mapToGlobal(CellToPoint(caret.x(), caret.y())).y();
+    m_hintWin->ShowAt(at, lineTop, lineTop + m_cellH);
     keepHintClearOfList();
 }
 
