@@ -1053,7 +1053,7 @@ TEST_F(EditorInput, CompletionKeysSpaceAcceptsTabAndEscapeClose)
         QString expected;
         Qt::KeyboardModifiers mods = Qt::NoModifier;
     };
-    for (const Row& r : {Row{Qt::Key_Space, "ShowMessage"}, Row{Qt::Key_Return, "ShowMessage"},
+    for (const Row& r : {Row{Qt::Key_Space, "ShowMessage "}, Row{Qt::Key_Return, "ShowMessage"},
                          Row{Qt::Key_Tab, "ShowM"}, Row{Qt::Key_Backtab, "ShowM", Qt::ShiftModifier},
                          Row{Qt::Key_Escape, "ShowM"}}) {
         setText("");
@@ -1062,7 +1062,7 @@ TEST_F(EditorInput, CompletionKeysSpaceAcceptsTabAndEscapeClose)
         ASSERT_TRUE(ed->Popup()->isVisible());
         key(r.key, r.mods);
         EXPECT_FALSE(ed->Popup()->isVisible()) << r.key;
-        EXPECT_EQ(m().Line(0), r.expected) << r.key; // no blank, no tab
+        EXPECT_EQ(m().Line(0), r.expected) << r.key; // no tab; the blank after the name
         if (r.expected == "ShowM")
             EXPECT_EQ(m().CurX(), 5) << r.key; // closing the list leaves the caret
         ed->HintWindow()->hide();
@@ -1911,6 +1911,62 @@ TEST_F(EditorInput, TheParameterHintNeverCoversTheCaretLine)
         const QFontMetrics fm(ed->HintWindow()->font());
         EXPECT_GE(g.width() * (g.height() / fm.height()), fm.horizontalAdvance(c.params)) << g.width() << "x" << g.height();
         key(Qt::Key_Escape);
+    }
+    m().SetSyntaxStyles(nullptr);
+}
+
+// A list opened by the pause after a dot takes no key the author meant for
+// the text: typing on filters it, Space accepts and is typed, Enter after a
+// name typed whole makes the new line, keys that cannot continue a name
+// close it and are typed, Tab and Escape close it only.
+TEST_F(EditorInput, KeysTypedIntoAListOpenedByThePauseReachTheText)
+{
+    editor::TScrPascalMemoStyler styler;
+    m().SetSyntaxStyles(&styler);
+    m().OnGetAutoCompletionList = [](const QString&, editor::TCompletionList& list) {
+        list << "function Add(S: string): Integer" << "procedure Clear" << "property CommaText: string"
+             << "property Count: Integer";
+    };
+    struct Row {
+        const char* typed;     // after "sl." and the pause; \t Tab, \n Enter, \x1b Escape, \b Backspace
+        const char* expected;  // the text, lines joined by |
+        int caretLine;
+    };
+    const Row rows[] = {
+        {"Count > 0", "if sl.Count > 0", 0},
+        {"Cou fin", "if sl.Count fin", 0},
+        {"Clear\n", "if sl.Clear|", 1},
+        {"clear\n", "if sl.clear|", 1},
+        {"Cl\n", "if sl.Clear", 0},
+        {"Cou\tnt;", "if sl.Count;", 0},
+        {"Cou\x1b" "nt", "if sl.Count", 0},
+        {"Zap ped", "if sl.Zap ped", 0},
+        {"Add('a');", "if sl.Add('a');", 0},
+        {"C\b\bx", "if slx", 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.typed);
+        setText("");
+        type("if sl.");
+        ASSERT_TRUE(ed->CompletionTimer()->isActive());
+        ed->CompletionTimer()->start(0);
+        ASSERT_TRUE(waitFor([&] { return ed->Popup()->isVisible(); }));
+        for (const char* c = r.typed; *c; ++c) {
+            switch (*c) {
+            case '\t': key(Qt::Key_Tab); break;
+            case '\n': key(Qt::Key_Return); break;
+            case '\x1b': key(Qt::Key_Escape); break;
+            case '\b': key(Qt::Key_Backspace); break;
+            default: type(QString(QChar(*c)));
+            }
+        }
+        QStringList lines;
+        for (int i = 0; i < m().LineCount(); ++i)
+            lines << m().Line(i).trimmed();
+        EXPECT_EQ(lines.join('|'), QString::fromLatin1(r.expected));
+        EXPECT_EQ(m().CurY(), r.caretLine);
+        key(Qt::Key_Escape);
+        ed->HideCompletion();
     }
     m().SetSyntaxStyles(nullptr);
 }

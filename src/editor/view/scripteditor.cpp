@@ -851,17 +851,25 @@ void ScriptEditor::ShowAutoCompletion(bool dot, int dotX, int dotY)
     refilterCompletion();
 }
 
+bool ScriptEditor::completionToken(QString& token)
+{
+    TScrCustomMemo& m = *m_memo;
+    if (m_complDot && m.CurY() == m_complDotY && m.CurX() >= m_complDotX)
+        token = m.Line(m.CurY()).mid(m_complDotX, m.CurX() - m_complDotX);
+    else if (m_complDot)
+        return false; // the start token itself was erased
+    else
+        token = m.CompletionWordBeforeCursor();
+    return true;
+}
+
 void ScriptEditor::refilterCompletion()
 {
     TScrCustomMemo& m = *m_memo;
     QString token;
-    if (m_complDot && m.CurY() == m_complDotY && m.CurX() >= m_complDotX) {
-        token = m.Line(m.CurY()).mid(m_complDotX, m.CurX() - m_complDotX);
-    } else if (m_complDot) {
-        HideCompletion(); // the start token itself was erased
+    if (!completionToken(token)) {
+        HideCompletion();
         return;
-    } else {
-        token = m.CompletionWordBeforeCursor();
     }
     int index = 0;
     const TCompletionList list = m.FilterAutoCompletionList(token.toUpper(), m_complCandidates, index);
@@ -910,16 +918,39 @@ void ScriptEditor::HideCompletion()
     m_popup->hide();
 }
 
-void ScriptEditor::acceptCompletion(bool addBrackets)
+bool ScriptEditor::acceptCompletion(bool addBrackets)
 {
     TScrCustomMemo& m = *m_memo;
     const QString entry = m_popup->CurrentEntry();
     m_popup->hide();
     if (entry.isEmpty() || m.ReadOnly)
-        return;
-    m.AcceptAutoCompletion(entry, addBrackets, m_complDot, m_complDotX, m_complDotY);
+        return false;
+    const bool brackets = m.AcceptAutoCompletion(entry, addBrackets, m_complDot, m_complDotX, m_complDotY);
     setFocus(); // after a click on the list the editor has the keys again
     afterModelChange();
+    return brackets;
+}
+
+// Whether accepting the selected entry would put in the word the list is
+// filtered by, as typed (in any case) and without brackets: the name was
+// typed whole and there is nothing left to complete.
+bool ScriptEditor::typedWholeName()
+{
+    QString token;
+    const QString entry = m_popup->CurrentEntry();
+    if (entry.isEmpty() || !completionToken(token) || token.isEmpty())
+        return false;
+    // the entry's name first (kind word and what follows the name left out),
+    // so that the host's rewrite of the entry is asked for a likely match only
+    const QString rest = entry.mid(entry.indexOf(QLatin1Char(' ')) + 1);
+    int n = 0;
+    while (n < rest.size() && !QStringLiteral(" (.:;").contains(rest[n]))
+        ++n;
+    if (token.compare(rest.left(n), Qt::CaseInsensitive) != 0)
+        return false;
+    bool brackets = false;
+    const QString text = m_memo->AutoCompletionEntryText(entry, true, brackets);
+    return !brackets && token.compare(text, Qt::CaseInsensitive) == 0;
 }
 
 bool ScriptEditor::handlePopupKey(QKeyEvent* e)
@@ -937,16 +968,23 @@ bool ScriptEditor::handlePopupKey(QKeyEvent* e)
     case Qt::Key_End: row = m_popup->count() - 1; break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        if (typedWholeName()) {
+            // nothing left to complete: the Enter makes its new line
+            CancelCompletion();
+            return false;
+        }
         acceptCompletion(true);
         e->accept();
         return true;
     case Qt::Key_Space:
         if (e->modifiers() & Qt::ControlModifier)
             return false;
-        acceptCompletion(true);
-        e->accept();
-        if (!m_memo->IsCompletionAcceptChar(QLatin1Char(' ')))
-            return true; // the blank is not typed
+        // accepts the entry; the blank is typed after a name, and only
+        // brackets put in take it (the caret stands between them)
+        if (acceptCompletion(true) && !m_memo->IsCompletionAcceptChar(QLatin1Char(' '))) {
+            e->accept();
+            return true;
+        }
         return false;
     case Qt::Key_Tab:
     case Qt::Key_Backtab: // Shift+Tab: Tab all the same, it only closes the list

@@ -290,8 +290,13 @@ private:
     QString urlAtPoint(QPoint pt) const;
     void completionTimeout();
     void keepHintClearOfList();
+    // The word typed since the list opened, or before the caret; false when
+    // the start token of a list opened by it was erased.
+    bool completionToken(QString& token);
     void refilterCompletion();
-    void acceptCompletion(bool addBrackets);
+    bool typedWholeName();
+    // True when brackets were put in.
+    bool acceptCompletion(bool addBrackets);
     bool handlePopupKey(QKeyEvent* e);
     void startSelectionDrag();
     QMimeData* selectionMimeData();
