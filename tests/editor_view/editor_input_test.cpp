@@ -514,6 +514,12 @@ TEST_F(EditorInput, AcceptingAnEntryAtTheViewsRightEdgeKeepsTheCaretInView)
         QCoreApplication::processEvents();
         ASSERT_TRUE(ed->Popup()->isVisible());
         type("GetP");
+        if (accept == Qt::Key_Space) {
+            // Space accepts in a list asked for; the pause's list takes no blank
+            key(Qt::Key_Escape);
+            key(Qt::Key_Space, Qt::ControlModifier);
+            ASSERT_TRUE(ed->Popup()->isVisible());
+        }
         key(accept);
         ASSERT_TRUE(m().Line(0).endsWith("Obj.GetPropertyGlobalRecommended()")) << m().Line(0).right(40).toStdString();
         EXPECT_GE(m().CurX(), m().LeftCol()) << accept;
@@ -1916,9 +1922,11 @@ TEST_F(EditorInput, TheParameterHintNeverCoversTheCaretLine)
 }
 
 // A list opened by the pause after a dot takes no key the author meant for
-// the text: typing on filters it, Space accepts and is typed, Enter after a
-// name typed whole makes the new line, keys that cannot continue a name
-// close it and are typed, Tab and Escape close it only.
+// the text: typing on filters it, Space closes it and is typed (no entry
+// replaces the word typed), Enter after a name typed whole makes the new
+// line, keys that cannot continue a name close it and are typed, Tab and
+// Escape close it only. (In a list asked for with Ctrl+Space, Space
+// accepts: CompletionKeysSpaceAcceptsTabAndEscapeClose.)
 TEST_F(EditorInput, KeysTypedIntoAListOpenedByThePauseReachTheText)
 {
     editor::TScrPascalMemoStyler styler;
@@ -1934,7 +1942,8 @@ TEST_F(EditorInput, KeysTypedIntoAListOpenedByThePauseReachTheText)
     };
     const Row rows[] = {
         {"Count > 0", "if sl.Count > 0", 0},
-        {"Cou fin", "if sl.Count fin", 0},
+        {"Cou fin", "if sl.Cou fin", 0},
+        {"Co x", "if sl.Co x", 0},
         {"Clear\n", "if sl.Clear|", 1},
         {"clear\n", "if sl.clear|", 1},
         {"Cl\n", "if sl.Clear", 0},

@@ -827,7 +827,9 @@ QVariant ScriptEditor::inputMethodQuery(Qt::InputMethodQuery q) const
 
 void ScriptEditor::completionTimeout()
 {
+    m_openingByPause = true;
     m_memo->AutoCompleteTimerExpired();
+    m_openingByPause = false;
 }
 
 void ScriptEditor::ShowAutoCompletion(bool dot, int dotX, int dotY)
@@ -845,6 +847,7 @@ void ScriptEditor::ShowAutoCompletion(bool dot, int dotX, int dotY)
     if (!show)
         return;
     m_complDot = dot;
+    m_complAsked = !m_openingByPause;
     m_complDotX = dotX;
     m_complDotY = dotY;
     m_complCandidates = m.FillAutoCompletionList(QString());
@@ -979,6 +982,12 @@ bool ScriptEditor::handlePopupKey(QKeyEvent* e)
     case Qt::Key_Space:
         if (e->modifiers() & Qt::ControlModifier)
             return false;
+        if (!m_complAsked) {
+            // a list that opened by itself while the author typed turns no
+            // blank into an entry: it closes and the blank is typed
+            CancelCompletion();
+            return false;
+        }
         // accepts the entry; the blank is typed after a name, and only
         // brackets put in take it (the caret stands between them)
         if (acceptCompletion(true) && !m_memo->IsCompletionAcceptChar(QLatin1Char(' '))) {

@@ -243,6 +243,9 @@ private:
     QLabel* m_scrollHint = nullptr;
     // completion state
     bool m_complDot = false;
+    // the list was asked for (Ctrl+Space), not opened by the pause after a
+    // start token; the pause's timer is opening it
+    bool m_complAsked = true, m_openingByPause = false;
     int m_complDotX = 0, m_complDotY = 0;
     editor::TCompletionList m_complCandidates;
     bool m_hintPending = false; // a caret move asked for the parameter hint
