@@ -1059,7 +1059,7 @@ TEST_F(EditorInput, CompletionKeysSpaceAcceptsTabAndEscapeClose)
         QString expected;
         Qt::KeyboardModifiers mods = Qt::NoModifier;
     };
-    for (const Row& r : {Row{Qt::Key_Space, "ShowMessage "}, Row{Qt::Key_Return, "ShowMessage"},
+    for (const Row& r : {Row{Qt::Key_Space, "ShowMessage"}, Row{Qt::Key_Return, "ShowMessage"},
                          Row{Qt::Key_Tab, "ShowM"}, Row{Qt::Key_Backtab, "ShowM", Qt::ShiftModifier},
                          Row{Qt::Key_Escape, "ShowM"}}) {
         setText("");

@@ -988,13 +988,11 @@ bool ScriptEditor::handlePopupKey(QKeyEvent* e)
             CancelCompletion();
             return false;
         }
-        // accepts the entry; the blank is typed after a name, and only
-        // brackets put in take it (the caret stands between them)
-        if (acceptCompletion(true) && !m_memo->IsCompletionAcceptChar(QLatin1Char(' '))) {
-            e->accept();
-            return true;
-        }
-        return false;
+        // a list asked for takes Space as its accept key; the blank itself
+        // is typed only when the memo counts it among the accept characters
+        acceptCompletion(true);
+        e->accept();
+        return !m_memo->IsCompletionAcceptChar(QLatin1Char(' '));
     case Qt::Key_Tab:
     case Qt::Key_Backtab: // Shift+Tab: Tab all the same, it only closes the list
     case Qt::Key_Escape:
