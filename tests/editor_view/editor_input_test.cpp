@@ -514,6 +514,12 @@ TEST_F(EditorInput, AcceptingAnEntryAtTheViewsRightEdgeKeepsTheCaretInView)
         QCoreApplication::processEvents();
         ASSERT_TRUE(ed->Popup()->isVisible());
         type("GetP");
+        if (accept == Qt::Key_Space) {
+            // Space accepts in a list asked for; the pause's list takes no blank
+            key(Qt::Key_Escape);
+            key(Qt::Key_Space, Qt::ControlModifier);
+            ASSERT_TRUE(ed->Popup()->isVisible());
+        }
         key(accept);
         ASSERT_TRUE(m().Line(0).endsWith("Obj.GetPropertyGlobalRecommended()")) << m().Line(0).right(40).toStdString();
         EXPECT_GE(m().CurX(), m().LeftCol()) << accept;
@@ -1062,7 +1068,7 @@ TEST_F(EditorInput, CompletionKeysSpaceAcceptsTabAndEscapeClose)
         ASSERT_TRUE(ed->Popup()->isVisible());
         key(r.key, r.mods);
         EXPECT_FALSE(ed->Popup()->isVisible()) << r.key;
-        EXPECT_EQ(m().Line(0), r.expected) << r.key; // no blank, no tab
+        EXPECT_EQ(m().Line(0), r.expected) << r.key; // no tab; the blank after the name
         if (r.expected == "ShowM")
             EXPECT_EQ(m().CurX(), 5) << r.key; // closing the list leaves the caret
         ed->HintWindow()->hide();
@@ -1803,4 +1809,173 @@ TEST(EditorHooks, AcceptCharactersHintKeysClicksAndCtrlTab)
     EXPECT_TRUE(next->hasFocus());
     EXPECT_EQ(m.Line(0), "Shown");
     m.SetSyntaxStyles(nullptr);
+}
+
+// Wherever the caret line stands on the screen, the list opens below it when
+// it fits there, else above it when it fits there, else on the side with
+// more room and only as high as that room; it never covers the line being
+// typed. A list cut to the room keeps the height asked for.
+TEST_F(EditorInput, TheCompletionListNeverCoversTheCaretLine)
+{
+    const QRect avail = ed->screen()->availableGeometry();
+    m().OnGetAutoCompletionList = [](const QString&, editor::TCompletionList& list) {
+        for (int i = 0; i < 60; ++i)
+            list << QString("var V%1: Integer").arg(i);
+    };
+    m().AutoCompletion.KeepLastSize = true;
+    setText(";;");
+    // the first line's top, from the window's position
+    const int lineOrigin = vp()->mapToGlobal(ed->CellToPoint(0, 0)).y() - ed->y();
+    const int lineH = ed->CharHeight(), screenH = avail.height();
+    struct Case {
+        const char* name;
+        int lineTop;  // the caret line's top on the screen
+        int height;   // the list's Height
+        bool below;
+        int shownHeight;
+    };
+    const int mid = avail.top() + screenH / 2, low = avail.bottom() - lineH - 40, high = avail.top() + screenH / 4;
+    for (const Case& c : {
+             Case{"room below", high, 100, true, 100},
+             Case{"no room below", low, 100, false, 100},
+             Case{"the line at the screen's bottom", avail.bottom() + 1 - lineH, 100, false, 100},
+             Case{"too high for either side, more room above", mid + 20, screenH - 40, false, mid + 20 - avail.top()},
+             Case{"too high for either side, more room below", high, screenH - 40, true,
+                  avail.bottom() + 1 - (high + lineH)},
+         }) {
+        SCOPED_TRACE(c.name);
+        m().AutoCompletion.Height = c.height;
+        ed->move(avail.left() + 40, c.lineTop - lineOrigin);
+        m().SetCursor(2, 0);
+        const QPoint caret = vp()->mapToGlobal(ed->CellToPoint(2, 0));
+        ASSERT_EQ(caret.y(), c.lineTop);
+        key(Qt::Key_Space, Qt::ControlModifier);
+        ASSERT_TRUE(ed->Popup()->isVisible());
+        const QRect g = ed->Popup()->frameGeometry();
+        EXPECT_TRUE(avail.contains(g)) << g.top() << " " << g.height();
+        EXPECT_TRUE(g.bottom() < c.lineTop || g.top() >= c.lineTop + lineH)
+            << g.top() << ".." << g.bottom() << " line " << c.lineTop;
+        EXPECT_EQ(g.top() >= c.lineTop + lineH, c.below) << g.top();
+        EXPECT_EQ(g.height(), c.shownHeight);
+        EXPECT_EQ(g.top() == c.lineTop + lineH || g.bottom() == c.lineTop - 1, true)
+            << "next to the line: " << g.top() << ".." << g.bottom();
+        key(Qt::Key_Escape);
+        ASSERT_FALSE(ed->Popup()->isVisible());
+        EXPECT_EQ(m().AutoCompletion.Height, c.height);
+        EXPECT_EQ(m().Line(0), ";;");
+    }
+}
+
+// The parameter hint the screen's edge would push onto the caret line goes to
+// the other side of the line; one wider than the screen wraps on it.
+TEST_F(EditorInput, TheParameterHintNeverCoversTheCaretLine)
+{
+    const QRect avail = ed->screen()->availableGeometry();
+    editor::TScrPascalMemoStyler styler;
+    m().SetSyntaxStyles(&styler);
+    QString params;
+    m().OnGetParameterHint = [&](const QString&, QString& hint, bool& handled) {
+        hint = "Lookup(" + params + ")";
+        handled = true;
+    };
+    setText("");
+    const int lineH = ed->CharHeight();
+    const int lineOrigin = vp()->mapToGlobal(ed->CellToPoint(0, 0)).y() - ed->y();
+    const QString shortList = "Table: string; Key: string";
+    QString longList;
+    for (int i = 0; i < 12; ++i)
+        longList += QString("parameterNumber%1: string; ").arg(i);
+    struct Case {
+        const char* name;
+        editor::TAutoHintParameterPosition pos;
+        int lineTop;
+        QString params;
+        bool below;
+    };
+    for (const Case& c : {
+             Case{"below, room below", editor::hpBelowCode, avail.top() + 100, shortList, true},
+             Case{"below, the line at the screen's bottom", editor::hpBelowCode, avail.bottom() + 1 - lineH,
+                  shortList, false},
+             Case{"above, room above", editor::hpAboveCode, avail.top() + 100, shortList, false},
+             Case{"above, the line at the screen's top", editor::hpAboveCode, avail.top(), shortList, true},
+             Case{"wider than the screen", editor::hpBelowCode, avail.top() + 100, longList, true},
+         }) {
+        SCOPED_TRACE(c.name);
+        params = c.params;
+        m().AutoHintParameterPosition = c.pos;
+        ed->move(avail.right() - ed->width() + 1, c.lineTop - lineOrigin);
+        setText("");
+        type("x := Lookup(");
+        ASSERT_EQ(vp()->mapToGlobal(ed->CellToPoint(0, 0)).y(), c.lineTop);
+        ASSERT_TRUE(ed->HintWindow()->isVisible());
+        const QRect g = ed->HintWindow()->frameGeometry();
+        EXPECT_TRUE(avail.contains(g)) << g.left() << "," << g.top() << " " << g.width() << "x" << g.height();
+        EXPECT_TRUE(g.bottom() < c.lineTop || g.top() >= c.lineTop + lineH)
+            << g.top() << ".." << g.bottom() << " line " << c.lineTop;
+        EXPECT_EQ(g.top() >= c.lineTop + lineH, c.below) << g.top();
+        // the whole list can be read: as wide as its text, or lines of it
+        const QFontMetrics fm(ed->HintWindow()->font());
+        EXPECT_GE(g.width() * (g.height() / fm.height()), fm.horizontalAdvance(c.params)) << g.width() << "x" << g.height();
+        key(Qt::Key_Escape);
+    }
+    m().SetSyntaxStyles(nullptr);
+}
+
+// A list opened by the pause after a dot takes no key the author meant for
+// the text: typing on filters it, Space closes it and is typed (no entry
+// replaces the word typed), Enter after a name typed whole makes the new
+// line, keys that cannot continue a name close it and are typed, Tab and
+// Escape close it only. (In a list asked for with Ctrl+Space, Space
+// accepts: CompletionKeysSpaceAcceptsTabAndEscapeClose.)
+TEST_F(EditorInput, KeysTypedIntoAListOpenedByThePauseReachTheText)
+{
+    editor::TScrPascalMemoStyler styler;
+    m().SetSyntaxStyles(&styler);
+    m().OnGetAutoCompletionList = [](const QString&, editor::TCompletionList& list) {
+        list << "function Add(S: string): Integer" << "procedure Clear" << "property CommaText: string"
+             << "property Count: Integer";
+    };
+    struct Row {
+        const char* typed;     // after "sl." and the pause; \t Tab, \n Enter, \x1b Escape, \b Backspace
+        const char* expected;  // the text, lines joined by |
+        int caretLine;
+    };
+    const Row rows[] = {
+        {"Count > 0", "if sl.Count > 0", 0},
+        {"Cou fin", "if sl.Cou fin", 0},
+        {"Co x", "if sl.Co x", 0},
+        {"Clear\n", "if sl.Clear|", 1},
+        {"clear\n", "if sl.clear|", 1},
+        {"Cl\n", "if sl.Clear", 0},
+        {"Cou\tnt;", "if sl.Count;", 0},
+        {"Cou\x1b" "nt", "if sl.Count", 0},
+        {"Zap ped", "if sl.Zap ped", 0},
+        {"Add('a');", "if sl.Add('a');", 0},
+        {"C\b\bx", "if slx", 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.typed);
+        setText("");
+        type("if sl.");
+        ASSERT_TRUE(ed->CompletionTimer()->isActive());
+        ed->CompletionTimer()->start(0);
+        ASSERT_TRUE(waitFor([&] { return ed->Popup()->isVisible(); }));
+        for (const char* c = r.typed; *c; ++c) {
+            switch (*c) {
+            case '\t': key(Qt::Key_Tab); break;
+            case '\n': key(Qt::Key_Return); break;
+            case '\x1b': key(Qt::Key_Escape); break;
+            case '\b': key(Qt::Key_Backspace); break;
+            default: type(QString(QChar(*c)));
+            }
+        }
+        QStringList lines;
+        for (int i = 0; i < m().LineCount(); ++i)
+            lines << m().Line(i).trimmed();
+        EXPECT_EQ(lines.join('|'), QString::fromLatin1(r.expected));
+        EXPECT_EQ(m().CurY(), r.caretLine);
+        key(Qt::Key_Escape);
+        ed->HideCompletion();
+    }
+    m().SetSyntaxStyles(nullptr);
 }

@@ -346,6 +346,40 @@ TEST_F(MainWindowTest, CompletionSeesTheDeclarationsBelowAnUnfinishedLine)
     EXPECT_EQ(memo().Line(6), QStringLiteral("  sl."));
 }
 
+// An author types on at the pace of the list opened by the pause after a
+// dot or a bracket: a blank is typed and turns no word into an entry, a whole
+// name and Return make the next line (a function's brackets are not the
+// IDE's), a started name and Return take the entry.
+TEST_F(MainWindowTest, KeysTypedIntoTheListTheDotOpensReachTheScript)
+{
+    setScript(QStringLiteral("var sl: TStringList;\nbegin\n  \nend."));
+    ASSERT_TRUE(scripter().CurrentScript());
+    memo().SetCursor(2, 2);
+    editor().setFocus();
+    auto* popup = editor().Popup();
+    const struct {
+        const char* typed;
+        Qt::Key then; // pressed with the list open; none: the list opens after the pause
+    } steps[] = {{"if sl.", Qt::Key_unknown}, {"Count > 0 then sl.", Qt::Key_unknown}, {"Add", Qt::Key_Return},
+                 {"sl.", Qt::Key_unknown},    {"Cl", Qt::Key_Return},
+                 {"", Qt::Key_Return},        {"x := Abs(", Qt::Key_unknown}, {"in", Qt::Key_Space}};
+    for (const auto& s : steps) {
+        QTest::keyClicks(&editor(), QString::fromLatin1(s.typed));
+        if (s.then == Qt::Key_unknown) {
+            ASSERT_TRUE(waitFor([&] { return popup->isVisible(); })) << s.typed;
+        } else {
+            ASSERT_TRUE(popup->isVisible() || !*s.typed) << s.typed;
+            QTest::keyClick(&editor(), s.then);
+        }
+    }
+    QTest::keyClicks(&editor(), QStringLiteral("- 1);"));
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(memo().Line(2), QStringLiteral("  if sl.Count > 0 then sl.Add"));
+    EXPECT_EQ(memo().Line(3), QStringLiteral("  sl.Clear"));
+    EXPECT_EQ(memo().Line(4), QStringLiteral("  x := Abs(in - 1);"));
+    EXPECT_EQ(memo().Line(5), QStringLiteral("end."));
+}
+
 TEST_F(MainWindowTest, ScriptObjectsAndConstantsReachTheScripts)
 {
     setScript(QStringLiteral("function Calculate;\nvar l;\nbegin\n"

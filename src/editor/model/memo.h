@@ -519,8 +519,8 @@ public:
     QString AutoCompletionEntryText(const QString& entry, bool addBrackets, bool& brackets) const;
     // Replaces the word at the caret (or the text from dotPoint) by the entry
     // as one undo step; with brackets the caret stands between them and the
-    // parameter hint is asked for.
-    void AcceptAutoCompletion(const QString& entry, bool addBrackets, bool autoCompleteDot = false,
+    // parameter hint is asked for. True when brackets were put in.
+    bool AcceptAutoCompletion(const QString& entry, bool addBrackets, bool autoCompleteDot = false,
                               int dotX = 0, int dotY = 0);
     int FindHintToken(const QString& s, int x, QString& token, int& paramIndex) const;
     // The parameter hint at the caret cut in three parts; active names the

@@ -123,7 +123,7 @@ QString TScrCustomMemo::AutoCompletionEntryText(const QString& entry, bool addBr
     return name;
 }
 
-void TScrCustomMemo::AcceptAutoCompletion(const QString& entry, bool addBrackets, bool autoCompleteDot, int dotX, int dotY)
+bool TScrCustomMemo::AcceptAutoCompletion(const QString& entry, bool addBrackets, bool autoCompleteDot, int dotX, int dotY)
 {
     bool brackets = false;
     const QString text = AutoCompletionEntryText(entry, addBrackets, brackets);
@@ -161,6 +161,7 @@ void TScrCustomMemo::AcceptAutoCompletion(const QString& entry, bool addBrackets
     EnsureCursorVisible(); // a name put in at the view's edge scrolls it
     if (brackets && OnShowParameterHint)
         OnShowParameterHint();
+    return brackets;
 }
 
 int TScrCustomMemo::FindHintToken(const QString& s, int x, QString& token, int& paramIndex) const

@@ -152,8 +152,12 @@ void CompletionPopup::hideEvent(QHideEvent* e)
     QListWidget::hideEvent(e);
     TAutoCompletion& s = *m_settings;
     if (s.KeepLastSize && width() > 0 && height() > 0) {
-        s.Width = int(std::lround(width() / m_dpi));
-        s.Height = int(std::lround(height() / m_dpi));
+        // a side cut to the room on the screen keeps the size asked for; a
+        // side the author changed (the size grip) is kept as it is now
+        const int w = width() == m_given.width() ? m_wanted.width() : width();
+        const int h = height() == m_given.height() ? m_wanted.height() : height();
+        s.Width = int(std::lround(w / m_dpi));
+        s.Height = int(std::lround(h / m_dpi));
         s.AutoWidth = false;
     }
 }
@@ -231,14 +235,26 @@ void CompletionPopup::ShowAt(QPoint global, int lineHeight, double dpiFactor)
     const int h = int(std::lround(s.Height * dpiFactor));
     m_dpi = dpiFactor > 0 ? dpiFactor : 1.0;
     m_grip->setVisible(s.SizeDropDown);
+    m_wanted = QSize(w, h);
     QRect r(global, QSize(w, h));
-    if (const QScreen* s = QGuiApplication::screenAt(global)) {
-        // never larger than the screen's free area, so that the list, its
-        // scroll bar and the caret's side of it stay in view
-        const QRect avail = s->availableGeometry();
-        r.setSize(r.size().boundedTo(avail.size()));
-        if (r.bottom() > avail.bottom())
-            r.moveBottom(global.y() - lineHeight);
+    const QScreen* screen = QGuiApplication::screenAt(global);
+    if (!screen && parentWidget())
+        screen = parentWidget()->screen();
+    if (screen) {
+        // Below the caret line when the list fits there, else above it when
+        // it fits there, else on the side with more room and only as high as
+        // that room: the list never covers the line being typed. Never wider
+        // than the screen's free area, so that its scroll bar stays in view.
+        const QRect avail = screen->availableGeometry();
+        const int lineTop = global.y() - lineHeight;
+        const int below = avail.bottom() + 1 - global.y(), above = lineTop - avail.top();
+        r.setWidth(std::min(w, avail.width()));
+        if (h > below && (h <= above || above > below)) {
+            r.setHeight(std::clamp(above, 1, h));
+            r.moveBottom(lineTop - 1);
+        } else {
+            r.setHeight(std::clamp(below, 1, h));
+        }
         if (r.right() > avail.right())
             r.moveRight(avail.right());
         if (r.left() < avail.left())
@@ -246,6 +262,7 @@ void CompletionPopup::ShowAt(QPoint global, int lineHeight, double dpiFactor)
         if (r.top() < avail.top())
             r.moveTop(avail.top());
     }
+    m_given = r.size();
     setGeometry(r);
     show();
 }
@@ -294,15 +311,29 @@ void ParameterHintWindow::mousePressEvent(QMouseEvent* e)
     }
 }
 
-void ParameterHintWindow::ShowAt(QPoint global)
+void ParameterHintWindow::ShowAt(QPoint global, int lineTop, int lineBottom)
 {
-    adjustSize();
+    // its own size (a window's adjustSize would stop at two thirds of the
+    // screen and cut the text)
+    setWordWrap(false);
+    resize(sizeHint());
     QPoint at = global;
-    if (const QScreen* s = QGuiApplication::screenAt(global)) {
-        // on the screen's free area, moved left or up as far as it must be
-        const QRect avail = s->availableGeometry();
+    const QScreen* screen = QGuiApplication::screenAt(global);
+    if (!screen && parentWidget())
+        screen = parentWidget()->screen();
+    if (screen) {
+        // on the screen's free area, moved left or up as far as it must be;
+        // a list of parameters wider than the screen wraps
+        const QRect avail = screen->availableGeometry();
+        if (width() > avail.width()) {
+            setWordWrap(true);
+            resize(avail.width(), heightForWidth(avail.width()));
+        }
         at.setX(std::max(avail.left(), std::min(at.x(), avail.right() + 1 - width())));
         at.setY(std::max(avail.top(), std::min(at.y(), avail.bottom() + 1 - height())));
+        // moved onto the caret line by the screen's edge: the other side of it
+        if (lineBottom > lineTop && at.y() < lineBottom && at.y() + height() > lineTop)
+            at.setY(global.y() >= lineTop ? lineTop - height() : lineBottom);
     }
     move(at);
     show();

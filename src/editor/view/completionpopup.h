@@ -29,10 +29,12 @@ public:
     QString CurrentEntry() const;
     // The kind code of row i (TCompletionKind).
     int KindOf(int row) const;
-    // Places the list below (or above, when the screen ends) a global point,
-    // moved left only as far as the screen needs, Height high and as wide as
-    // AutoWidth, Width and MaxWidth say but never larger than the screen's
-    // free area (entries wider than the list end in an ellipsis).
+    // Places the list below a global point (the caret line's bottom left),
+    // or above the line when only there the screen has room for it, moved
+    // left only as far as the screen needs, Height high and as wide as
+    // AutoWidth, Width and MaxWidth say; never over the caret line and never
+    // larger than the screen's free area beside it (entries wider than the
+    // list end in an ellipsis, rows beyond its height scroll).
     void ShowAt(QPoint global, int lineHeight, double dpiFactor = 1.0);
     // The colour of a kind code's kind word.
     QColor KindColor(int kind) const;
@@ -55,6 +57,8 @@ private:
     QSizeGrip* m_grip = nullptr;
     double m_dpi = 1.0;
     int m_kindWidth = 0;
+    // the size the settings asked for and the size the screen left room for
+    QSize m_wanted, m_given;
     // the list's colour and font from the settings
     void applyLook();
 };
@@ -64,7 +68,10 @@ public:
     explicit ParameterHintWindow(QWidget* parent);
     void SetParts(const QString& part1, const QString& part2, const QString& part3, int active);
     void SetColors(const QColor& background, const QColor& text);
-    void ShowAt(QPoint global);
+    // Shows the hint at a global point, kept on the screen; given the caret
+    // line's global top and bottom, a hint the screen's edge would push onto
+    // that line goes to its other side.
+    void ShowAt(QPoint global, int lineTop = 0, int lineBottom = 0);
 
 protected:
     // a grey frame round the text

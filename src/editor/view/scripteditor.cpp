@@ -827,7 +827,9 @@ QVariant ScriptEditor::inputMethodQuery(Qt::InputMethodQuery q) const
 
 void ScriptEditor::completionTimeout()
 {
+    m_openingByPause = true;
     m_memo->AutoCompleteTimerExpired();
+    m_openingByPause = false;
 }
 
 void ScriptEditor::ShowAutoCompletion(bool dot, int dotX, int dotY)
@@ -845,23 +847,32 @@ void ScriptEditor::ShowAutoCompletion(bool dot, int dotX, int dotY)
     if (!show)
         return;
     m_complDot = dot;
+    m_complAsked = !m_openingByPause;
     m_complDotX = dotX;
     m_complDotY = dotY;
     m_complCandidates = m.FillAutoCompletionList(QString());
     refilterCompletion();
 }
 
+bool ScriptEditor::completionToken(QString& token)
+{
+    TScrCustomMemo& m = *m_memo;
+    if (m_complDot && m.CurY() == m_complDotY && m.CurX() >= m_complDotX)
+        token = m.Line(m.CurY()).mid(m_complDotX, m.CurX() - m_complDotX);
+    else if (m_complDot)
+        return false; // the start token itself was erased
+    else
+        token = m.CompletionWordBeforeCursor();
+    return true;
+}
+
 void ScriptEditor::refilterCompletion()
 {
     TScrCustomMemo& m = *m_memo;
     QString token;
-    if (m_complDot && m.CurY() == m_complDotY && m.CurX() >= m_complDotX) {
-        token = m.Line(m.CurY()).mid(m_complDotX, m.CurX() - m_complDotX);
-    } else if (m_complDot) {
-        HideCompletion(); // the start token itself was erased
+    if (!completionToken(token)) {
+        HideCompletion();
         return;
-    } else {
-        token = m.CompletionWordBeforeCursor();
     }
     int index = 0;
     const TCompletionList list = m.FilterAutoCompletionList(token.toUpper(), m_complCandidates, index);
@@ -893,7 +904,7 @@ void ScriptEditor::keepHintClearOfList()
     const int lineTop = viewport()->mapToGlobal(CellToPoint(c.x(), c.y())).y();
     const int lineBottom = lineTop + m_cellH;
     const int y = m_popup->y() >= lineBottom ? lineTop - m_hintWin->height() : lineBottom;
-    m_hintWin->ShowAt(QPoint(m_hintWin->x(), y));
+    m_hintWin->ShowAt(QPoint(m_hintWin->x(), y), lineTop, lineBottom);
 }
 
 void ScriptEditor::CancelCompletion()
@@ -910,16 +921,39 @@ void ScriptEditor::HideCompletion()
     m_popup->hide();
 }
 
-void ScriptEditor::acceptCompletion(bool addBrackets)
+bool ScriptEditor::acceptCompletion(bool addBrackets)
 {
     TScrCustomMemo& m = *m_memo;
     const QString entry = m_popup->CurrentEntry();
     m_popup->hide();
     if (entry.isEmpty() || m.ReadOnly)
-        return;
-    m.AcceptAutoCompletion(entry, addBrackets, m_complDot, m_complDotX, m_complDotY);
+        return false;
+    const bool brackets = m.AcceptAutoCompletion(entry, addBrackets, m_complDot, m_complDotX, m_complDotY);
     setFocus(); // after a click on the list the editor has the keys again
     afterModelChange();
+    return brackets;
+}
+
+// Whether accepting the selected entry would put in the word the list is
+// filtered by, as typed (in any case) and without brackets: the name was
+// typed whole and there is nothing left to complete.
+bool ScriptEditor::typedWholeName()
+{
+    QString token;
+    const QString entry = m_popup->CurrentEntry();
+    if (entry.isEmpty() || !completionToken(token) || token.isEmpty())
+        return false;
+    // the entry's name first (kind word and what follows the name left out),
+    // so that the host's rewrite of the entry is asked for a likely match only
+    const QString rest = entry.mid(entry.indexOf(QLatin1Char(' ')) + 1);
+    int n = 0;
+    while (n < rest.size() && !QStringLiteral(" (.:;").contains(rest[n]))
+        ++n;
+    if (token.compare(rest.left(n), Qt::CaseInsensitive) != 0)
+        return false;
+    bool brackets = false;
+    const QString text = m_memo->AutoCompletionEntryText(entry, true, brackets);
+    return !brackets && token.compare(text, Qt::CaseInsensitive) == 0;
 }
 
 bool ScriptEditor::handlePopupKey(QKeyEvent* e)
@@ -937,17 +971,28 @@ bool ScriptEditor::handlePopupKey(QKeyEvent* e)
     case Qt::Key_End: row = m_popup->count() - 1; break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        if (typedWholeName()) {
+            // nothing left to complete: the Enter makes its new line
+            CancelCompletion();
+            return false;
+        }
         acceptCompletion(true);
         e->accept();
         return true;
     case Qt::Key_Space:
         if (e->modifiers() & Qt::ControlModifier)
             return false;
+        if (!m_complAsked) {
+            // a list that opened by itself while the author typed turns no
+            // blank into an entry: it closes and the blank is typed
+            CancelCompletion();
+            return false;
+        }
+        // a list asked for takes Space as its accept key; the blank itself
+        // is typed only when the memo counts it among the accept characters
         acceptCompletion(true);
         e->accept();
-        if (!m_memo->IsCompletionAcceptChar(QLatin1Char(' ')))
-            return true; // the blank is not typed
-        return false;
+        return !m_memo->IsCompletionAcceptChar(QLatin1Char(' '));
     case Qt::Key_Tab:
     case Qt::Key_Backtab: // Shift+Tab: Tab all the same, it only closes the list
     case Qt::Key_Escape:
@@ -1016,7 +1061,8 @@ void ScriptEditor::ShowParameterHint()
     if (m_hintWin->isVisible() && m_hintLine == m.CurY())
         at.setX(m_hintWin->x());
     m_hintLine = m.CurY();
-    m_hintWin->ShowAt(at);
+    const int lineTop = viewport()->mapToGlobal(CellToPoint(caret.x(), caret.y())).y();
+    m_hintWin->ShowAt(at, lineTop, lineTop + m_cellH);
     keepHintClearOfList();
 }
 

@@ -243,6 +243,9 @@ private:
     QLabel* m_scrollHint = nullptr;
     // completion state
     bool m_complDot = false;
+    // the list was asked for (Ctrl+Space), not opened by the pause after a
+    // start token; the pause's timer is opening it
+    bool m_complAsked = true, m_openingByPause = false;
     int m_complDotX = 0, m_complDotY = 0;
     editor::TCompletionList m_complCandidates;
     bool m_hintPending = false; // a caret move asked for the parameter hint
@@ -290,8 +293,13 @@ private:
     QString urlAtPoint(QPoint pt) const;
     void completionTimeout();
     void keepHintClearOfList();
+    // The word typed since the list opened, or before the caret; false when
+    // the start token of a list opened by it was erased.
+    bool completionToken(QString& token);
     void refilterCompletion();
-    void acceptCompletion(bool addBrackets);
+    bool typedWholeName();
+    // True when brackets were put in.
+    bool acceptCompletion(bool addBrackets);
     bool handlePopupKey(QKeyEvent* e);
     void startSelectionDrag();
     QMimeData* selectionMimeData();
