@@ -13,6 +13,7 @@
 #include <QSpinBox>
 #include <QStyleOptionSlider>
 #include <QTableWidget>
+#include <QTreeWidget>
 #include <QtTest/QTest>
 
 namespace {
@@ -796,4 +797,53 @@ TEST_F(Fields, AClickAFailingOnExitRefusedDoesNothing)
     QTest::mouseClick(ok, Qt::LeftButton);
     EXPECT_EQ(form->ModalResult(), 1);
     EXPECT_EQ(heard(), QStringLiteral("Ok"));
+}
+
+// The focus coming into a list view where no item is chosen chooses none,
+// in each of its styles; Down then chooses the first. A tree view's focus
+// chooses its first node where none is chosen, shown chosen, and Space
+// then changes nothing.
+TEST_F(Fields, TabIntoAViewChoosesAsThePlatformsDo)
+{
+    for (const char* style : {"vsReport", "vsIcon", "vsSmallIcon", "vsList"}) {
+        SCOPED_TRACE(style);
+        const QString named = QStringLiteral("f.FindComponent('%1')").arg(QLatin1String(style));
+        ASSERT_EQ(run(QStringLiteral("a := TListView.Create(f); a.Parent := f; a.Left := 220; a.Top := 120;"
+                                     "a.Name := '%1'; a.ViewStyle := %1; a.Items.Add.Caption := 'Hall';"
+                                     "a.Items.Add.Caption := 'Roof'; Result := a.ItemIndex")
+                          .arg(QLatin1String(style))),
+                  QStringLiteral("-1"));
+        auto* apply = child<QPushButton>("Apply");
+        ASSERT_NE(apply, nullptr);
+        focus(apply);
+        QTest::keyClick(apply, Qt::Key_Tab);
+        QWidget* rooms = QApplication::focusWidget();
+        ASSERT_NE(rooms, apply);
+        EXPECT_EQ(run(QStringLiteral("Result := %1.ItemIndex").arg(named)), QStringLiteral("-1"));
+        QTest::keyClick(rooms, Qt::Key_Down);
+        EXPECT_EQ(run(QStringLiteral("Result := %1.ItemIndex").arg(named)), QStringLiteral("0"));
+        EXPECT_EQ(run(QStringLiteral("Result := %1.Selected.Caption").arg(named)), QStringLiteral("Hall"));
+        ASSERT_EQ(run(QStringLiteral("%1.Visible := False").arg(named)), QString());
+    }
+    ASSERT_EQ(run(QStringLiteral("a := TTreeView.Create(f); a.Parent := f; a.Left := 220; a.Top := 120; a.Name := 'Plan';"
+                                 "a.Items.Add(nil, 'Hall'); a.Items.Add(nil, 'Roof');"
+                                 "if a.Selected = nil then Result := 'none'")),
+              QStringLiteral("none"));
+    auto* apply = child<QPushButton>("Apply");
+    auto* plan = child<QTreeWidget>("Plan");
+    ASSERT_TRUE(apply && plan);
+    focus(apply);
+    QTest::keyClick(apply, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), plan);
+    const auto chosen = [&] {
+        QStringList shown;
+        for (QTreeWidgetItem* item : plan->selectedItems())
+            shown << item->text(0);
+        return run(QStringLiteral("Result := f.FindComponent('Plan').Selected.Text")) + u'|' + shown.join(u',');
+    };
+    EXPECT_EQ(chosen(), QStringLiteral("Hall|Hall"));
+    QTest::keyClick(plan, Qt::Key_Space);
+    EXPECT_EQ(chosen(), QStringLiteral("Hall|Hall"));
+    QTest::keyClick(plan, Qt::Key_Down);
+    EXPECT_EQ(chosen(), QStringLiteral("Roof|Roof"));
 }

@@ -525,6 +525,7 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
         view->setHeaderHidden(true);
         view->setSelectionBehavior(kind == Kind::TreeView ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
         if (kind == Kind::ListView) {
+            view->list = true;
             view->hotStyles = 0;
             view->largeImage = [view](int index) { return ImageOf(view, QStringLiteral("LargeImages"), index); };
             view->largeSize = [view] {

@@ -1095,7 +1095,10 @@ void IconPane::showEvent(QShowEvent* e)
 
 void IconPane::focusInEvent(QFocusEvent* e)
 {
+    const bool none = !currentIndex().isValid();
     QListView::focusInEvent(e);
+    if (none)
+        FView->chooseNoneOnFocus();
     viewport()->update();
 }
 
@@ -1209,8 +1212,22 @@ void ViewWidget::drawBranches(QPainter* painter, const QRect& rect, const QModel
 
 void ViewWidget::focusInEvent(QFocusEvent* e)
 {
+    const bool none = !currentIndex().isValid();
     QTreeWidget::focusInEvent(e);
+    if (none)
+        chooseNoneOnFocus();
     viewport()->update();
+}
+
+void ViewWidget::chooseNoneOnFocus()
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || selectionModel()->isSelected(current))
+        return;
+    if (list)
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    else
+        selectionModel()->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void ViewWidget::focusOutEvent(QFocusEvent* e)
