@@ -847,3 +847,51 @@ TEST_F(Fields, TabIntoAViewChoosesAsThePlatformsDo)
     QTest::keyClick(plan, Qt::Key_Down);
     EXPECT_EQ(chosen(), QStringLiteral("Roof|Roof"));
 }
+
+// Up and Down step the chosen field of a date picker within that field's
+// range, from its end round to its start and back, the other fields as
+// they were (a day beyond the new month's last is that last day); the
+// year stops at the picker's range.
+TEST_F(Fields, TheStepKeysGoRoundADatePickersField)
+{
+    ASSERT_EQ(run(QStringLiteral("a := TDateTimePicker.Create(f); a.Parent := f; a.Left := 220; a.Top := 120;"
+                                 "a.Name := 'Picker'")),
+              QString());
+    auto* picker = child<QDateTimeEdit>("Picker");
+    ASSERT_NE(picker, nullptr);
+    const struct {
+        QDate from;
+        QDateTimeEdit::Section field;
+        Qt::Key key;
+        QDate to;
+    } cases[] = {
+        {{2026, 12, 11}, QDateTimeEdit::MonthSection, Qt::Key_Up, {2026, 1, 11}},
+        {{2026, 1, 11}, QDateTimeEdit::MonthSection, Qt::Key_Down, {2026, 12, 11}},
+        {{2026, 3, 31}, QDateTimeEdit::MonthSection, Qt::Key_Down, {2026, 2, 28}},
+        {{2026, 6, 11}, QDateTimeEdit::MonthSection, Qt::Key_Up, {2026, 7, 11}},
+        {{2026, 12, 31}, QDateTimeEdit::DaySection, Qt::Key_Up, {2026, 12, 1}},
+        {{2026, 12, 1}, QDateTimeEdit::DaySection, Qt::Key_Down, {2026, 12, 31}},
+        {{2028, 2, 29}, QDateTimeEdit::DaySection, Qt::Key_Up, {2028, 2, 1}},
+        {{2026, 12, 11}, QDateTimeEdit::YearSection, Qt::Key_Up, {2027, 12, 11}},
+        {{2026, 12, 11}, QDateTimeEdit::YearSection, Qt::Key_Down, {2025, 12, 11}},
+        {{9999, 12, 11}, QDateTimeEdit::YearSection, Qt::Key_Up, {9999, 12, 11}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1, field %2, key %3").arg(c.from.toString(Qt::ISODate)).arg(c.field).arg(c.key).toStdString());
+        picker->setDate(c.from);
+        focus(picker);
+        int index = 0;
+        while (index < picker->sectionCount() && picker->sectionAt(index) != c.field)
+            ++index;
+        ASSERT_LT(index, picker->sectionCount());
+        QTest::keyClick(picker, Qt::Key_Home);
+        for (int i = 0; i < index; ++i)
+            QTest::keyClick(picker, Qt::Key_Right);
+        ASSERT_EQ(picker->currentSection(), c.field);
+        QTest::keyClick(picker, c.key);
+        EXPECT_EQ(picker->date().toString(Qt::ISODate), c.to.toString(Qt::ISODate));
+        EXPECT_EQ(run(QStringLiteral("a := f.FindComponent('Picker'); if a.Date = %1 then Result := 'same'")
+                          .arg(QDate(1899, 12, 30).daysTo(c.to))),
+                  QStringLiteral("same"));
+    }
+}
