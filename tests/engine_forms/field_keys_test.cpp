@@ -895,3 +895,33 @@ TEST_F(Fields, TheStepKeysGoRoundADatePickersField)
                   QStringLiteral("same"));
     }
 }
+
+// The failure of an event the user sets off (a key, a move of the focus) is
+// told as soon as its handler has ended, once each; one that a statement of
+// the script sets off is that statement's error, and not told so.
+TEST_F(Fields, AFailedEventOfTheUsersIsToldAtOnce)
+{
+    auto* name = child<QLineEdit>("Name1");
+    ASSERT_NE(name, nullptr);
+    int told = 0;
+    SetApplicationEventFailed([&told] { ++told; });
+    const struct Forget {
+        ~Forget() { SetApplicationEventFailed({}); }
+    } forget;
+    focus(name);
+    name->setText(QStringLiteral("bad"));
+    QTest::keyClick(name, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), name);
+    EXPECT_EQ(told, 1);
+    QTest::keyClick(name, Qt::Key_X);
+    EXPECT_EQ(told, 2);
+    QTest::keyClick(name, Qt::Key_A);
+    EXPECT_EQ(told, 2);
+    name->setText(QStringLiteral("bad"));
+    EXPECT_NE(run(QStringLiteral("f.Ok.SetFocus")), QString());
+    EXPECT_EQ(told, 2);
+    name->setText(QStringLiteral("good"));
+    QTest::keyClick(name, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), name);
+    EXPECT_EQ(told, 2);
+}
