@@ -925,3 +925,49 @@ TEST_F(Fields, AFailedEventOfTheUsersIsToldAtOnce)
     EXPECT_NE(QApplication::focusWidget(), name);
     EXPECT_EQ(told, 2);
 }
+
+// F2 edits the caption of a list view's chosen item in each style, Return
+// takes the edit and Escape gives it up; neither says anything on standard
+// error.
+TEST_F(Fields, AListViewsItemIsEditedWithTheKeysQuietly)
+{
+    static QStringList said;
+    for (const char* style : {"vsReport", "vsIcon", "vsList"}) {
+        SCOPED_TRACE(style);
+        ASSERT_EQ(run(QStringLiteral("a := TListView.Create(f); a.Parent := f; a.Left := 220; a.Top := 120;"
+                                     "a.Name := '%1'; a.ViewStyle := vsIcon; a.ViewStyle := %1;"
+                                     "a.Items.Add.Caption := 'Hall'; a.Items.Add.Caption := 'Roof'")
+                          .arg(QLatin1String(style))),
+                  QString());
+        auto* apply = child<QPushButton>("Apply");
+        ASSERT_NE(apply, nullptr);
+        focus(apply);
+        QTest::keyClick(apply, Qt::Key_Tab);
+        QWidget* rooms = QApplication::focusWidget();
+        ASSERT_NE(rooms, apply);
+        said.clear();
+        const QtMessageHandler before = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& text) { said << text; });
+        for (const Qt::Key done : {Qt::Key_Return, Qt::Key_Escape}) {
+            QTest::keyClick(rooms, Qt::Key_Down);
+            QTest::keyClick(rooms, Qt::Key_F2);
+            auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            EXPECT_NE(editor, nullptr);
+            if (!editor)
+                break;
+            editor->selectAll();
+            QTest::keyClicks(editor, done == Qt::Key_Return ? QStringLiteral("Zed") : QStringLiteral("Qq"));
+            QPointer<QLineEdit> closing(editor);
+            QTest::keyClick(editor, done);
+            waitFor([&] { return !closing || !closing->isVisible(); });
+            QCoreApplication::processEvents();
+        }
+        qInstallMessageHandler(before);
+        EXPECT_EQ(said, QStringList());
+        EXPECT_EQ(run(QStringLiteral("a := f.FindComponent('%1'); Result := a.Items[0].Caption + ',' + a.Items[1].Caption")
+                          .arg(QLatin1String(style))),
+                  QStringLiteral("Zed,Roof"));
+        EXPECT_EQ(form->ModalResult(), 0);
+        ASSERT_EQ(run(QStringLiteral("f.FindComponent('%1').Visible := False").arg(QLatin1String(style))), QString());
+    }
+}
