@@ -971,3 +971,22 @@ TEST_F(Fields, AListViewsItemIsEditedWithTheKeysQuietly)
         ASSERT_EQ(run(QStringLiteral("f.FindComponent('%1').Visible := False").arg(QLatin1String(style))), QString());
     }
 }
+
+// A time picker shows the locale's long time without a time zone; Up on
+// its hour goes round from the last hour to the first, the minutes kept.
+TEST_F(Fields, ATimePickerShowsNoZoneAndItsHourGoesRound)
+{
+    ASSERT_EQ(run(QStringLiteral("a := TDateTimePicker.Create(f); a.Parent := f; a.Left := 220; a.Top := 120;"
+                                 "a.Name := 'Clock'; a.Kind := dtkTime")),
+              QString());
+    auto* clock = child<QDateTimeEdit>("Clock");
+    ASSERT_NE(clock, nullptr);
+    EXPECT_FALSE(clock->displayFormat().contains(u't')) << clock->displayFormat().toStdString();
+    EXPECT_FALSE(clock->text().contains(clock->dateTime().timeZoneAbbreviation())) << clock->text().toStdString();
+    clock->setTime(QTime(23, 59));
+    focus(clock);
+    QTest::keyClick(clock, Qt::Key_Home);
+    ASSERT_EQ(clock->currentSection(), QDateTimeEdit::HourSection);
+    QTest::keyClick(clock, Qt::Key_Up);
+    EXPECT_EQ(clock->time(), QTime(0, 59));
+}
