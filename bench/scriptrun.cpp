@@ -138,6 +138,16 @@ QString moduleProblem(const QString& path)
     return QString();
 }
 
+// Prints the errors reported so far: an event routine the message loop ran
+// has failed (main sets it).
+std::function<void()> gPrintEventErrors;
+
+void EventFailed()
+{
+    if (gPrintEventErrors)
+        gPrintEventErrors();
+}
+
 // Script forms: the widget layer is a module beside the program
 // (scriptrun_forms.cpp), loaded at the first form, so that a script without
 // forms starts without Qt Widgets and Gui, whose loading would take most of
@@ -193,6 +203,8 @@ private:
             cannot(QStringLiteral("a shared library, but not the forms module (it has no vorn_script_forms)"));
         FBoxes = reinterpret_cast<IMachineUserInterface* (*)()>(module.resolve("vorn_script_dialogs"));
         FLayer = start(&Application);
+        if (const auto told = reinterpret_cast<void (*)(void (*)())>(module.resolve("vorn_script_event_failed")))
+            told(&EventFailed);
         if (FAnswers)
             if (const auto answer = reinterpret_cast<void (*)(IMachineUserInterface*)>(
                     module.resolve("vorn_script_dialog_answers")))
@@ -419,11 +431,25 @@ int main(int argc, char** argv)
     // stays up and the run goes on); it is printed as any error, and the
     // run fails. An error that ends the run reaches main as well: it is
     // printed once, after those of the events before it. An error the
-    // script catches is reported to no one.
+    // script catches is reported to no one. The error of an event the
+    // message loop delivers (a key, a click, a timer) is printed as soon as
+    // its routine has ended, while the form stays up.
     QStringList eventErrors;
+    bool eventErrorsPrinted = false;
     scripter.OnRuntimeError = [&eventErrors](TatCustomScripter*, QString& msg, int row, int col, bool&) {
         eventErrors.append(EatScripterRuntime(nullptr, row, col, msg).message());
     };
+    gPrintEventErrors = [&eventErrors, &eventErrorsPrinted] {
+        if (eventErrors.isEmpty())
+            return;
+        fail(eventErrors.join(u'\n'));
+        eventErrors.clear();
+        eventErrorsPrinted = true;
+    };
+    // (Events of forms that go with the scripter, after main, print nothing.)
+    struct Forget {
+        ~Forget() { gPrintEventErrors = nullptr; }
+    } forget;
     long long records = 0;
     if (maxRecords > 0) {
         scripter.SetCallExecHookEvent(true);
@@ -442,6 +468,10 @@ int main(int argc, char** argv)
         }
         if (!eventErrors.isEmpty())
             return fail(eventErrors.join(u'\n'));
+        if (eventErrorsPrinted) {
+            std::fflush(stdout);
+            return 1;
+        }
     } catch (const Exception& e) {
         // Errors of event routines come first, in the order they happened;
         // a run-time error that ends the run was reported last, also one

@@ -60,3 +60,11 @@ extern "C" Q_DECL_EXPORT void vorn_script_dialog_answers(IMachineUserInterface* 
 {
     formcontrols::SetDialogAnswers(answers);
 }
+
+// told runs each time an event routine the message loop ran has ended with
+// an error its scripter reported (the run goes on): the program prints the
+// errors reported so far then, not only when the run ends.
+extern "C" Q_DECL_EXPORT void vorn_script_event_failed(void (*told)())
+{
+    SetApplicationEventFailed(told);
+}

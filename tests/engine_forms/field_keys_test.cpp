@@ -13,6 +13,7 @@
 #include <QSpinBox>
 #include <QStyleOptionSlider>
 #include <QTableWidget>
+#include <QTreeWidget>
 #include <QtTest/QTest>
 
 namespace {
@@ -796,4 +797,196 @@ TEST_F(Fields, AClickAFailingOnExitRefusedDoesNothing)
     QTest::mouseClick(ok, Qt::LeftButton);
     EXPECT_EQ(form->ModalResult(), 1);
     EXPECT_EQ(heard(), QStringLiteral("Ok"));
+}
+
+// The focus coming into a list view where no item is chosen chooses none,
+// in each of its styles; Down then chooses the first. A tree view's focus
+// chooses its first node where none is chosen, shown chosen, and Space
+// then changes nothing.
+TEST_F(Fields, TabIntoAViewChoosesAsThePlatformsDo)
+{
+    for (const char* style : {"vsReport", "vsIcon", "vsSmallIcon", "vsList"}) {
+        SCOPED_TRACE(style);
+        const QString named = QStringLiteral("f.FindComponent('%1')").arg(QLatin1String(style));
+        ASSERT_EQ(run(QStringLiteral("a := TListView.Create(f); a.Parent := f; a.Left := 220; a.Top := 120;"
+                                     "a.Name := '%1'; a.ViewStyle := %1; a.Items.Add.Caption := 'Hall';"
+                                     "a.Items.Add.Caption := 'Roof'; Result := a.ItemIndex")
+                          .arg(QLatin1String(style))),
+                  QStringLiteral("-1"));
+        auto* apply = child<QPushButton>("Apply");
+        ASSERT_NE(apply, nullptr);
+        focus(apply);
+        QTest::keyClick(apply, Qt::Key_Tab);
+        QWidget* rooms = QApplication::focusWidget();
+        ASSERT_NE(rooms, apply);
+        EXPECT_EQ(run(QStringLiteral("Result := %1.ItemIndex").arg(named)), QStringLiteral("-1"));
+        QTest::keyClick(rooms, Qt::Key_Down);
+        EXPECT_EQ(run(QStringLiteral("Result := %1.ItemIndex").arg(named)), QStringLiteral("0"));
+        EXPECT_EQ(run(QStringLiteral("Result := %1.Selected.Caption").arg(named)), QStringLiteral("Hall"));
+        ASSERT_EQ(run(QStringLiteral("%1.Visible := False").arg(named)), QString());
+    }
+    ASSERT_EQ(run(QStringLiteral("a := TTreeView.Create(f); a.Parent := f; a.Left := 220; a.Top := 120; a.Name := 'Plan';"
+                                 "a.Items.Add(nil, 'Hall'); a.Items.Add(nil, 'Roof');"
+                                 "if a.Selected = nil then Result := 'none'")),
+              QStringLiteral("none"));
+    auto* apply = child<QPushButton>("Apply");
+    auto* plan = child<QTreeWidget>("Plan");
+    ASSERT_TRUE(apply && plan);
+    focus(apply);
+    QTest::keyClick(apply, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), plan);
+    const auto chosen = [&] {
+        QStringList shown;
+        for (QTreeWidgetItem* item : plan->selectedItems())
+            shown << item->text(0);
+        return run(QStringLiteral("Result := f.FindComponent('Plan').Selected.Text")) + u'|' + shown.join(u',');
+    };
+    EXPECT_EQ(chosen(), QStringLiteral("Hall|Hall"));
+    QTest::keyClick(plan, Qt::Key_Space);
+    EXPECT_EQ(chosen(), QStringLiteral("Hall|Hall"));
+    QTest::keyClick(plan, Qt::Key_Down);
+    EXPECT_EQ(chosen(), QStringLiteral("Roof|Roof"));
+}
+
+// Up and Down step the chosen field of a date picker within that field's
+// range, from its end round to its start and back, the other fields as
+// they were (a day beyond the new month's last is that last day); the
+// year stops at the picker's range.
+TEST_F(Fields, TheStepKeysGoRoundADatePickersField)
+{
+    ASSERT_EQ(run(QStringLiteral("a := TDateTimePicker.Create(f); a.Parent := f; a.Left := 220; a.Top := 120;"
+                                 "a.Name := 'Picker'")),
+              QString());
+    auto* picker = child<QDateTimeEdit>("Picker");
+    ASSERT_NE(picker, nullptr);
+    const struct {
+        QDate from;
+        QDateTimeEdit::Section field;
+        Qt::Key key;
+        QDate to;
+    } cases[] = {
+        {{2026, 12, 11}, QDateTimeEdit::MonthSection, Qt::Key_Up, {2026, 1, 11}},
+        {{2026, 1, 11}, QDateTimeEdit::MonthSection, Qt::Key_Down, {2026, 12, 11}},
+        {{2026, 3, 31}, QDateTimeEdit::MonthSection, Qt::Key_Down, {2026, 2, 28}},
+        {{2026, 6, 11}, QDateTimeEdit::MonthSection, Qt::Key_Up, {2026, 7, 11}},
+        {{2026, 12, 31}, QDateTimeEdit::DaySection, Qt::Key_Up, {2026, 12, 1}},
+        {{2026, 12, 1}, QDateTimeEdit::DaySection, Qt::Key_Down, {2026, 12, 31}},
+        {{2028, 2, 29}, QDateTimeEdit::DaySection, Qt::Key_Up, {2028, 2, 1}},
+        {{2026, 12, 11}, QDateTimeEdit::YearSection, Qt::Key_Up, {2027, 12, 11}},
+        {{2026, 12, 11}, QDateTimeEdit::YearSection, Qt::Key_Down, {2025, 12, 11}},
+        {{9999, 12, 11}, QDateTimeEdit::YearSection, Qt::Key_Up, {9999, 12, 11}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1, field %2, key %3").arg(c.from.toString(Qt::ISODate)).arg(c.field).arg(c.key).toStdString());
+        picker->setDate(c.from);
+        focus(picker);
+        int index = 0;
+        while (index < picker->sectionCount() && picker->sectionAt(index) != c.field)
+            ++index;
+        ASSERT_LT(index, picker->sectionCount());
+        QTest::keyClick(picker, Qt::Key_Home);
+        for (int i = 0; i < index; ++i)
+            QTest::keyClick(picker, Qt::Key_Right);
+        ASSERT_EQ(picker->currentSection(), c.field);
+        QTest::keyClick(picker, c.key);
+        EXPECT_EQ(picker->date().toString(Qt::ISODate), c.to.toString(Qt::ISODate));
+        EXPECT_EQ(run(QStringLiteral("a := f.FindComponent('Picker'); if a.Date = %1 then Result := 'same'")
+                          .arg(QDate(1899, 12, 30).daysTo(c.to))),
+                  QStringLiteral("same"));
+    }
+}
+
+// The failure of an event the user sets off (a key, a move of the focus) is
+// told as soon as its handler has ended, once each; one that a statement of
+// the script sets off is that statement's error, and not told so.
+TEST_F(Fields, AFailedEventOfTheUsersIsToldAtOnce)
+{
+    auto* name = child<QLineEdit>("Name1");
+    ASSERT_NE(name, nullptr);
+    int told = 0;
+    SetApplicationEventFailed([&told] { ++told; });
+    const struct Forget {
+        ~Forget() { SetApplicationEventFailed({}); }
+    } forget;
+    focus(name);
+    name->setText(QStringLiteral("bad"));
+    QTest::keyClick(name, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), name);
+    EXPECT_EQ(told, 1);
+    QTest::keyClick(name, Qt::Key_X);
+    EXPECT_EQ(told, 2);
+    QTest::keyClick(name, Qt::Key_A);
+    EXPECT_EQ(told, 2);
+    name->setText(QStringLiteral("bad"));
+    EXPECT_NE(run(QStringLiteral("f.Ok.SetFocus")), QString());
+    EXPECT_EQ(told, 2);
+    name->setText(QStringLiteral("good"));
+    QTest::keyClick(name, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), name);
+    EXPECT_EQ(told, 2);
+}
+
+// F2 edits the caption of a list view's chosen item in each style, Return
+// takes the edit and Escape gives it up; neither says anything on standard
+// error.
+TEST_F(Fields, AListViewsItemIsEditedWithTheKeysQuietly)
+{
+    static QStringList said;
+    for (const char* style : {"vsReport", "vsIcon", "vsList"}) {
+        SCOPED_TRACE(style);
+        ASSERT_EQ(run(QStringLiteral("a := TListView.Create(f); a.Parent := f; a.Left := 220; a.Top := 120;"
+                                     "a.Name := '%1'; a.ViewStyle := vsIcon; a.ViewStyle := %1;"
+                                     "a.Items.Add.Caption := 'Hall'; a.Items.Add.Caption := 'Roof'")
+                          .arg(QLatin1String(style))),
+                  QString());
+        auto* apply = child<QPushButton>("Apply");
+        ASSERT_NE(apply, nullptr);
+        focus(apply);
+        QTest::keyClick(apply, Qt::Key_Tab);
+        QWidget* rooms = QApplication::focusWidget();
+        ASSERT_NE(rooms, apply);
+        said.clear();
+        const QtMessageHandler before = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& text) { said << text; });
+        for (const Qt::Key done : {Qt::Key_Return, Qt::Key_Escape}) {
+            QTest::keyClick(rooms, Qt::Key_Down);
+            QTest::keyClick(rooms, Qt::Key_F2);
+            auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            EXPECT_NE(editor, nullptr);
+            if (!editor)
+                break;
+            editor->selectAll();
+            QTest::keyClicks(editor, done == Qt::Key_Return ? QStringLiteral("Zed") : QStringLiteral("Qq"));
+            QPointer<QLineEdit> closing(editor);
+            QTest::keyClick(editor, done);
+            waitFor([&] { return !closing || !closing->isVisible(); });
+            QCoreApplication::processEvents();
+        }
+        qInstallMessageHandler(before);
+        EXPECT_EQ(said, QStringList());
+        EXPECT_EQ(run(QStringLiteral("a := f.FindComponent('%1'); Result := a.Items[0].Caption + ',' + a.Items[1].Caption")
+                          .arg(QLatin1String(style))),
+                  QStringLiteral("Zed,Roof"));
+        EXPECT_EQ(form->ModalResult(), 0);
+        ASSERT_EQ(run(QStringLiteral("f.FindComponent('%1').Visible := False").arg(QLatin1String(style))), QString());
+    }
+}
+
+// A time picker shows the locale's long time without a time zone; Up on
+// its hour goes round from the last hour to the first, the minutes kept.
+TEST_F(Fields, ATimePickerShowsNoZoneAndItsHourGoesRound)
+{
+    ASSERT_EQ(run(QStringLiteral("a := TDateTimePicker.Create(f); a.Parent := f; a.Left := 220; a.Top := 120;"
+                                 "a.Name := 'Clock'; a.Kind := dtkTime")),
+              QString());
+    auto* clock = child<QDateTimeEdit>("Clock");
+    ASSERT_NE(clock, nullptr);
+    EXPECT_FALSE(clock->displayFormat().contains(u't')) << clock->displayFormat().toStdString();
+    EXPECT_FALSE(clock->text().contains(clock->dateTime().timeZoneAbbreviation())) << clock->text().toStdString();
+    clock->setTime(QTime(23, 59));
+    focus(clock);
+    QTest::keyClick(clock, Qt::Key_Home);
+    ASSERT_EQ(clock->currentSection(), QDateTimeEdit::HourSection);
+    QTest::keyClick(clock, Qt::Key_Up);
+    EXPECT_EQ(clock->time(), QTime(0, 59));
 }

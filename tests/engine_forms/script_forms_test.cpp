@@ -6,6 +6,7 @@
 #include "engine/forms/script_form.h"
 #include "engine/compiler/parser.h"
 #include "engine/compiler/script.h"
+#include "engine/debug/code_insight.h"
 #include "engine/debug/script_breaks.h"
 #include "engine/errors.h"
 #include "engine/host/scriptinfo.h"
@@ -509,4 +510,47 @@ TEST(PausedForms, AClickWhileTheHandlerIsPausedLeavesTheFormsGlobalsAlone)
     EXPECT_GE(stops, 1);
     // (the handler shows the count as the form's caption)
     EXPECT_EQ(form->Window()->windowTitle(), QStringLiteral("2"));
+}
+
+// Code insight's silent compiles of a form script's text between its
+// compile and its next run (its form file there or not, one or more) leave
+// the form class to the script: the run creates its form.
+TEST(FormScriptInsight, TheRunAfterCodeInsightCreatesTheForm)
+{
+    const char* const form = "object VForm: TVForm\n  object Ok: TButton\n    Left = 8\n  end\nend\n";
+    const QString source = QStringLiteral(
+        "{$FORM TVForm, form.sfm}\nvar f;\nbegin\n  f := TVForm.Create(nil);\n  Result := f.Ok.Left;\nend\n");
+    const struct {
+        bool fileGone;
+        int insights;
+    } cases[] = {{false, 1}, {true, 1}, {false, 2}, {true, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.insights) + (c.fileGone ? " without the form file" : " with the form file"));
+        QTemporaryDir dir;
+        QFile out(dir.filePath(QStringLiteral("form.sfm")));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(form);
+        out.close();
+        TatScripter scripter;
+        scripter.LibOptions().SetSearchPath({dir.path()});
+        scripter.LibOptions().SetFormFileExt(QStringLiteral(".sfm"));
+        scripter.SetSourceCode(StringsFromText(source));
+        scripter.Compile();
+        const auto runs = [&] {
+            QString result;
+            const QString error = errorOf([&] { result = VariantToString(scripter.Execute()); });
+            return error.isEmpty() ? result : error;
+        };
+        ASSERT_EQ(runs(), QStringLiteral("8"));
+        if (c.fileGone)
+            ASSERT_TRUE(QFile::rename(dir.filePath(QStringLiteral("form.sfm")), dir.filePath(QStringLiteral("gone"))));
+        for (int i = 0; i < c.insights; ++i) {
+            TScripterCodeInsight insight(scripter.CurrentScript(), source);
+            int chosen = -1;
+            EXPECT_FALSE(insight.GetCodeCompletion(int(source.indexOf(QStringLiteral("f.Ok"))) + 3, chosen).empty());
+        }
+        if (c.fileGone)
+            ASSERT_TRUE(QFile::rename(dir.filePath(QStringLiteral("gone")), dir.filePath(QStringLiteral("form.sfm"))));
+        EXPECT_EQ(runs(), QStringLiteral("8"));
+    }
 }

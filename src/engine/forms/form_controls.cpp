@@ -246,9 +246,19 @@ void countItemView(QObject* control, QWidget* window)
 // with F4). The key presses the button as a click on it does, so the
 // calendar starts from the picker's date and range; no mouse event is
 // sent, so no handler hears a click that was not made.
+// Up and Down (and the wheel) step the chosen field round within its own
+// range (December up is January of the same year), as the platform's
+// picker does; the year stops at the picker's range.
 class DatePicker : public QDateTimeEdit {
 public:
-    using QDateTimeEdit::QDateTimeEdit;
+    DatePicker(const QDateTime& value, QWidget* parent) : QDateTimeEdit(value, parent) { setWrapping(true); }
+
+    void stepBy(int steps) override
+    {
+        setWrapping(currentSection() != YearSection);
+        QDateTimeEdit::stepBy(steps);
+        setWrapping(true);
+    }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override
@@ -525,6 +535,7 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
         view->setHeaderHidden(true);
         view->setSelectionBehavior(kind == Kind::TreeView ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
         if (kind == Kind::ListView) {
+            view->list = true;
             view->hotStyles = 0;
             view->largeImage = [view](int index) { return ImageOf(view, QStringLiteral("LargeImages"), index); };
             view->largeSize = [view] {

@@ -196,6 +196,23 @@ bool RefusesAnswer(QWidget* control)
 
 namespace {
 
+// The locale's long time format without its time zone, which the
+// platform's time picker does not show.
+QString timeFormatWithoutZone()
+{
+    const QString format = QLocale().timeFormat(QLocale::LongFormat);
+    QString kept;
+    bool quoted = false;
+    for (const QChar c : format) {
+        if (c == u'\'')
+            quoted = !quoted;
+        if (!quoted && c == u't')
+            continue;
+        kept += c;
+    }
+    return kept.replace(QStringLiteral("  "), QStringLiteral(" ")).trimmed();
+}
+
 // Radio buttons of a group, tabs of a tab control; status panels and list
 // view columns.
 constexpr qsizetype kMaxButtonItems = 1000;
@@ -722,7 +739,7 @@ const PropertyDef kProperties[] = {
              o->setProperty("vornKind", kind);
              auto* edit = as<QDateTimeEdit>(o);
              edit->setDisplayFormat(kind == 0 ? QLocale().dateFormat(QLocale::ShortFormat)
-                                              : QLocale().timeFormat(QLocale::LongFormat));
+                                              : timeFormatWithoutZone());
              edit->setCalendarPopup(kind == 0);
          }
      }},

@@ -1019,10 +1019,30 @@ QPalette ViewWidget::itemPalette(const QPalette& palette, bool focused) const
     return out;
 }
 
+namespace {
+
+// The view that shows the items is the one to commit and close the editors
+// of the delegate it shares with the other (which would say on standard
+// error that the editor is not its own).
+void editsIn(QAbstractItemView* shows, QAbstractItemView* other)
+{
+    QAbstractItemDelegate* delegate = shows->itemDelegate();
+    for (QAbstractItemView* v : {shows, other}) {
+        QObject::disconnect(delegate, &QAbstractItemDelegate::commitData, v, nullptr);
+        QObject::disconnect(delegate, &QAbstractItemDelegate::closeEditor, v, nullptr);
+    }
+    QObject::connect(delegate, SIGNAL(commitData(QWidget*)), shows, SLOT(commitData(QWidget*)));
+    QObject::connect(delegate, SIGNAL(closeEditor(QWidget*, QAbstractItemDelegate::EndEditHint)), shows,
+                     SLOT(closeEditor(QWidget*, QAbstractItemDelegate::EndEditHint)));
+}
+
+} // namespace
+
 void ViewWidget::setViewStyle(int style)
 {
     if (style >= 3) {
         if (FPane) {
+            editsIn(this, FPane);
             setFocusProxy(nullptr);
             const bool focused = FPane->hasFocus();
             FPane->hide();
@@ -1036,6 +1056,7 @@ void ViewWidget::setViewStyle(int style)
         FPane->setMouseTracking(FHotTrack);
         FPane->setGeometry(contentsRect());
     }
+    editsIn(FPane, this);
     FPane->large = style == 0;
     FPane->setViewMode(style == 0 ? QListView::IconMode : QListView::ListMode);
     FPane->setFlow(style == 2 ? QListView::TopToBottom : QListView::LeftToRight);
@@ -1095,7 +1116,10 @@ void IconPane::showEvent(QShowEvent* e)
 
 void IconPane::focusInEvent(QFocusEvent* e)
 {
+    const bool none = !currentIndex().isValid();
     QListView::focusInEvent(e);
+    if (none)
+        FView->chooseNoneOnFocus();
     viewport()->update();
 }
 
@@ -1209,8 +1233,22 @@ void ViewWidget::drawBranches(QPainter* painter, const QRect& rect, const QModel
 
 void ViewWidget::focusInEvent(QFocusEvent* e)
 {
+    const bool none = !currentIndex().isValid();
     QTreeWidget::focusInEvent(e);
+    if (none)
+        chooseNoneOnFocus();
     viewport()->update();
+}
+
+void ViewWidget::chooseNoneOnFocus()
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || selectionModel()->isSelected(current))
+        return;
+    if (list)
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    else
+        selectionModel()->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void ViewWidget::focusOutEvent(QFocusEvent* e)

@@ -578,6 +578,8 @@ public:
     bool editing() const { return state() == EditingState; }
     bool hideSelection = true;
     bool showLines = true;
+    // A list view's (else a tree's).
+    bool list = false;
     void setHotTrack(bool on);
     // How hot tracking marks items: htHandPoint 1 (a pointing hand over
     // the items), htUnderlineCold 2 (the other items underlined),
@@ -616,6 +618,10 @@ public:
     const std::vector<QTreeWidgetItem*>& allItems() const;
     // The item's texts have changed: the view shows its row again.
     void rowChanged(QTreeWidgetItem* item);
+    // The focus came where no item was current, and Qt made the first one
+    // current: a list view keeps none (its ItemIndex stays -1, Down then
+    // chooses the first); a tree has that node chosen, shown so.
+    void chooseNoneOnFocus();
 
 protected:
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;

@@ -282,6 +282,12 @@ bool Dragging(TComponent* control);
 // run-time error.
 void InitScriptEngine(std::function<bool()> widgetsNeeded = {});
 
+// Told each time an event routine the application runs (one the message
+// loop delivers: the user's keys and clicks, a timer's, a paint) has ended
+// with an error reported to its scripter's host, which the run goes on
+// after: a host that gathers the reported errors can show them at once.
+void SetApplicationEventFailed(std::function<void()> told);
+
 // The script vocabulary of the form classes (their properties, the form's
 // Show, ShowModal, Hide and Close, the modal-result constants mrNone ..
 // mrYesToAll and the names of the values the properties take: alClient,

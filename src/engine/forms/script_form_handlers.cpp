@@ -132,6 +132,16 @@ std::function<bool()> EventBinding::allow() const
 
 namespace {
 
+std::function<void()>& applicationEventFailed()
+{
+    static std::function<void()> told;
+    return told;
+}
+
+} // namespace
+
+namespace {
+
 // The routine of the run script (where it is declared, for an error that
 // can name no instruction of it).
 EventSlots::Routine routineOf(TatScript* run, const QString& name)
@@ -235,6 +245,9 @@ Fire handlerRunner(const std::shared_ptr<TScriptForm::HandlerState>& state, TatS
         } catch (...) {
         }
         handlerEnds();
+        // An application's event that failed: its error has been reported.
+        if (!ran && !caller && applicationEventFailed())
+            applicationEventFailed()();
         if (--state->running == 0 && !state->alive) {
             // The form was freed meanwhile: its run script goes now that no
             // handler of it runs.
@@ -348,4 +361,9 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
     case Family::Windows: bindWindowEvent(b); break;
     case Family::Components: BindComponentEvent(b); break;
     }
+}
+
+void SetApplicationEventFailed(std::function<void()> told)
+{
+    applicationEventFailed() = std::move(told);
 }

@@ -64,6 +64,14 @@ if(NOT rc EQUAL 1 OR NOT out MATCHES "event timer\nevent close\n1\n$"
    OR NOT err MATCHES "^RUNTIME ERROR\nFile library EvUnit: Division by zero[^\n]*\n.*Position: 11, 22\nRUNTIME ERROR\nDivision by zero.*Position: 10, 18\n$")
   message(FATAL_ERROR "event_then_main_error.pas: exit ${rc}: ${err}\n--- got\n${out}")
 endif()
+# The error of the message loop's event is printed as soon as its routine
+# has ended, before what the run writes afterwards.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env XDG_RUNTIME_DIR=${runtime} ${RUNNER} ${DIR}/event_then_main_error.pas
+                OUTPUT_VARIABLE both ERROR_VARIABLE both RESULT_VARIABLE rc TIMEOUT 60)
+if(NOT rc EQUAL 1
+   OR NOT both MATCHES "\nevent timer\nRUNTIME ERROR\nFile library EvUnit: Division by zero[^\n]*\n.*Position: 11, 22\nevent close\n1\nRUNTIME ERROR\nDivision by zero.*Position: 10, 18\n$")
+  message(FATAL_ERROR "event_then_main_error.pas, one stream: exit ${rc}:\n${both}")
+endif()
 
 # Errors the script catches (in the main block and in a form's routine)
 # fail nothing: exit status 0, nothing on standard error, and the message
