@@ -657,7 +657,7 @@ end;
   number ('abc', '', '5,5'); Doubles beside the numbers' texts; then a
   variable the loop changes between two such texts. }
 procedure TextVariableCompares(kind: Integer);
-var a, d, texts, q: Variant; i, j, k, m, n: Integer; t: string;
+var a, d, texts, q: Variant; i, j, k, m, n: Integer; t: string; x: Double;
 begin
   d := VarArrayCreate([0, 21], 5);
   d[0] := -0.5; d[1] := 10.5; d[2] := 5.5; d[3] := 50; d[4] := 5; d[5] := 5.25;
@@ -708,6 +708,25 @@ begin
     m := m mod 1000003;
   end;
   WriteLn(IntToStr(kind) + ' beside a changing text variable: ' + IntToStr(m));
+  { The texts as elements, compared with the elements and a Double. }
+  x := 1234.75;
+  for j := 0 to n do
+  begin
+    m := 0;
+    for i := 0 to 21 do
+    begin
+      k := 0;
+      if texts[j] < a[i] then k := k + 1;
+      if a[i] >= texts[j] then k := k + 2;
+      if texts[j] = a[i] then k := k + 4;
+      if a[i] <> texts[j] then k := k + 8;
+      if j <= 17 then
+        if texts[j] > x then k := k + 16;
+      m := (m * 7 + k) mod 1000003;
+    end;
+    q[j] := m;
+  end;
+  WriteLn(IntToStr(kind) + ' beside text elements:' + Line(q));
 end;
 
 { Currencies with halves and whole ones side by side: + - * of the two,
