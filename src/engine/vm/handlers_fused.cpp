@@ -2732,6 +2732,17 @@ element: {
         v[o->d] = int64_t(bits & 0xFF);
         t[o->d] = rtBoolean;
     } else if (e && e->managed()) {   // (before the numbers: texts, in arrays of texts)
+        // A text held as a decimal read by + - * or a comparison alone:
+        // its number, first (a loop's halves and quarters; see the texts
+        // held as numbers below).
+        if (e->textHeldAsSomeDecimal() && !TLoopProgram::readByAny(o->target)) {
+            int64_t decimal;
+            if (!textHeldAsDecimal(*e, decimalFlags, decimal))
+                goto leave;
+            v[o->d] = decimal;
+            t[o->d] = o->target == TLoopProgram::kReadByCompare ? rtTextOleStr : rtTextNumber;
+            LOOP_ON;
+        }
         // A text whose number is known with its string, read by anything
         // but a move: by + - * or an integer operator its number
         // (rtTextNumber), by anything else the text itself (rtTextOleStr

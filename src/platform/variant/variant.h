@@ -207,6 +207,8 @@ public:
     // A text held as a whole number (setTextNumber): its number is
     // rawUInt64() & ~3 as a Double's bits.
     bool textHeldAsWhole() const { return m_managed == HeldAsNumber; }
+    // A text held as a decimal (setTextDecimal), with either separator.
+    bool textHeldAsSomeDecimal() const { return m_managed >= HeldAsDecimal; }
     // The number of a text held as a decimal (setTextDecimal) when it was
     // written with the given decimal separator (the text then reads as it
     // with that separator).
