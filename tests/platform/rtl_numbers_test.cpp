@@ -94,7 +94,7 @@ TEST(RtlNumbers, ShortDecimalsAreWrittenAndReadAsTheGeneralWay)
         values.push_back(std::ldexp(3.0, -f));
     }
     FormatSettings dot;
-    int written = 0, read = 0;
+    int written = 0, read = 0, dyadic = 0;
     for (const FormatSettings& fs : {dot, germanLike()}) {
         const char16_t sep = fs.decimalSeparator.unicode();
         for (const double v : values) {
@@ -102,6 +102,11 @@ TEST(RtlNumbers, ShortDecimalsAreWrittenAndReadAsTheGeneralWay)
             const int n = ShortDecimalText(v, sep, units);
             // Exact where its short text reads back as it.
             if (sep == u'.') {
+                // (the test in line takes only numbers the full test takes)
+                if (DyadicShortDecimal(v)) {
+                    ++dyadic;
+                    EXPECT_TRUE(ExactShortDecimal(v)) << v;
+                }
                 EXPECT_EQ(ExactShortDecimal(v),
                           n && std::strtod(QString(reinterpret_cast<const QChar*>(units), n).toLatin1().constData(),
                                            nullptr) == v)
@@ -128,6 +133,7 @@ TEST(RtlNumbers, ShortDecimalsAreWrittenAndReadAsTheGeneralWay)
     }
     EXPECT_GT(written, 40000);
     EXPECT_GT(read, 40000);
+    EXPECT_GT(dyadic, 10000);
     // Texts the short reading leaves to the full one.
     double d = 0;
     for (const char* t : {"", "-", ".5", "5.", "1..2", "1.2.3", " 1.5", "1.5 ", "1e5", "1.5e2", "0.1234567890123456",

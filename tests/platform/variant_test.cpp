@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+#include <bit>
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <set>
@@ -146,6 +148,72 @@ TEST(Variant, TextHeldAsItsNumber)
     Variant dec;
     dec.setTextDecimal(varOleStr, 2.5, u'.');
     EXPECT_FALSE(dec.exactTextNumber(d));
+}
+
+// A decimal's reading noted with a string: read back only with the
+// separator it was noted with, its number and exactness whole; numbers
+// out of its range are refused; a whole number's note is neither seen nor
+// seen through; a change of the text drops it.
+TEST(Variant, TextReadAsADecimalIsNotedWithItsSeparator)
+{
+    const double least = std::ldexp(1.0, -10);
+    const double bound = std::ldexp(1.0, 54);
+    struct Case {
+        double number;
+        bool takes;
+    };
+    const Case cases[] = {{1234.75, true},       {-0.5, true},          {0.001, true},
+                          {least, true},         {-least, true},        {std::nextafter(least, 0.0), false},
+                          {std::nextafter(bound, 0.0), true},           {-std::nextafter(bound, 0.0), true},
+                          {bound, false},        {0.0, false},          {-0.0, false},
+                          {1e-300, false},       {1e300, false},        {INFINITY, false},
+                          {NAN, false},          {0.1, true},           {2147483648.25, true}};
+    for (const Case& c : cases)
+        for (const char16_t separator : {u'.', u','})
+            for (const bool exact : {false, true}) {
+                SCOPED_TRACE(testing::Message() << c.number << " " << char(separator) << " " << exact);
+                const Variant s(QStringLiteral("text"));
+                EXPECT_EQ(s.noteTextDecimal(c.number, separator, exact), c.takes);
+                double d = 7;
+                bool noted = !exact;
+                const char16_t other = separator == u'.' ? u',' : u'.';
+                EXPECT_FALSE(s.notedTextDecimal(other, d, noted));
+                EXPECT_FALSE(s.notedTextDecimal(u';', d, noted));
+                ASSERT_EQ(s.notedTextDecimal(separator, d, noted), c.takes);
+                EXPECT_FALSE(s.knownTextNumber(d) || s.exactTextNumber(d));
+                if (c.takes) {
+                    s.notedTextDecimal(separator, d, noted);
+                    EXPECT_EQ(std::bit_cast<uint64_t>(d), std::bit_cast<uint64_t>(c.number));
+                    EXPECT_EQ(noted, exact);
+                }
+            }
+    // Not for a separator a text is never held with, nor for a value that
+    // owns no string; a whole number's note is no decimal's.
+    const Variant s(QStringLiteral("1.5"));
+    EXPECT_FALSE(s.noteTextDecimal(1.5, u';', true));
+    Variant held;
+    held.setTextDecimal(varOleStr, 1.5, u'.');
+    EXPECT_FALSE(held.noteTextDecimal(1.5, u'.', true));
+    double d;
+    bool exact;
+    EXPECT_FALSE(held.notedTextDecimal(u'.', d, exact));
+    Variant whole(QStringLiteral("12"));
+    whole.noteTextNumber(12, true);
+    EXPECT_FALSE(whole.notedTextDecimal(u'.', d, exact));
+    EXPECT_TRUE(whole.exactTextNumber(d));
+    // Shared by copies; gone with a change of the text.
+    Variant n(QStringLiteral("2.5"));
+    ASSERT_TRUE(n.noteTextDecimal(2.5, u'.', true));
+    const Variant copy = n;
+    EXPECT_TRUE(copy.notedTextDecimal(u'.', d, exact) && exact && d == 2.5);
+    n.mutableString() += QLatin1Char('0');
+    EXPECT_FALSE(n.notedTextDecimal(u'.', d, exact));
+    EXPECT_TRUE(copy.notedTextDecimal(u'.', d, exact));
+    Variant r(QStringLiteral("2.5"));
+    r.noteTextDecimal(2.5, u'.', true);
+    r.textToRewrite() = QStringLiteral("3.5");
+    r.textRewritten();
+    EXPECT_FALSE(r.notedTextDecimal(u'.', d, exact));
 }
 
 // Many strings over several pool blocks: each keeps its own text and count

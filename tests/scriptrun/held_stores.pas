@@ -657,27 +657,29 @@ end;
   number ('abc', '', '5,5'); Doubles beside the numbers' texts; then a
   variable the loop changes between two such texts. }
 procedure TextVariableCompares(kind: Integer);
-var a, d, texts, q: Variant; i, j, k, m, n: Integer; t: string;
+var a, d, texts, q: Variant; i, j, k, m, n: Integer; t: string; x: Double;
 begin
   d := VarArrayCreate([0, 21], 5);
   d[0] := -0.5; d[1] := 10.5; d[2] := 5.5; d[3] := 50; d[4] := 5; d[5] := 5.25;
   d[6] := 0.5; d[7] := -10.5; d[8] := 123456789012.125; d[9] := 0.001; d[10] := 2147483648.25;
   d[11] := 1234.75; d[12] := 1234.5; d[13] := 70; d[14] := 700; d[15] := 7; d[16] := 0.1;
   d[17] := 0.12; d[18] := -0.5 * 0; d[19] := 999999999999999; d[20] := 0.125; d[21] := 12345.75;
-  texts := VarArrayCreate([0, 21], 12);
+  texts := VarArrayCreate([0, 22], 12);
   texts[0] := '1234.75'; texts[1] := '70'; texts[2] := '-0.5'; texts[3] := '0.001';
   texts[4] := '123456789012.125'; texts[5] := '0.1'; texts[6] := '2147483648.25'; texts[7] := '999999999999999';
   texts[8] := '0.999969482421875'; texts[9] := '5.5';
   texts[10] := '.5'; texts[11] := '0.50'; texts[12] := '1E3'; texts[13] := ' 5.5'; texts[14] := '+5.5';
   texts[15] := '-0'; texts[16] := '1234.750'; texts[17] := '0.12';
   texts[18] := 'abc'; texts[19] := ''; texts[20] := '5,5'; texts[21] := '-10.5';
+  texts[22] := '.50';   { (as long as 0.5's text) }
   a := VarArrayCreate([0, 21], kind);
-  q := VarArrayCreate([0, 21], 12);
+  q := VarArrayCreate([0, 22], 12);
   if kind = 12 then
     n := 17   { (a Double beside a text that is no number raises) }
   else
     n := 21;
-  for j := 0 to n do
+  for j := 0 to 22 do
+  if (j <= n) or (j = 22) then
   begin
     t := texts[j];
     m := 0;
@@ -708,6 +710,26 @@ begin
     m := m mod 1000003;
   end;
   WriteLn(IntToStr(kind) + ' beside a changing text variable: ' + IntToStr(m));
+  { The texts as elements, compared with the elements and a Double. }
+  x := 1234.75;
+  for j := 0 to 22 do
+  if (j <= n) or (j = 22) then
+  begin
+    m := 0;
+    for i := 0 to 21 do
+    begin
+      k := 0;
+      if texts[j] < a[i] then k := k + 1;
+      if a[i] >= texts[j] then k := k + 2;
+      if texts[j] = a[i] then k := k + 4;
+      if a[i] <> texts[j] then k := k + 8;
+      if (j <= 17) or (j = 22) then
+        if texts[j] > x then k := k + 16;
+      m := (m * 7 + k) mod 1000003;
+    end;
+    q[j] := m;
+  end;
+  WriteLn(IntToStr(kind) + ' beside text elements:' + Line(q));
 end;
 
 { Currencies with halves and whole ones side by side: + - * of the two,

@@ -34,6 +34,7 @@
 // operators. Anything else goes on through its runs.
 #include "engine/vm/machine_internal.h"
 #include "platform/rtl/formatsettings.h"
+#include "platform/rtl/numbers.h"
 
 #include <algorithm>
 #include <array>
@@ -1746,10 +1747,43 @@ inline bool loopCompare(int64_t x, unsigned tx, int64_t y, unsigned ty, int64_t&
     return done;
 }
 
+// The register a text taken as a reference (rtTextRef) counts as beside
+// another register: a known text (see rtTextOleStr) where the text is a
+// whole number's digits or a decimal's short text with the run's
+// separator, else the number it reads as (rtTextNumber); false where it
+// reads as none. What a decimal reading finds is noted with the text
+// (Variant::noteTextDecimal): the next comparison of that string, a
+// constant assigned again say, reads the note instead of the text.
+[[gnu::noinline]] bool textRefRegister(const Variant& s, int64_t& r, unsigned& rt)
+{
+    const char16_t separator = settingsDecimalSeparator.unicode();
+    double d;
+    bool exact;
+    if (!s.notedTextDecimal(separator, d, exact)) {
+        if (!textNumberOf(s, d))
+            return false;
+        double whole;
+        if (s.knownTextNumber(whole)) {
+            exact = s.exactTextNumber(whole);
+        } else {
+            char16_t units[24];
+            const QString& text = s.writtenString();
+            const int n = rtl::ExactShortDecimal(d) ? rtl::ShortDecimalText(d, separator, units) : 0;
+            exact = n && text.size() == n
+                    && std::memcmp(text.constData(), units, size_t(n) * sizeof(char16_t)) == 0;
+            s.noteTextDecimal(d, separator, exact);
+        }
+    }
+    r = std::bit_cast<int64_t>(d);
+    rt = exact ? knownTextType(s.vt()) : rtTextNumber;
+    return true;
+}
+
 // A comparison with a text taken as a reference (rtTextRef): two such texts
 // by their units as the plain records compare texts; one beside another
-// register as the number it reads as (false where it reads as none: the
-// plain records then raise or compare it as they do).
+// register as a known text or the number it reads as (textRefRegister;
+// false where it reads as none: the plain records then raise or compare it
+// as they do).
 template<TInstruction Op>
 [[gnu::noinline]] bool loopTextRefCompare(int64_t x, unsigned tx, int64_t y, unsigned ty, int64_t& v)
 {
@@ -1763,11 +1797,13 @@ template<TInstruction Op>
     }
     int64_t& r = tx == rtTextRef ? x : y;
     unsigned& rt = tx == rtTextRef ? tx : ty;
-    double d;
-    if (!textNumberOf(*reinterpret_cast<const Variant*>(r), d))
+    if (!textRefRegister(*reinterpret_cast<const Variant*>(r), r, rt))
         return false;
-    r = std::bit_cast<int64_t>(d);
-    rt = rtTextNumber;
+    // (two known texts at once, as loopOtherCompare compares them)
+    if (isKnownText(tx) && isKnownText(ty)) {
+        v = compareTextRegisters<Op>(x, y);
+        return true;
+    }
     return loopCompare<Op>(x, tx, y, ty, v);
 }
 
@@ -2696,6 +2732,17 @@ element: {
         v[o->d] = int64_t(bits & 0xFF);
         t[o->d] = rtBoolean;
     } else if (e && e->managed()) {   // (before the numbers: texts, in arrays of texts)
+        // A text held as a decimal read by + - * or a comparison alone:
+        // its number, first (a loop's halves and quarters; see the texts
+        // held as numbers below).
+        if (e->textHeldAsSomeDecimal() && !TLoopProgram::readByAny(o->target)) {
+            int64_t decimal;
+            if (!textHeldAsDecimal(*e, decimalFlags, decimal))
+                goto leave;
+            v[o->d] = decimal;
+            t[o->d] = o->target == TLoopProgram::kReadByCompare ? rtTextOleStr : rtTextNumber;
+            LOOP_ON;
+        }
         // A text whose number is known with its string, read by anything
         // but a move: by + - * or an integer operator its number
         // (rtTextNumber), by anything else the text itself (rtTextOleStr

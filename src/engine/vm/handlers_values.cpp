@@ -1732,11 +1732,16 @@ bool otherKindsArith(TInstruction op, uint16_t ta, uint64_t xa, uint16_t tb, uin
     return true;
 }
 
+const QChar& settingsDecimalSeparator = rtl::formatSettings().decimalSeparator;
+
 bool decimalIntoText(Variant& element, double real, uint16_t type)
 {
-    if ((type != varOleStr && (type | 2) != varUString) || !rtl::ExactShortDecimal(real))
+    // (a number m / 2^f tested in line first: the stores of a loop's
+    // halves and quarters)
+    if ((type != varOleStr && (type | 2) != varUString)
+        || !(rtl::DyadicShortDecimal(real) || rtl::ExactShortDecimal(real)))
         return false;
-    const char16_t separator = rtl::formatSettings().decimalSeparator.unicode();
+    const char16_t separator = settingsDecimalSeparator.unicode();
     if (!Variant::canHoldDecimal(separator))
         return false;
     element.setTextDecimal(type, real, separator);

@@ -625,6 +625,11 @@ int compareExactTexts(double a, double b);
 // number, a result out of range: its error).
 [[gnu::noinline]] bool storeConverted(Variant& element, Variant& value, uint16_t type);
 
+// The decimal separator of the process's format settings (rtl::formatSettings),
+// read without a call: the settings' object stays where it is, and a
+// change of its fields is seen at once.
+extern const QChar& settingsDecimalSeparator;
+
 // A decimal's text (as FloatToStr writes it) into an element of a text
 // kind, held as the number (see Variant::setTextDecimal); false, nothing
 // done, for a number whose text is longer or does not read back as it.

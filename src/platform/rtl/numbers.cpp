@@ -438,40 +438,7 @@ constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 
 } // namespace
 
 namespace {
-// 5^f, and the bound under which m * 5^f stays under 1E15, for f to 15.
-constexpr auto kPowersOfFive = [] {
-    std::array<uint64_t, 16> p{};
-    p[0] = 1;
-    for (size_t f = 1; f < p.size(); ++f)
-        p[f] = p[f - 1] * 5;
-    return p;
-}();
-constexpr auto kFiveBounds = [] {
-    std::array<uint64_t, 16> b{};
-    for (size_t f = 0; f < b.size(); ++f)
-        b[f] = (uint64_t(1000000000000000) - 1) / kPowersOfFive[f] + 1;
-    return b;
-}();
-
-// The parts of a from 0.001 to under 1E15 at once where it is m / 2^f, m
-// odd, f from 1 to 15, m * 5^f under 1E15: its decimals are exactly f,
-// ending in 5, and every product the general search takes first (k < f)
-// is exact and not whole, so it finds the same; its text reads back as a
-// (m * 5^f and 10^f are exact). False for any other number (a whole one
-// has f <= 0; a is a normal number).
-[[gnu::always_inline]] inline bool dyadicDecimalParts(double a, uint64_t& digits, int& decimals)
-{
-    const uint64_t bits = std::bit_cast<uint64_t>(a);
-    const uint64_t mantissa = (bits & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52);
-    const int zeros = std::countr_zero(mantissa);
-    const int f = 1075 - int(bits >> 52) - zeros;
-    const uint64_t m = mantissa >> zeros;
-    if (unsigned(f - 1) > 14 || m >= kFiveBounds[size_t(f)])
-        return false;
-    digits = m * kPowersOfFive[size_t(f)];
-    decimals = f;
-    return true;
-}
+using detail::dyadicDecimalParts;
 
 [[gnu::always_inline]] inline bool shortDecimalParts(double v, uint64_t& digits, int& decimals)
 {

@@ -3,6 +3,8 @@
 // FloatToStr, FloatToStrF, FormatFloat, StrToFloat family, CurrToStr.
 #include "platform/rtl/formatsettings.h"
 #include <QString>
+#include <array>
+#include <bit>
 #include <cstdint>
 
 namespace rtl {
@@ -40,6 +42,55 @@ bool ShortDecimalParts(double v, uint64_t& digits, int& decimals);
 // Whether v has a ShortDecimalText and is the number that text reads as
 // (the Double nearest to it), so that writing and reading give v back.
 bool ExactShortDecimal(double v);
+
+namespace detail {
+// 5^f, and the bound under which m * 5^f stays under 1E15, for f to 15.
+constexpr auto kPowersOfFive = [] {
+    std::array<uint64_t, 16> p{};
+    p[0] = 1;
+    for (size_t f = 1; f < p.size(); ++f)
+        p[f] = p[f - 1] * 5;
+    return p;
+}();
+constexpr auto kFiveBounds = [] {
+    std::array<uint64_t, 16> b{};
+    for (size_t f = 0; f < b.size(); ++f)
+        b[f] = (uint64_t(1000000000000000) - 1) / kPowersOfFive[f] + 1;
+    return b;
+}();
+
+// The parts of a from 0.001 to under 1E15 at once where it is m / 2^f, m
+// odd, f from 1 to 15, m * 5^f under 1E15: its decimals are exactly f,
+// ending in 5, and every product the general search takes first (k < f)
+// is exact and not whole, so it finds the same; its text reads back as a
+// (m * 5^f and 10^f are exact). False for any other number (a whole one
+// has f <= 0; a is a normal number).
+[[gnu::always_inline]] inline bool dyadicDecimalParts(double a, uint64_t& digits, int& decimals)
+{
+    const uint64_t bits = std::bit_cast<uint64_t>(a);
+    const uint64_t mantissa = (bits & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52);
+    const int zeros = std::countr_zero(mantissa);
+    const int f = 1075 - int(bits >> 52) - zeros;
+    const uint64_t m = mantissa >> zeros;
+    if (unsigned(f - 1) > 14 || m >= kFiveBounds[size_t(f)])
+        return false;
+    digits = m * kPowersOfFive[size_t(f)];
+    decimals = f;
+    return true;
+}
+} // namespace detail
+
+// Whether v is, in size, at least 0.001 and m / 2^f, m odd, f from 1 to 15,
+// m * 5^f under 1E15 (its short decimal text has f decimals, ending in 5):
+// a number ExactShortDecimal takes, tested in line. (False says nothing:
+// ExactShortDecimal may still take it.)
+[[gnu::always_inline]] inline bool DyadicShortDecimal(double v)
+{
+    const double a = std::bit_cast<double>(std::bit_cast<uint64_t>(v) & ~(uint64_t(1) << 63));
+    uint64_t digits;
+    int decimals;
+    return a >= 0.001 && detail::dyadicDecimalParts(a, digits, decimals);
+}
 QString FloatToStrF(double v, FloatFormat format, int precision, int digits);
 QString FloatToStrF(double v, FloatFormat format, int precision, int digits,
                     const FormatSettings& fs);

@@ -207,6 +207,8 @@ public:
     // A text held as a whole number (setTextNumber): its number is
     // rawUInt64() & ~3 as a Double's bits.
     bool textHeldAsWhole() const { return m_managed == HeldAsNumber; }
+    // A text held as a decimal (setTextDecimal), with either separator.
+    bool textHeldAsSomeDecimal() const { return m_managed >= HeldAsDecimal; }
     // The number of a text held as a decimal (setTextDecimal) when it was
     // written with the given decimal separator (the text then reads as it
     // with that separator).
@@ -269,6 +271,37 @@ public:
     {
         if (m_managed == Owns)
             m_u.str->number = std::bit_cast<uint64_t>(d) | (exact ? 3 : 1);
+    }
+    // Notes that the text, read with the decimal separator given (a point
+    // or a comma), is the number d, at least 2^-10 and under 2^54 in size,
+    // of a text that is not d's digits (see noteTextNumber): exact where it
+    // is d's short decimal text (rtl::ShortDecimalText) with that separator.
+    // False, nothing noted, for any other number or separator. (Beside the
+    // text as number's bits whose lowest two are 2, which knownTextNumber
+    // and exactTextNumber take for nothing known.)
+    bool noteTextDecimal(double d, char16_t separator, bool exact) const
+    {
+        const uint64_t bits = std::bit_cast<uint64_t>(d);
+        const uint64_t size = (bits & ~(uint64_t(1) << 63)) - decimalLeast;
+        if (m_managed != Owns || size >= uint64_t(64) << 52 || !heldAsDecimal(separator))
+            return false;
+        m_u.str->number = size << 5 | (bits >> 63) << 4 | uint64_t(exact) << 3
+                          | uint64_t(separator == u',') << 2 | 2;
+        return true;
+    }
+    // The number noted with a string value's text by noteTextDecimal with
+    // the separator given, and whether its text was noted as exact; false
+    // where none was noted with that separator.
+    bool notedTextDecimal(char16_t separator, double& d, bool& exact) const
+    {
+        if (m_managed != Owns)
+            return false;
+        const uint64_t known = m_u.str->number;
+        if ((known & 7) != (uint64_t(separator == u',') << 2 | 2) || !heldAsDecimal(separator))
+            return false;
+        d = std::bit_cast<double>(((known >> 5) + decimalLeast) | (known >> 4 & 1) << 63);
+        exact = known >> 3 & 1;
+        return true;
     }
     // This value made a text of the given string type that is the digits of
     // d (as for noteTextNumber), held as the number alone: it owns no
@@ -397,7 +430,8 @@ private:
     // digits, as the arithmetic reads them): 0 when none is known, else the
     // bits of the number as a Double (whose two lowest bits are 0 for a
     // whole number under 2^50) | 1, | 3 where the text is exactly the
-    // number's digits (see exactTextNumber).
+    // number's digits (see exactTextNumber); or a decimal's reading (see
+    // noteTextDecimal), its two lowest bits 2.
     struct VStr {
         QString s;
         uint64_t number = 0;
@@ -440,6 +474,8 @@ private:
     static constexpr uint8_t HeldAsDecimal = 4;
     static constexpr uint8_t HeldNegative = 8;
     static constexpr uint8_t HeldWithComma = 16;
+    // The bits of 2^-10, the least number noteTextDecimal takes.
+    static constexpr uint64_t decimalLeast = uint64_t(1023 - 10) << 52;
     static constexpr uint8_t heldAsDecimal(char16_t separator)
     {
         return separator == u'.' ? HeldAsDecimal : separator == u',' ? HeldAsDecimal | HeldWithComma : 0;
