@@ -132,6 +132,25 @@ block_store_detail::ReclaimerScope::ReclaimerScope(Reclaimer reclaimer) : m_befo
 
 block_store_detail::ReclaimerScope::~ReclaimerScope() { t_reclaimer = m_before; }
 
+void block_store_detail::disownPoolBlocks(const void* owner, void (*each)(void* block))
+{
+    if (!owner)
+        return;
+    BlockPool& pool = blockPool();
+    const std::lock_guard<std::mutex> guard(pool.lock);
+    const auto it = pool.byOwner.find(owner);
+    if (it == pool.byOwner.end())
+        return;
+    std::vector<void*> blocks = std::move(it->second);
+    pool.byOwner.erase(it);
+    std::vector<void*>& nobodys = pool.byOwner[nullptr];
+    for (void* block : blocks) {
+        if (each)
+            each(block);
+        nobodys.push_back(block);
+    }
+}
+
 void block_store_detail::trimPool()
 {
     BlockPool& pool = blockPool();

@@ -31,6 +31,10 @@ void givePoolBlock(void* block, const void* owner = nullptr);
 // too: memory a process holds at its peak the block no longer adds to. Its
 // pages come back, zero-filled, as the one that takes it next writes them.
 void givePoolBlockEmptied(void* block);
+// An owner that goes makes the blocks it gave back nobody's (each passed
+// to `each` first, when given): an owner made later at the same address
+// must not take them for its own.
+void disownPoolBlocks(const void* owner, void (*each)(void* block) = nullptr);
 // While one is set on a thread, a block asked of the empty pool there is
 // first asked of it (a compile gives up what it has scanned of its parse
 // tree).
@@ -63,6 +67,8 @@ public:
         Clear();
         for (Block* block : m_blocks)
             freeBlock(block, nullptr);
+        if constexpr (kPooled)
+            block_store_detail::disownPoolBlocks(this);
     }
     TBlockStore(const TBlockStore&) = delete;
     TBlockStore& operator=(const TBlockStore&) = delete;

@@ -110,6 +110,30 @@ TEST(BlockStore, BlocksOfThePoolSizeAreSharedByStores)
     EXPECT_EQ(static_cast<void*>(again.Add()), static_cast<void*>(firsts[1]));
 }
 
+// A block is its giver's own only while the giver lives: an owner made
+// later at the same address (the heap gives addresses again) takes the
+// blocks a store there gave back as anyone's, not as blocks it left itself.
+TEST(BlockStore, BlocksOfAnOwnerThatWentAreNobodysOwn)
+{
+    struct Record {
+        char bytes[128];
+    };
+    using Store = TBlockStore<Record>;
+    alignas(Store) unsigned char place[sizeof(Store)];
+    auto* store = new (place) Store;
+    std::memset(static_cast<void*>(store->Add()), 0xA5, sizeof(Record));
+    store->Release();   // given back under the store's address
+    bool own = false;
+    void* block = block_store_detail::takePoolBlock(place, &own);
+    EXPECT_TRUE(own);   // the live store takes its own back
+    block_store_detail::givePoolBlock(block, place);
+    store->~Store();
+    own = true;
+    block = block_store_detail::takePoolBlock(place, &own);
+    EXPECT_FALSE(own);
+    block_store_detail::givePoolBlock(block);
+}
+
 // Blocks the pool takes from the system are aligned to their size and cost
 // their own pages alone (no bookkeeping of the heap's beside each); the
 // pool's trim gives them all back.

@@ -5,6 +5,7 @@
 #include "engine/pascal/pascal_grammar.h"
 
 #include <QObject>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -1052,6 +1053,39 @@ TEST(ParserScan, AReleasingScanGivesUpScannedSubtreesWhenMemoryIsWanted)
     // A scan that keeps the tree after releasing ones sees it whole again.
     EXPECT_EQ(scan(false, false), kept);
     EXPECT_EQ(childless(), 0);
+}
+
+// A parser made where another owner of pool blocks was (code insight makes
+// and drops one per request) takes that owner's blocks back as new ones:
+// its nodes are its own, whatever the blocks held before.
+TEST(ParserScan, AParserMadeWhereAStoreWasParsesOnItsOwnNodes)
+{
+    QStringList statements;
+    for (int i = 0; i < 3000; ++i)
+        statements << QStringLiteral("%1+%2;").arg(i).arg(i % 7);
+    const QString input = statements.join(QLatin1Char(' '));
+    struct Record {
+        char bytes[128];
+    };
+    using Store = TBlockStore<Record>;
+    constexpr size_t kPlace = std::max(sizeof(Store), sizeof(TatSyntaxParser));
+    alignas(Store) alignas(TatSyntaxParser) unsigned char place[kPlace];
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        // a store at the place writes its blocks full and gives them back
+        auto* store = new (place) Store;
+        for (int i = 0; i < 2000; ++i)
+            std::memset(static_cast<void*>(store->Add()), round ? 0xFF : 0, sizeof(Record));
+        store->Release();
+        store->~Store();
+        auto* parser = new (place) TatSyntaxParser;
+        setGrammar(*parser, {QStringLiteral("<r>:(<s> )"), QStringLiteral("<s>:<e>;"),
+                             QStringLiteral("<e>:<t>[(+<t>)]"), QStringLiteral("<t>:(#)")});
+        parser->SetStrings(QStringList{input});
+        EXPECT_EQ(parser->CheckLanguage().Result, srCorrect);
+        EXPECT_EQ(parser->Node()->Nodes().Count(), 3000);
+        parser->~TatSyntaxParser();
+    }
 }
 
 // ------------------------------------------------------------ tree edits

@@ -67,6 +67,7 @@ parser_detail::ChildArena::~ChildArena()
     for (Head* head : m_blocks)
         if (head)
             block_store_detail::givePoolBlock(head);
+    block_store_detail::disownPoolBlocks(this);
 }
 
 void parser_detail::NodeVector::grow(ChildArena* arena)
@@ -389,6 +390,12 @@ TatSyntaxParser::~TatSyntaxParser()
     for (size_t b = 0; b < m_nodeBlocks.size(); ++b)
         if (m_nodeBlocks[b])
             giveNodeBlock(b, true);
+    // The blocks given back while parsing hold their chunks still: they go
+    // too, and are nobody's.
+    block_store_detail::disownPoolBlocks(poolKey(), [](void* block) {
+        for (size_t c = 0; c < kChunksPerBlock; ++c)
+            static_cast<NodeChunk*>(block)[c].~NodeChunk();
+    });
     m_root = nullptr;
     m_noTerminals.m_parser = nullptr;
 }
@@ -422,7 +429,7 @@ TNoTerminalNode* TatSyntaxParser::nextChunk()
 void TatSyntaxParser::takeNodeBlock(size_t b)
 {
     bool own = false;
-    auto* const chunks = static_cast<NodeChunk*>(block_store_detail::takePoolBlock(this, &own));
+    auto* const chunks = static_cast<NodeChunk*>(block_store_detail::takePoolBlock(poolKey(), &own));
     for (size_t c = 0; c < kChunksPerBlock; ++c) {
         NodeChunk* const chunk = own ? chunks + c : new (chunks + c) NodeChunk;
         chunk->parser = this;
@@ -442,7 +449,7 @@ void TatSyntaxParser::giveNodeBlock(size_t b, bool destroy)
     if (destroy)
         for (size_t c = 0; c < kChunksPerBlock; ++c)
             chunks[c].~NodeChunk();
-    block_store_detail::givePoolBlock(chunks, destroy ? nullptr : this);
+    block_store_detail::givePoolBlock(chunks, destroy ? nullptr : poolKey());
     m_nodeBlocks[b] = nullptr;
     ++m_blocksGiven;
 }

@@ -799,6 +799,9 @@ private:
         return reinterpret_cast<TNoTerminalNode*>(reinterpret_cast<char*>(m_nodeBlocks[k / kChunksPerBlock] + k % kChunksPerBlock) + words * 8);
     }
     TNoTerminalNode* nextChunk();
+    // The key the node blocks are given back to the pool under: a member no
+    // store of blocks starts at, so that no other owner shares it.
+    const void* poolKey() const { return &m_nodeBlocks; }
     void takeNodeBlock(size_t b);
     void giveNodeBlock(size_t b, bool destroy);
     void releaseNode(TNoTerminalNode* node);
