@@ -1,5 +1,6 @@
 #include "engine/block_store.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -85,13 +86,18 @@ void* newBlock()
 void freeBlock(void* block) { munmap(block, block_store_detail::kPoolBlock); }
 #endif
 
-// The blocks given back, by the owner that gave them (nullptr: none), the
-// last given first. Kept for the life of the process (never destroyed:
-// stores of static objects give blocks back at exit).
+// The blocks given back, by the owner that gave them (nullptr: none), each
+// with the order it was given in. Kept for the life of the process (never
+// destroyed: stores of static objects give blocks back at exit).
 struct BlockPool {
+    struct Given {
+        void* block;
+        uint64_t order;
+    };
     std::mutex lock;
-    std::unordered_map<const void*, std::vector<void*>> byOwner;
+    std::unordered_map<const void*, std::vector<Given>> byOwner;
     size_t count = 0;
+    uint64_t given = 0;
 };
 BlockPool& blockPool()
 {
@@ -102,8 +108,8 @@ BlockPool& blockPool()
 thread_local block_store_detail::Reclaimer t_reclaimer;
 thread_local bool t_reclaiming = false;
 
-// A block for an owner: one it gave back when there is one, else any;
-// nullptr when the pool is empty.
+// A block for an owner: the last one it gave back when there is one, else
+// the last one given back; nullptr when the pool is empty.
 void* popBlock(const void* owner, bool* ownersOwn)
 {
     BlockPool& pool = blockPool();
@@ -111,10 +117,15 @@ void* popBlock(const void* owner, bool* ownersOwn)
     if (pool.count == 0)
         return nullptr;
     auto it = pool.byOwner.find(owner);
-    if (it == pool.byOwner.end())
-        it = pool.byOwner.begin();   // every list kept holds a block
-    std::vector<void*>& blocks = it->second;
-    void* const block = blocks.back();
+    if (it == pool.byOwner.end()) {
+        // every list kept holds a block; the owners giving blocks are few
+        it = pool.byOwner.begin();
+        for (auto other = it; other != pool.byOwner.end(); ++other)
+            if (other->second.back().order > it->second.back().order)
+                it = other;
+    }
+    std::vector<BlockPool::Given>& blocks = it->second;
+    void* const block = blocks.back().block;
     blocks.pop_back();
     if (ownersOwn)
         *ownersOwn = owner && it->first == owner;
@@ -141,14 +152,16 @@ void block_store_detail::disownPoolBlocks(const void* owner, void (*each)(void* 
     const auto it = pool.byOwner.find(owner);
     if (it == pool.byOwner.end())
         return;
-    std::vector<void*> blocks = std::move(it->second);
+    std::vector<BlockPool::Given> blocks = std::move(it->second);
     pool.byOwner.erase(it);
-    std::vector<void*>& nobodys = pool.byOwner[nullptr];
-    for (void* block : blocks) {
+    // merged into nobody's by the order they were given in
+    std::vector<BlockPool::Given>& nobodys = pool.byOwner[nullptr];
+    for (const BlockPool::Given& given : blocks)
         if (each)
-            each(block);
-        nobodys.push_back(block);
-    }
+            each(given.block);
+    const auto middle = nobodys.insert(nobodys.end(), blocks.begin(), blocks.end());
+    std::inplace_merge(nobodys.begin(), middle, nobodys.end(),
+                       [](const BlockPool::Given& a, const BlockPool::Given& b) { return a.order < b.order; });
 }
 
 void block_store_detail::trimPool()
@@ -156,8 +169,8 @@ void block_store_detail::trimPool()
     BlockPool& pool = blockPool();
     const std::lock_guard<std::mutex> guard(pool.lock);
     for (const auto& [owner, blocks] : pool.byOwner)
-        for (void* block : blocks)
-            freeBlock(block);
+        for (const BlockPool::Given& given : blocks)
+            freeBlock(given.block);
     pool.byOwner.clear();
     pool.count = 0;
 }
@@ -200,6 +213,6 @@ void block_store_detail::givePoolBlock(void* block, const void* owner)
 {
     BlockPool& pool = blockPool();
     const std::lock_guard<std::mutex> guard(pool.lock);
-    pool.byOwner[owner].push_back(block);
+    pool.byOwner[owner].push_back({block, ++pool.given});
     ++pool.count;
 }

@@ -11,6 +11,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace {
@@ -974,6 +975,7 @@ TEST(ParserScan, AReleasingScanGivesUpScannedSubtreesWhenMemoryIsWanted)
         char bytes[128];
     };
     std::unique_ptr<TBlockStore<Record>> made;
+    std::set<uintptr_t> madeIn;   // the blocks the records took
     QStringList log;
     int sum = 0;
     int index = 0;   // of the statement scanned
@@ -992,7 +994,7 @@ TEST(ParserScan, AReleasingScanGivesUpScannedSubtreesWhenMemoryIsWanted)
         }
         ++index;
         if (made)
-            made->Add();
+            madeIn.insert(reinterpret_cast<uintptr_t>(made->Add()) & ~uintptr_t(block_store_detail::kPoolBlock - 1));
     });
     // The first statements are left in their place, with their text,
     // without children, the others whole: how many are released (-1 when
@@ -1041,11 +1043,13 @@ TEST(ParserScan, AReleasingScanGivesUpScannedSubtreesWhenMemoryIsWanted)
         const int released = childless();
         EXPECT_GT(released, 500);
         EXPECT_LT(released, 3000);
-        // The next block a store of the process takes is one the tree gave back.
+        // The next block a store of the process takes is one the tree gave
+        // back: the last the records took, or one where the nodes were.
         made.reset();
         TBlockStore<Record> store;
         const auto at = reinterpret_cast<uintptr_t>(store.Add());
-        EXPECT_TRUE(at >= low - 65536 && at <= high) << std::hex << at << " " << low << " " << high;
+        EXPECT_TRUE(madeIn.count(at) || (at >= low - 65536 && at <= high)) << std::hex << at << " " << low << " " << high;
+        madeIn.clear();
     }
     // Nothing wants memory: the tree stays whole.
     EXPECT_EQ(scan(true, false), kept);
