@@ -321,6 +321,60 @@ TEST_F(MainWindowTest, AnArrowOnTheOnlyWatchMakesItTheOneReturnEdits)
     EXPECT_EQ(edited, QStringLiteral("a"));
 }
 
+// The watch list reached by its shortcut with no row selected (as after a
+// rebuild at a stop) makes its first row current and selected: Return edits
+// it and Delete removes it with no arrow first; a row the author chose
+// stays the one they act on.
+TEST_F(MainWindowTest, TheWatchListReachedByItsShortcutHasARowForReturnAndDelete)
+{
+    TVORNWatchListView* list = win->watchList();
+    const QStringList one{"a"}, two{"a", "b"};
+    const struct {
+        const char* what;
+        QStringList watches;
+        int chosen;   // the row clicked before going to the editor, -1 none
+        Qt::Key key;
+        const char* edited;
+        QStringList left;
+    } cases[] = {
+        {"Return on the only watch", one, -1, Qt::Key_Return, "a", one},
+        {"Delete on the only watch", one, -1, Qt::Key_Delete, "", {}},
+        {"Return on the first of two", two, -1, Qt::Key_Return, "a", two},
+        {"Delete on the first of two", two, -1, Qt::Key_Delete, "", {"b"}},
+        {"Return on the chosen row", two, 1, Qt::Key_Return, "b", two},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        list->clear();
+        while (scripter().Watches()->Count() > 0)
+            scripter().Watches()->Delete(scripter().Watches()->Items(0));
+        for (const QString& expression : c.watches)
+            scripter().Watches()->Add()->SetExpression(expression);
+        list->UpdateList();
+        win->scriptEditor()->setFocus();
+        if (c.chosen >= 0) {
+            key(Qt::Key_W, Qt::ControlModifier | Qt::AltModifier);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualItemRect(list->topLevelItem(c.chosen)).center());
+            win->scriptEditor()->setFocus();
+        }
+        key(Qt::Key_W, Qt::ControlModifier | Qt::AltModifier);
+        ASSERT_EQ(focused(), list);
+        QString edited;
+        if (c.key == Qt::Key_Return)
+            acceptNextDialog([&edited](QDialog* dlg) {
+                edited = dlg->findChild<QLineEdit*>(QStringLiteral("edExpression"))->text();
+            });
+        press(c.key);
+        EXPECT_EQ(edited, QString::fromLatin1(c.edited));
+        QStringList rows;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            rows << list->topLevelItem(i)->text(0);
+        EXPECT_EQ(rows, c.left);
+        EXPECT_EQ(scripter().Watches()->Count(), c.left.size());
+    }
+}
+
 TEST_F(MainWindowTest, OptionsDialogStartsInTheUserField)
 {
     TFormOptions options;
