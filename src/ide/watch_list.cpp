@@ -77,6 +77,7 @@ TVORNWatchListView::TVORNWatchListView(QWidget* parent)
     // Return, Delete and F2 act on the selected rows: an arrow on the row the
     // focus came to (the only one, the first or the last) selects it.
     ide::ArrowsSelectTheCurrentEntry(this);
+    ide::FocusSelectsTheCurrentEntry(this);
     connect(this, &QTreeWidget::itemChanged, this,
             [this](QTreeWidgetItem* item, int column) { itemChangedHandler(item, column); });
 }
@@ -312,17 +313,6 @@ void TVORNWatchListView::keyPressEvent(QKeyEvent* e)
         }
     }
     QTreeWidget::keyPressEvent(e);
-}
-
-void TVORNWatchListView::focusInEvent(QFocusEvent* e)
-{
-    QTreeWidget::focusInEvent(e);
-    // Reached by the keyboard with no row selected, the list makes its
-    // current row (the first when none is) current and selected, so Return
-    // and Delete act on it at once; a click chooses its own row.
-    if (e->reason() != Qt::MouseFocusReason && topLevelItemCount() > 0 && selectedItems().isEmpty())
-        setCurrentItem(currentItem() ? currentItem() : topLevelItem(0), 0,
-                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 bool TVORNWatchListView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
