@@ -375,6 +375,46 @@ TEST_F(MainWindowTest, TheWatchListReachedByItsShortcutHasARowForReturnAndDelete
     }
 }
 
+// A stop builds the watch rows anew: the row the author was on in the list
+// stays current and selected, so Return after F8 there edits it and Delete
+// removes it.
+TEST_F(MainWindowTest, TheWatchRowTheAuthorIsOnStaysChosenAtTheNextStop)
+{
+    TVORNWatchListView* list = win->watchList();
+    for (const char* expression : {"n", "n + 1", "n * 2"})
+        list->AddWatch()->SetExpression(QString::fromLatin1(expression));
+    setScript(QStringLiteral("function Calculate;\nvar n;\nbegin\n  n := 1;\n  n := 2;\n  n := 3;\n  n := 4;\nend;"));
+    memo().SetCursor(0, 3);
+    key(Qt::Key_F5);
+    QString edited;
+    QStringList left;
+    steps.push_back([&] {
+        key(Qt::Key_W, Qt::ControlModifier | Qt::AltModifier);
+        press(Qt::Key_Down);   // from the first row to "n + 1"
+        press(Qt::Key_F8);
+    });
+    steps.push_back([&] {
+        acceptNextDialog([&edited](QDialog* dlg) {
+            edited = dlg->findChild<QLineEdit*>(QStringLiteral("edExpression"))->text();
+        });
+        ASSERT_EQ(focused(), list);
+        press(Qt::Key_Return);
+        press(Qt::Key_F8);
+    });
+    steps.push_back([&] {
+        ASSERT_EQ(focused(), list);
+        press(Qt::Key_Delete);
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            left << list->topLevelItem(i)->text(0);
+        key(Qt::Key_F9);
+    });
+    runWithSteps(Qt::Key_F9);
+    steps.clear();
+    EXPECT_FALSE(scripter().Running());
+    EXPECT_EQ(edited, QStringLiteral("n + 1"));
+    EXPECT_EQ(left, (QStringList{QStringLiteral("n"), QStringLiteral("n * 2")}));
+}
+
 TEST_F(MainWindowTest, OptionsDialogStartsInTheUserField)
 {
     TFormOptions options;
