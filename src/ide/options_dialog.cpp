@@ -146,9 +146,10 @@ TFormOptions::TFormOptions(QWidget* parent) : QDialog(parent)
     // Tab goes from the page's controls on to Done, as they are laid out.
     QWidget::setTabOrder(memStatus, btnDone);
     // Return on the tab header does nothing (the dialog would press its
-    // default button).
-    for (const int key : {Qt::Key_Return, Qt::Key_Enter})
-        new QShortcut(QKeySequence(key), PageControl1->tabBar(), nullptr, nullptr, Qt::WidgetShortcut);
+    // default button), nor in the log: a multi-line field keeps its Return.
+    for (QWidget* keeper : {static_cast<QWidget*>(PageControl1->tabBar()), static_cast<QWidget*>(memStatus)})
+        for (const int key : {Qt::Key_Return, Qt::Key_Enter})
+            new QShortcut(QKeySequence(key), keeper, nullptr, nullptr, Qt::WidgetShortcut);
 
     connect(btnDone, &QPushButton::clicked, this, ide::GuardedSlot(this, [this] { btnDoneClick(); }));
     connect(btnConnect, &QPushButton::clicked, this, ide::GuardedSlot(this, [this] { btnConnectClick(); }));

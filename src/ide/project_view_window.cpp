@@ -77,7 +77,10 @@ TFormProjectView::TFormProjectView(QWidget* parent) : QWidget(parent, Qt::Tool)
     acCopyToClipbaord = pmClipboard->actions().first();
     ide::CloseOnEscape(this);
     connect(tvStructure, &QTreeWidget::itemClicked, this, ide::GuardedSlot(this, [this] { tvStructureClick(); }));
-    connect(tvStructure, &QTreeWidget::currentItemChanged, this, [this] {
+    // The details follow the selected node, chosen by the keys too (the
+    // first node as the tree takes the focus, then the arrows).
+    ide::FocusSelectsTheCurrentEntry(tvStructure);
+    connect(tvStructure, &QTreeWidget::itemSelectionChanged, this, [this] {
         if (!m_building)
             ide::Guarded(this, [this] { tvStructureClick(); });
     });

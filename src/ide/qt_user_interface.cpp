@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -30,6 +32,20 @@ QWidget* TQtUserInterface::dialogParent() const
 
 namespace {
 bool haveWidgets() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
+
+// A box as wide as its title beside the frame's icon and buttons: the
+// window manager elides a title that does not fit, and a short message
+// would leave a dot of it.
+void fitTitle(QMessageBox& box)
+{
+    QFont font = box.font();
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    const int width = metrics.horizontalAdvance(box.windowTitle()) + 6 * metrics.height();
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+}
 } // namespace
 
 void TQtUserInterface::ShowMessage(const QString& text)
@@ -39,6 +55,7 @@ void TQtUserInterface::ShowMessage(const QString& text)
     QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok,
                     dialogParent());
     formcontrols::MarkScriptDialog(&box);
+    fitTitle(box);
     box.exec();
 }
 
@@ -97,6 +114,7 @@ int TQtUserInterface::MessageBox(const QString& text, int flags, const QString& 
     }
     const size_t defaultButton = size_t((flags >> 8) & 0xF);
     box.setDefaultButton(buttons[defaultButton < buttons.size() ? defaultButton : 0].first);
+    fitTitle(box);
     box.exec();
     for (const auto& [button, answer] : buttons)
         if (box.clickedButton() == button)

@@ -554,11 +554,41 @@ public:
     }
 };
 
+class FocusSelectsCurrent : public QObject {
+public:
+    explicit FocusSelectsCurrent(QAbstractItemView* list) : QObject(list) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* list = qobject_cast<QAbstractItemView*>(watched);
+        if (!list || event->type() != QEvent::FocusIn
+            || static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason)
+            return false;
+        // The list takes the focus first (it may make its first entry
+        // current, unselected); the entry is selected after.
+        watched->event(event);
+        QItemSelectionModel* selection = list->selectionModel();
+        const QAbstractItemModel* model = list->model();
+        if (selection && model && !selection->hasSelection() && model->rowCount(list->rootIndex()) > 0) {
+            QModelIndex current = list->currentIndex();
+            if (!current.isValid())
+                current = model->index(0, 0, list->rootIndex());
+            selection->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        }
+        return true;
+    }
+};
+
 } // namespace
 
 void ArrowsSelectTheCurrentEntry(QAbstractItemView* list)
 {
     list->installEventFilter(new ArrowsSelectCurrent(list));
+}
+
+void FocusSelectsTheCurrentEntry(QAbstractItemView* list)
+{
+    list->installEventFilter(new FocusSelectsCurrent(list));
 }
 
 int ExecOverMainWindow(QDialog* dialog)

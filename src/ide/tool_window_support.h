@@ -105,6 +105,12 @@ void PassDialogKeysFromComboEdits(QDialog* dialog);
 // moves to: a list that chooses what is selected is chosen from by arrows.
 void ArrowsSelectTheCurrentEntry(QAbstractItemView* list);
 
+// A list reached by the keyboard with no entry selected selects its current
+// entry (the first when none is), as the platform's lists and trees do on
+// taking the focus: what acts on the selection (Return, Delete, a details
+// pane) acts at once. A click chooses its own entry.
+void FocusSelectsTheCurrentEntry(QAbstractItemView* list);
+
 // Makes a tool window behave as a window the main window owns: it stays
 // above the main window whenever that comes up (activated, or raised by a
 // click into it or on its frame while active), and it is minimised with the

@@ -77,6 +77,7 @@ TVORNWatchListView::TVORNWatchListView(QWidget* parent)
     // Return, Delete and F2 act on the selected rows: an arrow on the row the
     // focus came to (the only one, the first or the last) selects it.
     ide::ArrowsSelectTheCurrentEntry(this);
+    ide::FocusSelectsTheCurrentEntry(this);
     connect(this, &QTreeWidget::itemChanged, this,
             [this](QTreeWidgetItem* item, int column) { itemChangedHandler(item, column); });
 }
@@ -211,10 +212,19 @@ void TVORNWatchListView::UpdateList()
         QWidget* w;
         ~Restore() { w->setUpdatesEnabled(true); }
     } restore{this};
+    // The row the author is on stays current (selected as it was) in the
+    // rows built anew, so Return and Delete after a step still act on it.
+    const QModelIndex current = currentIndex();
+    const int currentRow = current.isValid() ? current.row() : -1;
+    const bool selected = currentRow >= 0 && selectionModel()->isSelected(current);
     clear();
     if (TatScripterWatches* watches = GetWatches())
         for (int i = 0; i < watches->Count(); ++i)
             RenderWatchItem(AddWatchItem(watches->Items(i)));
+    if (currentRow >= 0 && topLevelItemCount() > 0)
+        setCurrentItem(topLevelItem(std::min(currentRow, topLevelItemCount() - 1)), 0,
+                       selected ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
+                                : QItemSelectionModel::NoUpdate);
 }
 
 bool TVORNWatchListView::DlgEditWatch(TatScripterWatch* watch)

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -121,6 +122,38 @@ TEST(QtUserInterface, ShowMessageIsAnOkBoxCaptionedWithTheApplication)
     ui.ShowMessage(QStringLiteral("Done."));
     EXPECT_EQ(text, QStringLiteral("Done."));
     EXPECT_EQ(title, QGuiApplication::applicationDisplayName());
+}
+
+// A box with a short message is still as wide as its title (in the bold
+// face frames use) beside the room of the frame's icon and three buttons,
+// so the window manager shows the title whole.
+TEST(QtUserInterface, ABoxWithAShortMessageIsWideEnoughForItsTitle)
+{
+    UI ui;
+    const QString caption = QStringLiteral("Confirm the transfer of the audit");
+    const struct {
+        const char* what;
+        std::function<void()> show;
+        QString title;
+    } cases[] = {
+        {"ShowMessage", [&] { ui.ShowMessage(QStringLiteral("6")); }, QGuiApplication::applicationDisplayName()},
+        {"MessageBox", [&] { ui.MessageBox(QStringLiteral("6"), UI::MB_OK, caption); }, caption},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int width = 0, needed = 0;
+        whenShown<QMessageBox>([&](QMessageBox* box) {
+            EXPECT_EQ(box->windowTitle(), c.title);
+            QFont bold = box->font();
+            bold.setBold(true);
+            const QFontMetrics metrics(bold);
+            needed = metrics.horizontalAdvance(c.title) + 5 * metrics.height();
+            width = box->width();
+            box->buttons().front()->click();
+        });
+        c.show();
+        EXPECT_GE(width, needed);
+    }
 }
 
 // Boxes a script shows while a modal window is up (its modal form) belong

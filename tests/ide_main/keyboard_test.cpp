@@ -321,6 +321,100 @@ TEST_F(MainWindowTest, AnArrowOnTheOnlyWatchMakesItTheOneReturnEdits)
     EXPECT_EQ(edited, QStringLiteral("a"));
 }
 
+// The watch list reached by its shortcut with no row selected (as after a
+// rebuild at a stop) makes its first row current and selected: Return edits
+// it and Delete removes it with no arrow first; a row the author chose
+// stays the one they act on.
+TEST_F(MainWindowTest, TheWatchListReachedByItsShortcutHasARowForReturnAndDelete)
+{
+    TVORNWatchListView* list = win->watchList();
+    const QStringList one{"a"}, two{"a", "b"};
+    const struct {
+        const char* what;
+        QStringList watches;
+        int chosen;   // the row clicked before going to the editor, -1 none
+        Qt::Key key;
+        const char* edited;
+        QStringList left;
+    } cases[] = {
+        {"Return on the only watch", one, -1, Qt::Key_Return, "a", one},
+        {"Delete on the only watch", one, -1, Qt::Key_Delete, "", {}},
+        {"Return on the first of two", two, -1, Qt::Key_Return, "a", two},
+        {"Delete on the first of two", two, -1, Qt::Key_Delete, "", {"b"}},
+        {"Return on the chosen row", two, 1, Qt::Key_Return, "b", two},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        list->clear();
+        while (scripter().Watches()->Count() > 0)
+            scripter().Watches()->Delete(scripter().Watches()->Items(0));
+        for (const QString& expression : c.watches)
+            scripter().Watches()->Add()->SetExpression(expression);
+        list->UpdateList();
+        win->scriptEditor()->setFocus();
+        if (c.chosen >= 0) {
+            key(Qt::Key_W, Qt::ControlModifier | Qt::AltModifier);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualItemRect(list->topLevelItem(c.chosen)).center());
+            win->scriptEditor()->setFocus();
+        }
+        key(Qt::Key_W, Qt::ControlModifier | Qt::AltModifier);
+        ASSERT_EQ(focused(), list);
+        QString edited;
+        if (c.key == Qt::Key_Return)
+            acceptNextDialog([&edited](QDialog* dlg) {
+                edited = dlg->findChild<QLineEdit*>(QStringLiteral("edExpression"))->text();
+            });
+        press(c.key);
+        EXPECT_EQ(edited, QString::fromLatin1(c.edited));
+        QStringList rows;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            rows << list->topLevelItem(i)->text(0);
+        EXPECT_EQ(rows, c.left);
+        EXPECT_EQ(scripter().Watches()->Count(), c.left.size());
+    }
+}
+
+// A stop builds the watch rows anew: the row the author was on in the list
+// stays current and selected, so Return after F8 there edits it and Delete
+// removes it.
+TEST_F(MainWindowTest, TheWatchRowTheAuthorIsOnStaysChosenAtTheNextStop)
+{
+    TVORNWatchListView* list = win->watchList();
+    for (const char* expression : {"n", "n + 1", "n * 2"})
+        list->AddWatch()->SetExpression(QString::fromLatin1(expression));
+    setScript(QStringLiteral("function Calculate;\nvar n;\nbegin\n  n := 1;\n  n := 2;\n  n := 3;\n  n := 4;\nend;"));
+    memo().SetCursor(0, 3);
+    key(Qt::Key_F5);
+    QString edited;
+    QStringList left;
+    steps.push_back([&] {
+        key(Qt::Key_W, Qt::ControlModifier | Qt::AltModifier);
+        press(Qt::Key_Down);   // from the first row to "n + 1"
+        press(Qt::Key_F8);
+    });
+    steps.push_back([&] {
+        acceptNextDialog([&edited](QDialog* dlg) {
+            edited = dlg->findChild<QLineEdit*>(QStringLiteral("edExpression"))->text();
+        });
+        ASSERT_EQ(focused(), list);
+        press(Qt::Key_Return);
+        press(Qt::Key_F8);
+    });
+    steps.push_back([&] {
+        ASSERT_EQ(focused(), list);
+        press(Qt::Key_Delete);
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            left << list->topLevelItem(i)->text(0);
+        key(Qt::Key_F9);
+    });
+    runWithSteps(Qt::Key_F9);
+    steps.clear();
+    EXPECT_FALSE(scripter().Running());
+    EXPECT_EQ(edited, QStringLiteral("n + 1"));
+    EXPECT_EQ(left, (QStringList{QStringLiteral("n"), QStringLiteral("n * 2")}));
+}
+
 TEST_F(MainWindowTest, OptionsDialogStartsInTheUserField)
 {
     TFormOptions options;

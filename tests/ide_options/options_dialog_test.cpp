@@ -310,6 +310,29 @@ TEST_F(OptionsDialog, AfterARunReturnStartsNoOtherRun)
     EXPECT_EQ(runs(), 1);
 }
 
+// The log is a multi-line field: Return and Enter there are its own and
+// press no button (no run starts), while Escape still closes the dialog.
+TEST_F(OptionsDialog, ReturnInTheLogPressesNoButton)
+{
+    dialog->show();
+    dialog->activateWindow();
+    QApplication::setActiveWindow(dialog.get());
+    typeLogin(QStringLiteral("alice"), kPassword, portal.url());
+    dialog->btnConnect->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(dialog->btnConnect, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), dialog->memStatus);
+    QTest::keyClick(dialog->memStatus, Qt::Key_Return);
+    QTest::keyClick(dialog->memStatus, Qt::Key_Enter, Qt::KeypadModifier);
+    const bool started = dialog->SyncEngine() != nullptr;
+    if (dialog->SyncRunning())
+        dialog->SyncEngine()->WaitForDone();
+    EXPECT_FALSE(started);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), dialog->memStatus);
+    QTest::keyClick(dialog->memStatus, Qt::Key_Escape);
+    EXPECT_FALSE(dialog->isVisible());
+}
+
 TEST_F(OptionsDialog, WrongPasswordGivesTheFailureReport)
 {
     typeLogin(QStringLiteral("alice"), QStringLiteral("wrong"), portal.url());

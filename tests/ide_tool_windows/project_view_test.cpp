@@ -119,6 +119,27 @@ TEST_F(ProjectView, AReplacedProjectClearsTheTree)
     EXPECT_EQ(view.tvStructure->topLevelItem(1)->childCount() + view.tvStructure->topLevelItem(3)->childCount(), 0);
 }
 
+// The tree reached by the keys selects its first node and shows its details
+// at once, as a click on it does; the arrows then choose the next nodes.
+TEST_F(ProjectView, TheTreeReachedByTheKeysShowsTheFirstNodesDetails)
+{
+    QTreeWidget* tree = view.tvStructure;
+    QApplication::setActiveWindow(&view);
+    view.vleDetails->setFocus(Qt::OtherFocusReason);
+    tree->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), tree);
+    ASSERT_EQ(tree->selectedItems().size(), 1);
+    EXPECT_EQ(tree->selectedItems().front(), tree->topLevelItem(0));
+    const QMap<QString, QString> byKeys = tooltest::GridRows(view.vleDetails);
+    EXPECT_FALSE(byKeys.isEmpty());
+    QTest::keyClick(tree, Qt::Key_Down);
+    ASSERT_EQ(tree->selectedItems().size(), 1);
+    EXPECT_EQ(tree->selectedItems().front(), tree->topLevelItem(1));
+    EXPECT_NE(tooltest::GridRows(view.vleDetails), byKeys);
+    tooltest::ClickTreeNode(tree, tree->topLevelItem(0));
+    EXPECT_EQ(tooltest::GridRows(view.vleDetails), byKeys);
+}
+
 // Escape in a detail cell being edited ends only the edit, with the cell's
 // text as it was; the next Escape closes the window.
 TEST_F(ProjectView, EscapeEndsACellEditBeforeItClosesTheWindow)

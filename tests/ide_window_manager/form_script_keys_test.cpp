@@ -749,6 +749,26 @@ const char* const kMessageScript =
     "  f.Free;\n"
     "end;\n";
 
+// The form with an action that cannot act: its address is no web address.
+const char* const kBrowseFormFile = R"(object DbgForm: TDbgForm
+  Caption = 'Debug form'
+  ClientWidth = 220
+  ClientHeight = 90
+  object Button1: TButton
+    Left = 8
+    Top = 8
+    Width = 90
+    Caption = 'Count'
+    OnClick = Button1Click
+  end
+  object ActionList1: TActionList
+    object BrowseURL1: TBrowseURL
+      URL = 'file:///none'
+    end
+  end
+end
+)";
+
 struct MessageFormKeys : FormScriptKeys {
     const char* script() const override { return kMessageScript; }
 };
@@ -785,9 +805,10 @@ struct ResetKeySeen : QObject {
     }
 };
 
-// A script that shows its box (or dialog) again and again blocks the main
-// window, whose Script reset then cannot be reached: Ctrl+F2 pressed in the
-// box ends the run, over the script's form or not, and the box goes.
+// A script that shows its box (or dialog, or has its form's action warn)
+// again and again blocks the main window, whose Script reset then cannot be
+// reached: Ctrl+F2 pressed in the box ends the run, over the script's form
+// or not, and the box goes.
 TEST_F(MessageFormKeys, CtrlF2InAScriptsBoxEndsTheRun)
 {
     const QString formScript = QStringLiteral("{$FORM TDbgForm, Dbg.dfm}\n"
@@ -807,12 +828,16 @@ TEST_F(MessageFormKeys, CtrlF2InAScriptsBoxEndsTheRun)
         const char* name;
         QString script;
         bool form;
+        const char* formFile = kFormFile;
     } cases[] = {
         {"a message in an event routine", QString(formScript).replace(QStringLiteral("LOOP"), QStringLiteral("while True do ShowMessage('Again');")), true},
         {"an input box in an event routine",
          QString(formScript).replace(QStringLiteral("LOOP"), QStringLiteral("while True do InputQuery('Ask', 'Again', Asked);")), true},
         {"a file dialog in an event routine",
          QString(formScript).replace(QStringLiteral("LOOP"), QStringLiteral("d := TOpenDialog.Create(Self); while True do d.Execute;")), true},
+        {"a form action's warning in an event routine",
+         QString(formScript).replace(QStringLiteral("LOOP"), QStringLiteral("while True do BrowseURL1.Execute;")), true,
+         kBrowseFormFile},
         {"a message in Calculate",
          QStringLiteral("procedure Calculate;\nbegin\n  while True do ShowMessage('Again');\n"
                         "  vorn.LogString('Result');\nend;\n"),
@@ -822,6 +847,7 @@ TEST_F(MessageFormKeys, CtrlF2InAScriptsBoxEndsTheRun)
         SCOPED_TRACE(c.name);
         wm::activateAsUser(win.get());
         ASSERT_TRUE(waitFor([&] { return win->isActiveWindow(); }));
+        writeFormFile(c.formFile);
         setScript(c.script);
         auto boxUp = [] {
             QWidget* box = QApplication::activeModalWidget();

@@ -12,7 +12,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -84,8 +83,7 @@ void browse(const QString& address, QWidget* window)
     const QString scheme = url.scheme().toLower();
     const bool web = url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
     if (!web || !desktopOpener(url))
-        QMessageBox::warning(window, QApplication::applicationDisplayName(),
-                             QStringLiteral("Cannot open \"%1\"").arg(address));
+        ShowFormNotice(window, QStringLiteral("Cannot open \"%1\"").arg(address), true);
 }
 
 // A file goes to the desktop's program for it, and only an existing local
@@ -101,8 +99,7 @@ void runFile(QString name, const QString& directory, const QString& operation, Q
     const bool openable = !name.isEmpty() && (verb.isEmpty() || verb.compare(u"open", Qt::CaseInsensitive) == 0)
                           && file.isFile();
     if (!openable || !desktopOpener(QUrl::fromLocalFile(QDir::cleanPath(file.absoluteFilePath()))))
-        QMessageBox::warning(window, QApplication::applicationDisplayName(),
-                             QStringLiteral("Cannot open \"%1\"").arg(name));
+        ShowFormNotice(window, QStringLiteral("Cannot open \"%1\"").arg(name), true);
 }
 
 // The list control a focused widget is or belongs to (a combo box's edit),
@@ -207,8 +204,8 @@ public:
             return;
         if (!formwidgets::FindInEditor(editor, text, options & frDown, options & frMatchCase, options & frWholeWord)) {
             QWidget* over = actionDialogOf(FAction)->window;
-            QMessageBox::information(over && over->isVisible() ? over : FWindow.data(), QApplication::applicationDisplayName(),
-                                     QStringLiteral("Text not found: \"%1\"").arg(text));
+            ShowFormNotice(over && over->isVisible() ? over : FWindow.data(),
+                           QStringLiteral("Text not found: \"%1\"").arg(text), false);
         }
     }
 

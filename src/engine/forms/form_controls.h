@@ -66,6 +66,10 @@ Kind KindOf(const QObject* control);
 // a host tells them from its own windows.
 void MarkScriptDialog(QWidget* dialog);
 bool IsScriptDialog(const QWidget* window);
+// A box the script's form shows by itself (a standard action that cannot
+// act, an edit that refuses its text): a warning or a notice over parent,
+// titled with the application's name and marked as the script's.
+void ShowFormNotice(QWidget* parent, const QString& text, bool warning);
 
 // A new control of the kind under parent (the container of the control
 // it is placed on: a widget, a menu, an action list), with window the

@@ -5,6 +5,7 @@
 #include "engine/forms/form_controls_internal.h"
 #include "engine/vm/machine.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <QGroupBox>
 #include <QImageReader>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -398,6 +400,14 @@ bool ExecuteDialog(QObject* o, Kind k, QWidget* parent)
 void MarkScriptDialog(QWidget* dialog) { dialog->setProperty("vornScriptDialog", true); }
 
 bool IsScriptDialog(const QWidget* window) { return window && window->property("vornScriptDialog").toBool(); }
+
+void ShowFormNotice(QWidget* parent, const QString& text, bool warning)
+{
+    QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::Information, QApplication::applicationDisplayName(),
+                    text, QMessageBox::Ok, parent);
+    MarkScriptDialog(&box);
+    box.exec();
+}
 
 void CloseFindDialog(QObject* o)
 {

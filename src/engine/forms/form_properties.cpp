@@ -24,7 +24,6 @@
 #include <QListWidget>
 #include <QKeyEvent>
 #include <QLocale>
-#include <QMessageBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -146,8 +145,7 @@ private:
     void say(QWidget* window)
     {
         const QPointer<MaskCheck> self(this);
-        QMessageBox::warning(window, QApplication::applicationDisplayName(),
-                             QStringLiteral("Invalid input value. Use the Escape key to give the change up."));
+        ShowFormNotice(window, QStringLiteral("Invalid input value. Use the Escape key to give the change up."), true);
         if (self)
             FRefusing = false;
     }
