@@ -1818,8 +1818,9 @@ TEST(EditorHooks, AcceptCharactersHintKeysClicksAndCtrlTab)
 TEST_F(EditorInput, TheCompletionListNeverCoversTheCaretLine)
 {
     const QRect avail = ed->screen()->availableGeometry();
-    m().OnGetAutoCompletionList = [](const QString&, editor::TCompletionList& list) {
-        for (int i = 0; i < 60; ++i)
+    int entries = 60;
+    m().OnGetAutoCompletionList = [&](const QString&, editor::TCompletionList& list) {
+        for (int i = 0; i < entries; ++i)
             list << QString("var V%1: Integer").arg(i);
     };
     m().AutoCompletion.KeepLastSize = true;
@@ -1832,7 +1833,8 @@ TEST_F(EditorInput, TheCompletionListNeverCoversTheCaretLine)
         int lineTop;  // the caret line's top on the screen
         int height;   // the list's Height
         bool below;
-        int shownHeight;
+        int shownHeight; // 0: as high as its rows
+        int entries = 60;
     };
     const int mid = avail.top() + screenH / 2, low = avail.bottom() - lineH - 40, high = avail.top() + screenH / 4;
     for (const Case& c : {
@@ -1842,9 +1844,13 @@ TEST_F(EditorInput, TheCompletionListNeverCoversTheCaretLine)
              Case{"too high for either side, more room above", mid + 20, screenH - 40, false, mid + 20 - avail.top()},
              Case{"too high for either side, more room below", high, screenH - 40, true,
                   avail.bottom() + 1 - (high + lineH)},
+             Case{"two entries, room below", high, 100, true, 100, 2},
+             Case{"two entries, no room below", low, 100, false, 0, 2},
+             Case{"two entries, the line at the screen's bottom", avail.bottom() + 1 - lineH, 100, false, 0, 2},
          }) {
         SCOPED_TRACE(c.name);
         m().AutoCompletion.Height = c.height;
+        entries = c.entries;
         ed->move(avail.left() + 40, c.lineTop - lineOrigin);
         m().SetCursor(2, 0);
         const QPoint caret = vp()->mapToGlobal(ed->CellToPoint(2, 0));
@@ -1856,7 +1862,15 @@ TEST_F(EditorInput, TheCompletionListNeverCoversTheCaretLine)
         EXPECT_TRUE(g.bottom() < c.lineTop || g.top() >= c.lineTop + lineH)
             << g.top() << ".." << g.bottom() << " line " << c.lineTop;
         EXPECT_EQ(g.top() >= c.lineTop + lineH, c.below) << g.top();
-        EXPECT_EQ(g.height(), c.shownHeight);
+        if (c.shownHeight > 0) {
+            EXPECT_EQ(g.height(), c.shownHeight);
+        } else {
+            // every row shown, and no room for one more below the last
+            const editor::CompletionPopup* list = ed->Popup();
+            const QRect last = list->visualItemRect(list->item(list->count() - 1));
+            EXPECT_TRUE(list->viewport()->rect().contains(last)) << last.bottom();
+            EXPECT_LT(list->viewport()->height() - last.bottom(), last.height()) << g.height();
+        }
         EXPECT_EQ(g.top() == c.lineTop + lineH || g.bottom() == c.lineTop - 1, true)
             << "next to the line: " << g.top() << ".." << g.bottom();
         key(Qt::Key_Escape);
