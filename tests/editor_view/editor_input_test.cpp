@@ -1642,6 +1642,44 @@ TEST_F(EditorInput, TheParameterHintStaysInPlaceWhileTheArgumentsAreTyped)
     m().SetSyntaxStyles(nullptr);
 }
 
+// A call the host knows no parameters for (several routines of that name,
+// or none) shows no hint: no empty box at the caret, and one shown for an
+// outer call goes while the caret is inside the inner one.
+TEST_F(EditorInput, ACallWithoutParameterTextShowsNoHint)
+{
+    editor::TScrPascalMemoStyler styler;
+    styler.HintParameter().Parameters = {"Lookup(Table: string; Key: string)", "Now()"};
+    m().SetSyntaxStyles(&styler);
+    for (const bool host : {true, false}) {
+        SCOPED_TRACE(host ? "the host's hints" : "the styler's parameter lines");
+        if (host)
+            m().OnGetParameterHint = [](const QString& token, QString& hint, bool& handled) {
+                hint = token == "LOOKUP" ? QString("Table: string; Key: string") : QString();
+                handled = true;
+            };
+        setText("");
+        const struct {
+            const char* typed;
+            bool shown;
+        } steps[] = {
+            {"  x := Lookup(", true}, {"IfThen(", false}, {"\b", true}, {"(a, b), Now(", false},
+        };
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.typed);
+            if (step.typed[0] == '\b')
+                key(Qt::Key_Backspace);
+            else
+                type(step.typed);
+            EXPECT_EQ(ed->HintWindow()->isVisible(), step.shown);
+            if (step.shown)
+                EXPECT_FALSE(ed->HintWindow()->text().isEmpty());
+        }
+        EXPECT_EQ(m().Line(0), "  x := Lookup(IfThen(a, b), Now(");
+        m().OnGetParameterHint = nullptr;
+    }
+    m().SetSyntaxStyles(nullptr);
+}
+
 // After "(" the list (opened by the pause or by Ctrl+Space) and the
 // parameter hint are both shown: the hint moves above the caret line, so the
 // list below it covers none of it, and both stay readable.
