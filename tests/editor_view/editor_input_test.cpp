@@ -1973,6 +1973,45 @@ TEST_F(EditorInput, TheParameterHintNeverCoversTheCaretLine)
     m().SetSyntaxStyles(nullptr);
 }
 
+// The list stays where it opened while the name is typed into it and
+// erased again; it follows the caret only to the caret's left.
+TEST_F(EditorInput, TheListStaysWhereItOpenedWhileTheNameIsTyped)
+{
+    m().OnGetAutoCompletionList = [](const QString&, editor::TCompletionList& list) {
+        list << "procedure Clear" << "property CommaText: string" << "property Count: Integer";
+    };
+    auto caretX = [&] { return vp()->mapToGlobal(ed->CellToPoint(m().CurX(), 0)).x(); };
+    setText("");
+    type("if sl.");
+    ed->CompletionTimer()->start(0);
+    ASSERT_TRUE(waitFor([&] { return ed->Popup()->isVisible(); }));
+    const int opened = ed->Popup()->x();
+    EXPECT_EQ(opened, caretX());
+    for (const char* typed : {"C", "o", "u", "\b", "\b", "\b"}) {
+        SCOPED_TRACE(typed);
+        if (*typed == '\b')
+            key(Qt::Key_Backspace);
+        else
+            type(QString::fromLatin1(typed));
+        ASSERT_TRUE(ed->Popup()->isVisible());
+        EXPECT_EQ(ed->Popup()->x(), opened);
+    }
+    key(Qt::Key_Escape);
+    // asked for after a started name, the list opens at the caret; erasing
+    // the name takes it left with the caret
+    key(Qt::Key_Space, Qt::ControlModifier);
+    type("Co");
+    key(Qt::Key_Escape);
+    key(Qt::Key_Space, Qt::ControlModifier);
+    ASSERT_TRUE(ed->Popup()->isVisible());
+    EXPECT_EQ(ed->Popup()->x(), caretX());
+    key(Qt::Key_Backspace);
+    ASSERT_TRUE(ed->Popup()->isVisible());
+    EXPECT_EQ(ed->Popup()->x(), caretX());
+    EXPECT_EQ(m().Line(0), "if sl.C");
+    key(Qt::Key_Escape);
+}
+
 // A list opened by the pause after a dot takes no key the author meant for
 // the text: typing on filters it, Space closes it and is typed (no entry
 // replaces the word typed), Enter after a name typed whole makes the new
