@@ -1642,6 +1642,44 @@ TEST_F(EditorInput, TheParameterHintStaysInPlaceWhileTheArgumentsAreTyped)
     m().SetSyntaxStyles(nullptr);
 }
 
+// A call the host knows no parameters for (several routines of that name,
+// or none) shows no hint: no empty box at the caret, and one shown for an
+// outer call goes while the caret is inside the inner one.
+TEST_F(EditorInput, ACallWithoutParameterTextShowsNoHint)
+{
+    editor::TScrPascalMemoStyler styler;
+    styler.HintParameter().Parameters = {"Lookup(Table: string; Key: string)", "Now()"};
+    m().SetSyntaxStyles(&styler);
+    for (const bool host : {true, false}) {
+        SCOPED_TRACE(host ? "the host's hints" : "the styler's parameter lines");
+        if (host)
+            m().OnGetParameterHint = [](const QString& token, QString& hint, bool& handled) {
+                hint = token == "LOOKUP" ? QString("Table: string; Key: string") : QString();
+                handled = true;
+            };
+        setText("");
+        const struct {
+            const char* typed;
+            bool shown;
+        } steps[] = {
+            {"  x := Lookup(", true}, {"IfThen(", false}, {"\b", true}, {"(a, b), Now(", false},
+        };
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.typed);
+            if (step.typed[0] == '\b')
+                key(Qt::Key_Backspace);
+            else
+                type(step.typed);
+            EXPECT_EQ(ed->HintWindow()->isVisible(), step.shown);
+            if (step.shown)
+                EXPECT_FALSE(ed->HintWindow()->text().isEmpty());
+        }
+        EXPECT_EQ(m().Line(0), "  x := Lookup(IfThen(a, b), Now(");
+        m().OnGetParameterHint = nullptr;
+    }
+    m().SetSyntaxStyles(nullptr);
+}
+
 // After "(" the list (opened by the pause or by Ctrl+Space) and the
 // parameter hint are both shown: the hint moves above the caret line, so the
 // list below it covers none of it, and both stay readable.
@@ -1818,8 +1856,9 @@ TEST(EditorHooks, AcceptCharactersHintKeysClicksAndCtrlTab)
 TEST_F(EditorInput, TheCompletionListNeverCoversTheCaretLine)
 {
     const QRect avail = ed->screen()->availableGeometry();
-    m().OnGetAutoCompletionList = [](const QString&, editor::TCompletionList& list) {
-        for (int i = 0; i < 60; ++i)
+    int entries = 60;
+    m().OnGetAutoCompletionList = [&](const QString&, editor::TCompletionList& list) {
+        for (int i = 0; i < entries; ++i)
             list << QString("var V%1: Integer").arg(i);
     };
     m().AutoCompletion.KeepLastSize = true;
@@ -1832,7 +1871,8 @@ TEST_F(EditorInput, TheCompletionListNeverCoversTheCaretLine)
         int lineTop;  // the caret line's top on the screen
         int height;   // the list's Height
         bool below;
-        int shownHeight;
+        int shownHeight; // 0: as high as its rows
+        int entries = 60;
     };
     const int mid = avail.top() + screenH / 2, low = avail.bottom() - lineH - 40, high = avail.top() + screenH / 4;
     for (const Case& c : {
@@ -1842,9 +1882,13 @@ TEST_F(EditorInput, TheCompletionListNeverCoversTheCaretLine)
              Case{"too high for either side, more room above", mid + 20, screenH - 40, false, mid + 20 - avail.top()},
              Case{"too high for either side, more room below", high, screenH - 40, true,
                   avail.bottom() + 1 - (high + lineH)},
+             Case{"two entries, room below", high, 100, true, 100, 2},
+             Case{"two entries, no room below", low, 100, false, 0, 2},
+             Case{"two entries, the line at the screen's bottom", avail.bottom() + 1 - lineH, 100, false, 0, 2},
          }) {
         SCOPED_TRACE(c.name);
         m().AutoCompletion.Height = c.height;
+        entries = c.entries;
         ed->move(avail.left() + 40, c.lineTop - lineOrigin);
         m().SetCursor(2, 0);
         const QPoint caret = vp()->mapToGlobal(ed->CellToPoint(2, 0));
@@ -1856,7 +1900,15 @@ TEST_F(EditorInput, TheCompletionListNeverCoversTheCaretLine)
         EXPECT_TRUE(g.bottom() < c.lineTop || g.top() >= c.lineTop + lineH)
             << g.top() << ".." << g.bottom() << " line " << c.lineTop;
         EXPECT_EQ(g.top() >= c.lineTop + lineH, c.below) << g.top();
-        EXPECT_EQ(g.height(), c.shownHeight);
+        if (c.shownHeight > 0) {
+            EXPECT_EQ(g.height(), c.shownHeight);
+        } else {
+            // every row shown, and no room for one more below the last
+            const editor::CompletionPopup* list = ed->Popup();
+            const QRect last = list->visualItemRect(list->item(list->count() - 1));
+            EXPECT_TRUE(list->viewport()->rect().contains(last)) << last.bottom();
+            EXPECT_LT(list->viewport()->height() - last.bottom(), last.height()) << g.height();
+        }
         EXPECT_EQ(g.top() == c.lineTop + lineH || g.bottom() == c.lineTop - 1, true)
             << "next to the line: " << g.top() << ".." << g.bottom();
         key(Qt::Key_Escape);
@@ -1919,6 +1971,45 @@ TEST_F(EditorInput, TheParameterHintNeverCoversTheCaretLine)
         key(Qt::Key_Escape);
     }
     m().SetSyntaxStyles(nullptr);
+}
+
+// The list stays where it opened while the name is typed into it and
+// erased again; it follows the caret only to the caret's left.
+TEST_F(EditorInput, TheListStaysWhereItOpenedWhileTheNameIsTyped)
+{
+    m().OnGetAutoCompletionList = [](const QString&, editor::TCompletionList& list) {
+        list << "procedure Clear" << "property CommaText: string" << "property Count: Integer";
+    };
+    auto caretX = [&] { return vp()->mapToGlobal(ed->CellToPoint(m().CurX(), 0)).x(); };
+    setText("");
+    type("if sl.");
+    ed->CompletionTimer()->start(0);
+    ASSERT_TRUE(waitFor([&] { return ed->Popup()->isVisible(); }));
+    const int opened = ed->Popup()->x();
+    EXPECT_EQ(opened, caretX());
+    for (const char* typed : {"C", "o", "u", "\b", "\b", "\b"}) {
+        SCOPED_TRACE(typed);
+        if (*typed == '\b')
+            key(Qt::Key_Backspace);
+        else
+            type(QString::fromLatin1(typed));
+        ASSERT_TRUE(ed->Popup()->isVisible());
+        EXPECT_EQ(ed->Popup()->x(), opened);
+    }
+    key(Qt::Key_Escape);
+    // asked for after a started name, the list opens at the caret; erasing
+    // the name takes it left with the caret
+    key(Qt::Key_Space, Qt::ControlModifier);
+    type("Co");
+    key(Qt::Key_Escape);
+    key(Qt::Key_Space, Qt::ControlModifier);
+    ASSERT_TRUE(ed->Popup()->isVisible());
+    EXPECT_EQ(ed->Popup()->x(), caretX());
+    key(Qt::Key_Backspace);
+    ASSERT_TRUE(ed->Popup()->isVisible());
+    EXPECT_EQ(ed->Popup()->x(), caretX());
+    EXPECT_EQ(m().Line(0), "if sl.C");
+    key(Qt::Key_Escape);
 }
 
 // A list opened by the pause after a dot takes no key the author meant for

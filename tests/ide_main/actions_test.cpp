@@ -1696,6 +1696,16 @@ TEST_F(MainWindowTest, ParameterHintShowsTheCalledRoutinesParameters)
     EXPECT_TRUE(editor().HintWindow()->text().contains(QLatin1String("<b>"))) << editor().HintWindow()->text().toStdString();
     EXPECT_TRUE(editor().HintWindow()->text().contains(QLatin1String("key"), Qt::CaseInsensitive))
         << editor().HintWindow()->text().toStdString();
+    // Two libraries define IfThen: there is no one parameter list to show,
+    // and no empty hint box opens while its arguments are typed.
+    QTest::keyClicks(&editor(), QStringLiteral("'k');"));
+    QTest::keyClick(&editor(), Qt::Key_Return);
+    for (const char* typed : {"result := IfThen(", "True, "}) {
+        QTest::keyClicks(&editor(), QString::fromLatin1(typed));
+        EXPECT_FALSE(editor().HintWindow()->isVisible())
+            << typed << " [" << editor().HintWindow()->text().toStdString() << "]";
+    }
+    EXPECT_EQ(memo().Line(4).trimmed(), QStringLiteral("result := IfThen(True,"));
 }
 
 TEST_F(MainWindowTest, MouseHintsShowTokensAndNothingForAPlainWord)

@@ -237,6 +237,10 @@ bool TScrCustomMemo::UpdateParameterHint(QString& part1, QString& part2, QString
     const int b = int(hint.indexOf(hp.HintCharEnd, a + 1));
     if (a >= 0)
         hint = hint.mid(a + 1, (b < 0 ? hint.size() : b) - a - 1);
+    // no parameter text (a host that knows no single routine of that name,
+    // or an empty list): no window, rather than an empty box at the caret
+    if (hint.isEmpty())
+        return false;
     // the parameter at `index`: between delimiters index-1 and index
     std::vector<int> delims;
     for (int i = 0; i < hint.size(); ++i)

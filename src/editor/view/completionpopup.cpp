@@ -250,7 +250,10 @@ void CompletionPopup::ShowAt(QPoint global, int lineHeight, double dpiFactor)
         const int below = avail.bottom() + 1 - global.y(), above = lineTop - avail.top();
         r.setWidth(std::min(w, avail.width()));
         if (h > below && (h <= above || above > below)) {
-            r.setHeight(std::clamp(above, 1, h));
+            // above the line it is no higher than its rows, so that they
+            // stand next to the line and not across an empty area
+            const int rows = count() * std::max(1, sizeHintForRow(0)) + 2 * frameWidth();
+            r.setHeight(std::clamp(std::min(above, rows), 1, h));
             r.moveBottom(lineTop - 1);
         } else {
             r.setHeight(std::clamp(below, 1, h));

@@ -31,7 +31,8 @@ public:
     int KindOf(int row) const;
     // Places the list below a global point (the caret line's bottom left),
     // or above the line when only there the screen has room for it, moved
-    // left only as far as the screen needs, Height high and as wide as
+    // left only as far as the screen needs, Height high (above the line no
+    // higher than its rows) and as wide as
     // AutoWidth, Width and MaxWidth say; never over the caret line and never
     // larger than the screen's free area beside it (entries wider than the
     // list end in an ellipsis, rows beyond its height scroll).

@@ -886,7 +886,14 @@ void ScriptEditor::refilterCompletion()
     const bool keepWidth = m_popup->isVisible() && !m.AutoCompletion.SizeDropDown;
     const int width = m_popup->width();
     m_popup->SetEntries(list, index);
-    const QPoint c = viewCell(m.CurX(), m.CurY());
+    // an open list stays where it opened while the name is typed; it is
+    // never right of the caret, nor left of the view
+    if (!m_popup->isVisible() || m.CurY() != m_complAnchorY || m.CurX() < m_complAnchorX
+        || viewCell(m_complAnchorX, m_complAnchorY).x() < 0) {
+        m_complAnchorX = m.CurX();
+        m_complAnchorY = m.CurY();
+    }
+    const QPoint c = viewCell(m_complAnchorX, m_complAnchorY);
     m_popup->ShowAt(viewport()->mapToGlobal(CellToPoint(c.x(), c.y() + 1)), m_cellH, DPIFactor());
     if (keepWidth)
         m_popup->resize(width, m_popup->height());

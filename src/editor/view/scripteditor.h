@@ -247,6 +247,8 @@ private:
     // start token; the pause's timer is opening it
     bool m_complAsked = true, m_openingByPause = false;
     int m_complDotX = 0, m_complDotY = 0;
+    // the text cell the open list stands under (where it opened)
+    int m_complAnchorX = 0, m_complAnchorY = 0;
     editor::TCompletionList m_complCandidates;
     bool m_hintPending = false; // a caret move asked for the parameter hint
     int m_hintLine = -1;        // the line the parameter hint was shown for
