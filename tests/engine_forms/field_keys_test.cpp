@@ -990,3 +990,55 @@ TEST_F(Fields, ATimePickerShowsNoZoneAndItsHourGoesRound)
     QTest::keyClick(clock, Qt::Key_Up);
     EXPECT_EQ(clock->time(), QTime(0, 59));
 }
+
+// Tab comes into a radio group at its chosen button, at its first where
+// none is chosen (choosing nothing); the arrows go on to the next button
+// or the one before in the order of the items, round past the ends, past
+// disabled ones, and choose as they go (OnClick hears each). Tab then
+// leaves the group.
+TEST_F(Fields, TheArrowsChooseARadioGroupsButtonsInTurn)
+{
+    const struct {
+        const char* made;   // statements on the new group a
+        std::vector<std::pair<Qt::Key, const char*>> steps;   // the key; then the focused button, ItemIndex, heard
+    } cases[] = {
+        {"",
+         {{Qt::Key_Tab, "Small -1 "},
+          {Qt::Key_Down, "Large 1 Sizes"},
+          {Qt::Key_Down, "Huge 2 Sizes"},
+          {Qt::Key_Down, "Small 0 Sizes"},
+          {Qt::Key_Up, "Huge 2 Sizes"},
+          {Qt::Key_Left, "Large 1 Sizes"}}},
+        {"a.ItemIndex := 2", {{Qt::Key_Tab, "Huge 2 "}, {Qt::Key_Right, "Small 0 Sizes"}, {Qt::Key_Space, "Small 0 "}}},
+        {"a.ItemIndex := 1; a.Columns := 2", {{Qt::Key_Tab, "Large 1 "}, {Qt::Key_Right, "Huge 2 Sizes"}}},
+        {"a.Buttons[0].Enabled := False", {{Qt::Key_Tab, "Large -1 "}, {Qt::Key_Up, "Huge 2 Sizes"}}},
+        {"a.Buttons[0].Enabled := False; a.Buttons[2].Enabled := False",
+         {{Qt::Key_Tab, "Large -1 "}, {Qt::Key_Down, "Large 1 Sizes"}, {Qt::Key_Up, "Large 1 "}}},
+    };
+    auto* apply = child<QPushButton>("Apply");
+    ASSERT_NE(apply, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.made);
+        ASSERT_EQ(run(QStringLiteral("b := f.FindComponent('Sizes'); if b <> nil then begin b.Name := ''; b.Visible := False; end;"
+                                     "a := TRadioGroup.Create(f); a.Parent := f; a.Left := 220; a.Top := 120;"
+                                     "a.Name := 'Sizes'; a.Items.Add('Small'); a.Items.Add('Large'); a.Items.Add('Huge');"
+                                     "%1; a.OnClick := 'ButtonClick'")
+                          .arg(QLatin1String(c.made))),
+                  QString());
+        QCoreApplication::processEvents();
+        auto* group = child<QWidget>("Sizes");
+        ASSERT_NE(group, nullptr);
+        focus(apply);
+        heard();
+        for (const auto& [key, expected] : c.steps) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+            const QString now = QStringLiteral("%1 %2 %3")
+                                    .arg(button && button->parentWidget() == group ? button->text() : QStringLiteral("elsewhere"),
+                                         run(QStringLiteral("Result := f.FindComponent('Sizes').ItemIndex")), heard());
+            EXPECT_EQ(now, QLatin1String(expected)) << "after key " << key;
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_FALSE(group->isAncestorOf(QApplication::focusWidget()));
+    }
+}
