@@ -297,6 +297,55 @@ TEST_F(Fields, EscapeInAGridCellsEditorGivesTheEditUp)
     }
 }
 
+// Return in a cell's open editor is the form's default button where the
+// form has one, as from any edit: the form answers with the cell holding
+// the text typed. Without one, Return closes the editor, the text taken.
+TEST_F(Fields, ReturnInACellsEditorClicksTheDefaultButton)
+{
+    auto* cells = child<QTableWidget>("Cells");
+    ASSERT_NE(cells, nullptr);
+    ASSERT_EQ(run(QStringLiteral("f.Ok.OnClick := 'ButtonClick'")), QString());
+    for (const bool withDefault : {true, false}) {
+        SCOPED_TRACE(withDefault ? "a default button" : "no default button");
+        ASSERT_EQ(run(QStringLiteral("f.Cells.Cells[1, 1] := 'old'; f.Ok.Default := %1").arg(withDefault ? "True" : "False")),
+                  QString());
+        form->Window()->hide();
+        const auto editing = [&] {
+            return modalUp() && QApplication::focusWidget() && QApplication::focusWidget()->parentWidget() == cells->viewport();
+        };
+        QString heardOnReturn;
+        bool stillEditing = false;
+        size_t done = 0;
+        const QString result = showModal(
+            {{[&] { return modalUp(); },
+              [&] {
+                  focus(cells);
+                  cells->setCurrentCell(1, 1);
+                  heard();
+                  QTest::keyClick(cells, Qt::Key_F2);
+              }},
+             {editing,
+              [&] {
+                  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("new"));
+                  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                  heardOnReturn = heard();
+              }},
+             // Without a default button the form stays up, the grid focused.
+             {[&] { return form->ModalResult() == 0 && modalUp() && QApplication::focusWidget() == cells; },
+              [&] {
+                  stillEditing = editing();
+                  QTest::keyClick(cells, Qt::Key_Escape);
+              }}},
+            done);
+        EXPECT_EQ(done, withDefault ? 2u : 3u);
+        EXPECT_EQ(result, withDefault ? QStringLiteral("1") : QStringLiteral("2"));
+        EXPECT_EQ(heardOnReturn, withDefault ? QStringLiteral("oldn oldne oldnew Ok") : QStringLiteral("oldn oldne oldnew"));
+        EXPECT_FALSE(stillEditing);
+        EXPECT_EQ(cells->indexWidget(cells->model()->index(1, 1)), nullptr);
+        EXPECT_EQ(run(QStringLiteral("Result := f.Cells.Cells[1, 1]")), QStringLiteral("oldnew"));
+    }
+}
+
 // Return on the default button while a masked edit holds a text its mask
 // does not accept says so and keeps the form up, the focus in the edit;
 // Escape gives the change up and Return then answers. A complete text is

@@ -32,9 +32,10 @@ namespace {
 // with them take them), Ctrl+Tab and Ctrl+Shift+Tab turn the pages of the
 // page or tab control it lies on, Return clicks the focused button or the
 // form's default button (a memo that wants returns and the editor of an
-// item or a cell take it), Escape the cancel button (a memo that wants
-// returns and the editor of an item or a cell take it). Then each key goes to the form's handler when the
-// form previews keys, then to the handler of the control that has the
+// item take it, a cell's editor where the form has no default button),
+// Escape the cancel button (a memo that wants returns and the editor of an
+// item or a cell take it). Then each key goes to the form's handler when
+// the form previews keys, then to the handler of the control that has the
 // focus; without preview the form's handler hears only the keys typed
 // while no control has the focus, as the platform's forms do.
 class KeyDispatcher : public WindowEvents {
@@ -245,8 +246,12 @@ private:
         const bool enter = isReturn(key);
         if ((!enter && key->key() != Qt::Key_Escape) || mods)
             return FormKey::None;
-        // A memo that wants returns wants all keys: Escape too.
-        if (editedView(widget) || (isMemo(widget) && wantsReturns(widget))
+        // A memo that wants returns wants all keys: Escape too. The editor
+        // of a view's item takes both; a grid cell's editor only Escape, and
+        // leaves Return to the default button where the form has one (the
+        // cell has the text as typed already).
+        QAbstractItemView* edited = editedView(widget);
+        if ((edited && !(enter && dynamic_cast<formwidgets::Grid*>(edited))) || (isMemo(widget) && wantsReturns(widget))
             || (!enter && formcontrols::TakesEscape(widget)))
             return FormKey::None;
         // A focused push button takes Return as its own click; other
@@ -266,6 +271,17 @@ private:
                         return FormKey::Done;
                     if (auto* spin = spinBoxOf(widget))
                         spin->interpretText();
+                    // A cell's editor closes first, its text taken, as
+                    // Return alone closes it.
+                    if (QAbstractItemView* view = editedView(widget)) {
+                        const formlife::Held held(b, view);
+                        QAbstractItemDelegate* delegate = view->itemDelegateForIndex(view->currentIndex());
+                        Q_EMIT delegate->commitData(widget);
+                        if (held)
+                            Q_EMIT delegate->closeEditor(widget, QAbstractItemDelegate::NoHint);
+                        if (!held)
+                            return FormKey::Done;
+                    }
                 }
                 b->click();
                 return FormKey::Done;
