@@ -130,8 +130,9 @@ private:
     // Runs the handlers of the key as the platform's forms do: OnKeyDown
     // (OnKeyUp) of each target in turn, the previewing form first, each
     // seeing the key as the one before left it, until one clears it; then
-    // for a character OnKeyPress the same way. A character changed is typed
-    // once, in place of the key's. True when a handler took the key.
+    // for a character OnKeyPress the same way. A character changed, or one
+    // whose key was cleared, is typed once, in place of the key's. True
+    // when a handler took the key.
     bool dispatch(const std::vector<QPointer<QWidget>>& targets, QKeyEvent* key, bool press)
     {
         const QPointer<KeyDispatcher> self(this);
@@ -172,9 +173,12 @@ private:
             }
         }
         const QString text = VariantToString(ch).left(1);
-        if (text == typed)
+        // A key's code cleared still types its character, as the platform's
+        // controls do (a control character goes no further).
+        if (text == typed && (!taken || !text[0].isPrint()))
             return taken;
-        // Another character: typed in place of the key's.
+        // Another character, or the character of a cleared key: typed in
+        // place of the key's.
         FBusy = true;
         QKeyEvent replaced(QEvent::KeyPress, 0, key->modifiers(), text);
         QWidget* focus = QApplication::focusWidget();
