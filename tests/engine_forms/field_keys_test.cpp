@@ -117,6 +117,10 @@ begin
   Scratch.Text := Track.Position;
   Log.Caption := Log.Caption + Scratch.Text + ' ';
 end;
+procedure TextChange(Sender);
+begin
+  Log.Caption := Log.Caption + Sender.Text + ' ';
+end;
 procedure CellsSetEditText(Sender; ACol, ARow; Value);
 begin
   Log.Caption := Log.Caption + Value + ' ';
@@ -344,6 +348,67 @@ TEST_F(Fields, ReturnInACellsEditorClicksTheDefaultButton)
         EXPECT_EQ(cells->indexWidget(cells->model()->index(1, 1)), nullptr);
         EXPECT_EQ(run(QStringLiteral("Result := f.Cells.Cells[1, 1]")), QStringLiteral("oldnew"));
     }
+}
+
+// An edit that keeps its text in one case changes once for each key
+// typed, to the cased text, whether its case was set before its OnChange
+// or after.
+TEST_F(Fields, AnEditKeptInOneCaseChangesOncePerKey)
+{
+    const struct {
+        const char* statements;   // on the new edit a
+        const char* typed;
+        const char* heard;
+    } cases[] = {
+        {"a.CharCase := ecUpperCase; a.OnChange := 'TextChange'", "ab", "A AB"},
+        {"a.OnChange := 'TextChange'; a.CharCase := ecUpperCase", "ab", "A AB"},
+        {"a.CharCase := ecLowerCase; a.OnChange := 'TextChange'", "Cd", "c cd"},
+        {"a.CharCase := ecNormal; a.OnChange := 'TextChange'", "Cd", "C Cd"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statements);
+        ASSERT_EQ(run(QStringLiteral("b := f.FindComponent('Cased'); if b <> nil then b.Name := '';"
+                                     "a := TEdit.Create(f); a.Parent := f; a.Left := 220; a.Top := 230; a.Name := 'Cased'; %1")
+                          .arg(QLatin1String(c.statements))),
+                  QString());
+        auto* cased = child<QLineEdit>("Cased");
+        ASSERT_NE(cased, nullptr);
+        focus(cased);
+        heard();
+        QTest::keyClicks(cased, QLatin1String(c.typed));
+        EXPECT_EQ(heard(), QLatin1String(c.heard));
+        cased->hide();
+    }
+}
+
+// An edit with a password character hides what is typed, and tells the
+// character it was given; #0 shows the text again.
+TEST_F(Fields, AnEditTellsThePasswordCharItHidesItsTextWith)
+{
+    ASSERT_EQ(run(QStringLiteral("a := TEdit.Create(f); a.Parent := f; a.Left := 220; a.Top := 230; a.Name := 'Secret'")),
+              QString());
+    auto* secret = child<QLineEdit>("Secret");
+    ASSERT_NE(secret, nullptr);
+    const struct {
+        const char* given;
+        QString told;
+        QLineEdit::EchoMode echo;
+    } cases[] = {
+        {"'#'", QStringLiteral("#"), QLineEdit::Password},
+        {"'*'", QStringLiteral("*"), QLineEdit::Password},
+        {"#0", QString(QChar(0)), QLineEdit::Normal},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
+        EXPECT_EQ(run(QStringLiteral("f.FindComponent('Secret').PasswordChar := %1; Result := f.FindComponent('Secret').PasswordChar")
+                          .arg(QLatin1String(c.given))),
+                  c.told);
+        EXPECT_EQ(secret->echoMode(), c.echo);
+    }
+    ASSERT_EQ(run(QStringLiteral("f.FindComponent('Secret').PasswordChar := '#'")), QString());
+    focus(secret);
+    QTest::keyClicks(secret, QStringLiteral("pw"));
+    EXPECT_EQ(run(QStringLiteral("Result := f.FindComponent('Secret').Text")), QStringLiteral("pw"));
 }
 
 // Return on the default button while a masked edit holds a text its mask
