@@ -411,6 +411,33 @@ TEST_F(Fields, AnEditTellsThePasswordCharItHidesItsTextWith)
     EXPECT_EQ(run(QStringLiteral("Result := f.FindComponent('Secret').Text")), QStringLiteral("pw"));
 }
 
+// A button's Alt letter clicks it at once: a key typed next that answers
+// the form comes after that click, which is not lost.
+TEST_F(Fields, AButtonsAltLetterClicksItAtOnce)
+{
+    auto* name = child<QLineEdit>("Name1");
+    ASSERT_NE(name, nullptr);
+    ASSERT_EQ(run(QStringLiteral("f.Apply.OnClick := 'ButtonClick'; f.Ok.OnClick := 'ButtonClick'")), QString());
+    focus(name);
+    heard();
+    QTest::keyClick(name, Qt::Key_A, Qt::AltModifier);
+    EXPECT_EQ(heard(), QStringLiteral("Apply"));
+    form->Window()->hide();
+    QString heardWhileUp;
+    size_t done = 0;
+    const QString result = showModal({{[&] { return modalUp(); },
+                                       [&] {
+                                           focus(name);
+                                           heard();
+                                           QTest::keyClick(name, Qt::Key_A, Qt::AltModifier);
+                                           QTest::keyClick(name, Qt::Key_Return);
+                                           heardWhileUp = heard();
+                                       }}},
+                                     done);
+    EXPECT_EQ(result, QStringLiteral("1"));
+    EXPECT_EQ(heardWhileUp, QStringLiteral("Apply Ok"));
+}
+
 // Return on the default button while a masked edit holds a text its mask
 // does not accept says so and keeps the form up, the focus in the edit;
 // Escape gives the change up and Return then answers. A complete text is

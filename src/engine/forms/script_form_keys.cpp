@@ -7,6 +7,7 @@
 #include "engine/forms/form_widgets.h"
 #include "engine/forms/script_form_internal.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -51,6 +52,18 @@ public:
 protected:
     bool windowEvent(QObject* watched, QEvent* event) override
     {
+        // A button's Alt letter clicks it at once, as the platform's does (Qt
+        // shows it pressed a moment first, and a key typed meanwhile that
+        // closes the form left its click to come after the form was gone).
+        if (event->type() == QEvent::Shortcut) {
+            auto* button = qobject_cast<QAbstractButton*>(watched);
+            auto* shortcut = static_cast<QShortcutEvent*>(event);
+            if (!button || !FWindow || !FWindow->isAncestorOf(button) || shortcut->isAmbiguous()
+                || shortcut->key() != button->shortcut())
+                return false;
+            button->click();
+            return true;
+        }
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
             return false;
         auto* widget = qobject_cast<QWidget*>(watched);
