@@ -117,6 +117,10 @@ begin
   Scratch.Text := Track.Position;
   Log.Caption := Log.Caption + Scratch.Text + ' ';
 end;
+procedure TextChange(Sender);
+begin
+  Log.Caption := Log.Caption + Sender.Text + ' ';
+end;
 procedure CellsSetEditText(Sender; ACol, ARow; Value);
 begin
   Log.Caption := Log.Caption + Value + ' ';
@@ -295,6 +299,143 @@ TEST_F(Fields, EscapeInAGridCellsEditorGivesTheEditUp)
         EXPECT_EQ(heardWhileUp, QLatin1String(c.heard));
         EXPECT_EQ(run(QStringLiteral("Result := f.Cells.Cells[1, 1]")), QLatin1String(c.cell));
     }
+}
+
+// Return in a cell's open editor is the form's default button where the
+// form has one, as from any edit: the form answers with the cell holding
+// the text typed. Without one, Return closes the editor, the text taken.
+TEST_F(Fields, ReturnInACellsEditorClicksTheDefaultButton)
+{
+    auto* cells = child<QTableWidget>("Cells");
+    ASSERT_NE(cells, nullptr);
+    ASSERT_EQ(run(QStringLiteral("f.Ok.OnClick := 'ButtonClick'")), QString());
+    for (const bool withDefault : {true, false}) {
+        SCOPED_TRACE(withDefault ? "a default button" : "no default button");
+        ASSERT_EQ(run(QStringLiteral("f.Cells.Cells[1, 1] := 'old'; f.Ok.Default := %1").arg(withDefault ? "True" : "False")),
+                  QString());
+        form->Window()->hide();
+        const auto editing = [&] {
+            return modalUp() && QApplication::focusWidget() && QApplication::focusWidget()->parentWidget() == cells->viewport();
+        };
+        QString heardOnReturn;
+        bool stillEditing = false;
+        size_t done = 0;
+        const QString result = showModal(
+            {{[&] { return modalUp(); },
+              [&] {
+                  focus(cells);
+                  cells->setCurrentCell(1, 1);
+                  heard();
+                  QTest::keyClick(cells, Qt::Key_F2);
+              }},
+             {editing,
+              [&] {
+                  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("new"));
+                  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                  heardOnReturn = heard();
+              }},
+             // Without a default button the form stays up, the grid focused.
+             {[&] { return form->ModalResult() == 0 && modalUp() && QApplication::focusWidget() == cells; },
+              [&] {
+                  stillEditing = editing();
+                  QTest::keyClick(cells, Qt::Key_Escape);
+              }}},
+            done);
+        EXPECT_EQ(done, withDefault ? 2u : 3u);
+        EXPECT_EQ(result, withDefault ? QStringLiteral("1") : QStringLiteral("2"));
+        EXPECT_EQ(heardOnReturn, withDefault ? QStringLiteral("oldn oldne oldnew Ok") : QStringLiteral("oldn oldne oldnew"));
+        EXPECT_FALSE(stillEditing);
+        EXPECT_EQ(cells->indexWidget(cells->model()->index(1, 1)), nullptr);
+        EXPECT_EQ(run(QStringLiteral("Result := f.Cells.Cells[1, 1]")), QStringLiteral("oldnew"));
+    }
+}
+
+// An edit that keeps its text in one case changes once for each key
+// typed, to the cased text, whether its case was set before its OnChange
+// or after.
+TEST_F(Fields, AnEditKeptInOneCaseChangesOncePerKey)
+{
+    const struct {
+        const char* statements;   // on the new edit a
+        const char* typed;
+        const char* heard;
+    } cases[] = {
+        {"a.CharCase := ecUpperCase; a.OnChange := 'TextChange'", "ab", "A AB"},
+        {"a.OnChange := 'TextChange'; a.CharCase := ecUpperCase", "ab", "A AB"},
+        {"a.CharCase := ecLowerCase; a.OnChange := 'TextChange'", "Cd", "c cd"},
+        {"a.CharCase := ecNormal; a.OnChange := 'TextChange'", "Cd", "C Cd"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statements);
+        ASSERT_EQ(run(QStringLiteral("b := f.FindComponent('Cased'); if b <> nil then b.Name := '';"
+                                     "a := TEdit.Create(f); a.Parent := f; a.Left := 220; a.Top := 230; a.Name := 'Cased'; %1")
+                          .arg(QLatin1String(c.statements))),
+                  QString());
+        auto* cased = child<QLineEdit>("Cased");
+        ASSERT_NE(cased, nullptr);
+        focus(cased);
+        heard();
+        QTest::keyClicks(cased, QLatin1String(c.typed));
+        EXPECT_EQ(heard(), QLatin1String(c.heard));
+        cased->hide();
+    }
+}
+
+// An edit with a password character hides what is typed, and tells the
+// character it was given; #0 shows the text again.
+TEST_F(Fields, AnEditTellsThePasswordCharItHidesItsTextWith)
+{
+    ASSERT_EQ(run(QStringLiteral("a := TEdit.Create(f); a.Parent := f; a.Left := 220; a.Top := 230; a.Name := 'Secret'")),
+              QString());
+    auto* secret = child<QLineEdit>("Secret");
+    ASSERT_NE(secret, nullptr);
+    const struct {
+        const char* given;
+        QString told;
+        QLineEdit::EchoMode echo;
+    } cases[] = {
+        {"'#'", QStringLiteral("#"), QLineEdit::Password},
+        {"'*'", QStringLiteral("*"), QLineEdit::Password},
+        {"#0", QString(QChar(0)), QLineEdit::Normal},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
+        EXPECT_EQ(run(QStringLiteral("f.FindComponent('Secret').PasswordChar := %1; Result := f.FindComponent('Secret').PasswordChar")
+                          .arg(QLatin1String(c.given))),
+                  c.told);
+        EXPECT_EQ(secret->echoMode(), c.echo);
+    }
+    ASSERT_EQ(run(QStringLiteral("f.FindComponent('Secret').PasswordChar := '#'")), QString());
+    focus(secret);
+    QTest::keyClicks(secret, QStringLiteral("pw"));
+    EXPECT_EQ(run(QStringLiteral("Result := f.FindComponent('Secret').Text")), QStringLiteral("pw"));
+}
+
+// A button's Alt letter clicks it at once: a key typed next that answers
+// the form comes after that click, which is not lost.
+TEST_F(Fields, AButtonsAltLetterClicksItAtOnce)
+{
+    auto* name = child<QLineEdit>("Name1");
+    ASSERT_NE(name, nullptr);
+    ASSERT_EQ(run(QStringLiteral("f.Apply.OnClick := 'ButtonClick'; f.Ok.OnClick := 'ButtonClick'")), QString());
+    focus(name);
+    heard();
+    QTest::keyClick(name, Qt::Key_A, Qt::AltModifier);
+    EXPECT_EQ(heard(), QStringLiteral("Apply"));
+    form->Window()->hide();
+    QString heardWhileUp;
+    size_t done = 0;
+    const QString result = showModal({{[&] { return modalUp(); },
+                                       [&] {
+                                           focus(name);
+                                           heard();
+                                           QTest::keyClick(name, Qt::Key_A, Qt::AltModifier);
+                                           QTest::keyClick(name, Qt::Key_Return);
+                                           heardWhileUp = heard();
+                                       }}},
+                                     done);
+    EXPECT_EQ(result, QStringLiteral("1"));
+    EXPECT_EQ(heardWhileUp, QStringLiteral("Apply Ok"));
 }
 
 // Return on the default button while a masked edit holds a text its mask
@@ -989,4 +1130,56 @@ TEST_F(Fields, ATimePickerShowsNoZoneAndItsHourGoesRound)
     ASSERT_EQ(clock->currentSection(), QDateTimeEdit::HourSection);
     QTest::keyClick(clock, Qt::Key_Up);
     EXPECT_EQ(clock->time(), QTime(0, 59));
+}
+
+// Tab comes into a radio group at its chosen button, at its first where
+// none is chosen (choosing nothing); the arrows go on to the next button
+// or the one before in the order of the items, round past the ends, past
+// disabled ones, and choose as they go (OnClick hears each). Tab then
+// leaves the group.
+TEST_F(Fields, TheArrowsChooseARadioGroupsButtonsInTurn)
+{
+    const struct {
+        const char* made;   // statements on the new group a
+        std::vector<std::pair<Qt::Key, const char*>> steps;   // the key; then the focused button, ItemIndex, heard
+    } cases[] = {
+        {"",
+         {{Qt::Key_Tab, "Small -1 "},
+          {Qt::Key_Down, "Large 1 Sizes"},
+          {Qt::Key_Down, "Huge 2 Sizes"},
+          {Qt::Key_Down, "Small 0 Sizes"},
+          {Qt::Key_Up, "Huge 2 Sizes"},
+          {Qt::Key_Left, "Large 1 Sizes"}}},
+        {"a.ItemIndex := 2", {{Qt::Key_Tab, "Huge 2 "}, {Qt::Key_Right, "Small 0 Sizes"}, {Qt::Key_Space, "Small 0 "}}},
+        {"a.ItemIndex := 1; a.Columns := 2", {{Qt::Key_Tab, "Large 1 "}, {Qt::Key_Right, "Huge 2 Sizes"}}},
+        {"a.Buttons[0].Enabled := False", {{Qt::Key_Tab, "Large -1 "}, {Qt::Key_Up, "Huge 2 Sizes"}}},
+        {"a.Buttons[0].Enabled := False; a.Buttons[2].Enabled := False",
+         {{Qt::Key_Tab, "Large -1 "}, {Qt::Key_Down, "Large 1 Sizes"}, {Qt::Key_Up, "Large 1 "}}},
+    };
+    auto* apply = child<QPushButton>("Apply");
+    ASSERT_NE(apply, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.made);
+        ASSERT_EQ(run(QStringLiteral("b := f.FindComponent('Sizes'); if b <> nil then begin b.Name := ''; b.Visible := False; end;"
+                                     "a := TRadioGroup.Create(f); a.Parent := f; a.Left := 220; a.Top := 120;"
+                                     "a.Name := 'Sizes'; a.Items.Add('Small'); a.Items.Add('Large'); a.Items.Add('Huge');"
+                                     "%1; a.OnClick := 'ButtonClick'")
+                          .arg(QLatin1String(c.made))),
+                  QString());
+        QCoreApplication::processEvents();
+        auto* group = child<QWidget>("Sizes");
+        ASSERT_NE(group, nullptr);
+        focus(apply);
+        heard();
+        for (const auto& [key, expected] : c.steps) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+            const QString now = QStringLiteral("%1 %2 %3")
+                                    .arg(button && button->parentWidget() == group ? button->text() : QStringLiteral("elsewhere"),
+                                         run(QStringLiteral("Result := f.FindComponent('Sizes').ItemIndex")), heard());
+            EXPECT_EQ(now, QLatin1String(expected)) << "after key " << key;
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_FALSE(group->isAncestorOf(QApplication::focusWidget()));
+    }
 }

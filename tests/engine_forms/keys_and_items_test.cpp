@@ -538,6 +538,8 @@ TEST_F(KeyOrder, EachKeyReachesTheHandlersOnceInThePlatformsOrder)
         {edit, 'a', "fd65 ed65 fpa epb ", "B"},
         {edit, 'z', "fd90 fpz epz ", "Z"},
         {edit, 'q', "fd81 ed81 fpq epq ", "q"},
+        // The key's code cleared, its character unchanged: still typed.
+        {cells, 'z', "fd90 fpz cpz ", "z"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(1, c.typed) + " in " + c.control->objectName().toStdString());

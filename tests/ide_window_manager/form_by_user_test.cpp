@@ -462,8 +462,9 @@ end;)";
 // button are the form's: they move the focus or click the button before
 // the focused control's (or the previewing form's) key handlers hear of
 // them, so a digits-only filter blocks none of them. A memo that wants
-// returns and tabs takes them (and Escape), a grid editing a cell ends or cancels its
-// edit with Return and Escape, Ctrl+Tab turns a page control's pages.
+// returns and tabs takes them (and Escape); a grid editing a cell ends its
+// edit with Return, which then clicks the default button as from any edit,
+// and cancels it with Escape; Ctrl+Tab turns a page control's pages.
 TEST_F(FormByUser, DialogKeysAreTheFormsBeforeTheControlsHandlers)
 {
     open(kKeysForm, kKeysRoutines);
@@ -506,7 +507,8 @@ TEST_F(FormByUser, DialogKeysAreTheFormsBeforeTheControlsHandlers)
     EXPECT_EQ(log(), QStringLiteral("memo 65;form 13;memo 13;memo 66;form 9;memo 9;memo 67;form 27;memo 27;"));
     EXPECT_EQ(notes->toPlainText(), QStringLiteral("a\nb\tc"));
 
-    // A grid editing a cell ends the edit with Return, drops it with Escape.
+    // A grid editing a cell ends the edit with Return (the default button
+    // clicked), drops it with Escape.
     auto* cells = child<QTableWidget>("Cells");
     click(cells->viewport(), cells->visualRect(cells->model()->index(1, 1)).center());
     ASSERT_TRUE(settled([&] { return focusIn("Cells") && cells->currentRow() == 1 && cells->currentColumn() == 1; }));
@@ -518,10 +520,10 @@ TEST_F(FormByUser, DialogKeysAreTheFormsBeforeTheControlsHandlers)
         return cells->item(1, 1) && cells->item(1, 1)->text() == QStringLiteral("x") && QApplication::focusWidget() == cells;
     }));
     wm::typeAsUser({letter('y'), Escape, letter('z'), Return});
-    // No button clicked; the previewing form heard the keys the grid took
-    // (the edit may end as the window loses the focus, before its Return).
+    // Each Return clicked the default button, the edit taken; the
+    // previewing form heard the Escape the grid took.
     EXPECT_TRUE(settled([&] {
-        return cells->item(1, 1)->text() == QStringLiteral("z") && log() == QStringLiteral("form 13;form 27;form 13;");
+        return cells->item(1, 1)->text() == QStringLiteral("z") && log() == QStringLiteral("ok;form 27;ok;");
     })) << "cell " << cells->item(1, 1)->text().toStdString() << ", log " << log().toStdString();
 
     // Ctrl+Tab turns the pages of the page control the focus is on.

@@ -385,6 +385,7 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
         auto* box = new QGroupBox(parent);
         auto* group = new QButtonGroup(box);
         group->setExclusive(true);
+        QObject::connect(group, &QButtonGroup::buttonToggled, group, [group] { formwidgets::SettleGroupTabStop(group); });
         new QGridLayout(box);
         control = box;
         break;

@@ -79,6 +79,10 @@ QObject* NewControl(Kind kind, QObject* parent, QWidget* window);
 // focus gives its change up with it (the form's cancel button does not hear
 // the key).
 bool TakesEscape(const QWidget* control);
+// The text as an edit's CharCase has it: in upper or lower case, or as it
+// is. An edit's change to a text not so cased is cased at once, and only
+// the cased text is its change.
+QString CasedText(const QObject* edit, const QString& text);
 // The form's answer (its default button) is refused while the control has
 // the focus: a masked edit changed to a text its mask does not accept says
 // so and keeps the focus, as when the focus leaves it.

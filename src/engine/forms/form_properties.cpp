@@ -158,6 +158,12 @@ private:
 
 } // namespace
 
+QString CasedText(const QObject* edit, const QString& text)
+{
+    const int mode = edit->property("vornCharCase").toInt();
+    return mode == 1 ? text.toUpper() : mode == 2 ? text.toLower() : text;
+}
+
 bool TakesEscape(const QWidget* control)
 {
     const auto* edit = qobject_cast<const QLineEdit*>(control);
@@ -637,11 +643,20 @@ const PropertyDef kProperties[] = {
              edit->setMaxLength(max == 0 ? 32767 : max);
      }},
     {"PasswordChar", kLineEdits,
-     GET { (void)k; return Variant(QString(as<QLineEdit>(o)->echoMode() == QLineEdit::Password ? QStringLiteral("*") : QString(QChar(0)))); },
+     // The edit hides its text with the platform's mark; the character set
+     // is the one read back.
+     GET {
+         (void)k;
+         const QString c = o->property("vornPasswordChar").toString();
+         return Variant(as<QLineEdit>(o)->echoMode() == QLineEdit::Password ? c.isEmpty() ? QStringLiteral("*") : c
+                                                                              : QString(QChar(0)));
+     },
      SET {
          (void)k; (void)loading;
-         const QString c = VariantToString(v);
-         as<QLineEdit>(o)->setEchoMode(c.isEmpty() || c[0] == QChar(0) ? QLineEdit::Normal : QLineEdit::Password);
+         const QString c = VariantToString(v).left(1);
+         const bool hides = !c.isEmpty() && c[0] != QChar(0);
+         o->setProperty("vornPasswordChar", hides ? c : QString());
+         as<QLineEdit>(o)->setEchoMode(hides ? QLineEdit::Password : QLineEdit::Normal);
      }},
     {"CharCase", kinds(Kind::Edit, Kind::LabeledEdit), GET { (void)k; return Variant(int32_t(storedInt(o, "vornCharCase", 0))); },
      SET {
@@ -650,8 +665,7 @@ const PropertyDef kProperties[] = {
          auto* edit = as<QLineEdit>(o);
          if (!edit->property("vornCharCase").isValid())
              QObject::connect(edit, &QLineEdit::textChanged, edit, [edit](const QString& text) {
-                 const int mode = edit->property("vornCharCase").toInt();
-                 const QString cased = mode == 1 ? text.toUpper() : mode == 2 ? text.toLower() : text;
+                 const QString cased = CasedText(edit, text);
                  if (cased != text) {
                      const int cursor = edit->cursorPosition();
                      edit->setText(cased);

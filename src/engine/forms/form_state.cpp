@@ -73,10 +73,11 @@ void setItems(QObject* o, Kind k, const QStringList& items)
         const int columns = std::max(1, storedInt(box, "vornColumns", 1));
         const int rows = (int(items.size()) + columns - 1) / columns;
         for (int i = 0; i < items.size(); ++i) {
-            auto* button = new QRadioButton(items[i], box);
+            auto* button = new formwidgets::GroupButton(items[i], box);
             group->addButton(button, i);
             grid->addWidget(button, i % std::max(rows, 1), i / std::max(rows, 1));
         }
+        formwidgets::SettleGroupTabStop(group);
     } else {
         auto* list = as<QListWidget>(o);
         list->clear();

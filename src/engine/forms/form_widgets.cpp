@@ -12,6 +12,7 @@
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -306,6 +307,60 @@ void TrackBar::keyPressEvent(QKeyEvent* e)
     triggerAction(action);
     setRepeatAction(SliderNoAction);
     e->accept();
+}
+
+namespace {
+// A button the focus can reach: enabled and not hidden on purpose (a new
+// button shows once its layout has placed it).
+bool reachable(const QAbstractButton* b)
+{
+    return b->isEnabled() && !(b->isHidden() && b->testAttribute(Qt::WA_WState_ExplicitShowHide));
+}
+} // namespace
+
+void SettleGroupTabStop(QButtonGroup* group)
+{
+    const QList<QAbstractButton*> buttons = group->buttons();
+    QAbstractButton* stop = group->checkedButton();
+    for (qsizetype i = 0; !stop && i < buttons.size(); ++i)
+        if (reachable(buttons[i]))
+            stop = buttons[i];
+    for (QAbstractButton* b : buttons)
+        b->setFocusPolicy(Qt::FocusPolicy(b == stop ? b->focusPolicy() | Qt::TabFocus : b->focusPolicy() & ~Qt::TabFocus));
+}
+
+bool GroupButton::event(QEvent* e)
+{
+    const bool done = QRadioButton::event(e);
+    const QEvent::Type type = e->type();
+    if ((type == QEvent::EnabledChange || type == QEvent::ShowToParent || type == QEvent::HideToParent) && group())
+        SettleGroupTabStop(group());
+    return done;
+}
+
+void GroupButton::keyPressEvent(QKeyEvent* e)
+{
+    const int key = e->key();
+    const int step = key == Qt::Key_Right || key == Qt::Key_Down ? 1 : key == Qt::Key_Left || key == Qt::Key_Up ? -1 : 0;
+    QButtonGroup* own = group();
+    if (!step || !own || (e->modifiers() & ~Qt::KeypadModifier)) {
+        QRadioButton::keyPressEvent(e);
+        return;
+    }
+    e->accept();
+    const QList<QAbstractButton*> buttons = own->buttons();
+    const qsizetype n = buttons.size();
+    const qsizetype at = buttons.indexOf(this);
+    for (qsizetype i = 1; i <= n; ++i) {
+        QAbstractButton* next = buttons[((at + step * i) % n + n) % n];
+        if (!reachable(next))
+            continue;
+        const formlife::Held held(next);
+        next->setFocus(Qt::TabFocusReason);
+        if (held && next->hasFocus())
+            next->click();
+        return;
+    }
 }
 
 void ScrollBar::keyPressEvent(QKeyEvent* e)

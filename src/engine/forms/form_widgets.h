@@ -15,6 +15,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QPixmap>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QPointer>
 #include <QVariant>
@@ -29,6 +30,7 @@
 
 class QAbstractScrollArea;
 class QAction;
+class QButtonGroup;
 class QCheckBox;
 class QGroupBox;
 class QLineEdit;
@@ -130,6 +132,25 @@ protected:
     void paintEvent(QPaintEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 };
+
+// A button of a radio group. The arrow keys go from it to the group's
+// next button (Right, Down) or the one before (Left, Up) in the order of
+// the items, round from the last to the first, and choose that button as
+// they go, whether a button was chosen or not. Tab comes into the group at
+// its chosen button, or at its first when none is chosen (see
+// SettleGroupTabStop).
+class GroupButton : public QRadioButton {
+public:
+    GroupButton(const QString& text, QWidget* parent) : QRadioButton(text, parent) {}
+
+protected:
+    bool event(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+};
+
+// Lets Tab stop at one button of the group alone: the chosen one, or the
+// first that can take the focus when none is chosen.
+void SettleGroupTabStop(QButtonGroup* group);
 
 // A scroll bar stops at Tab and takes the keys as the platform's does:
 // Left, Up and Page Up towards the least position, Right, Down and Page

@@ -115,7 +115,10 @@ void bindChange(const EventBinding& b)
     QObject* control = b.control;
     const std::function<void()> notify = b.notify();
     if (auto* edit = qobject_cast<QLineEdit*>(control))
-        QObject::connect(edit, &QLineEdit::textChanged, edit, notify);
+        QObject::connect(edit, &QLineEdit::textChanged, edit, [edit, notify](const QString& text) {
+            if (formcontrols::CasedText(edit, text) == text)
+                notify();
+        });
     else if (auto* memo = qobject_cast<QPlainTextEdit*>(control))
         QObject::connect(memo, &QPlainTextEdit::textChanged, memo, [memo, notify] {
             if (!memo->property(formcontrols::ChangesReportedProperty).toBool())

@@ -64,7 +64,7 @@ protected:
     {
         switch (event->type()) {
         case QEvent::KeyPress: case QEvent::KeyRelease: case QEvent::MouseButtonPress: case QEvent::MouseMove:
-        case QEvent::MouseButtonRelease: case QEvent::Show:
+        case QEvent::MouseButtonRelease: case QEvent::Show: case QEvent::Shortcut:
             break;
         default:
             return false;

@@ -7,6 +7,7 @@
 #include "engine/forms/form_widgets.h"
 #include "engine/forms/script_form_internal.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -32,9 +33,10 @@ namespace {
 // with them take them), Ctrl+Tab and Ctrl+Shift+Tab turn the pages of the
 // page or tab control it lies on, Return clicks the focused button or the
 // form's default button (a memo that wants returns and the editor of an
-// item or a cell take it), Escape the cancel button (a memo that wants
-// returns and the editor of an item or a cell take it). Then each key goes to the form's handler when the
-// form previews keys, then to the handler of the control that has the
+// item take it, a cell's editor where the form has no default button),
+// Escape the cancel button (a memo that wants returns and the editor of an
+// item or a cell take it). Then each key goes to the form's handler when
+// the form previews keys, then to the handler of the control that has the
 // focus; without preview the form's handler hears only the keys typed
 // while no control has the focus, as the platform's forms do.
 class KeyDispatcher : public WindowEvents {
@@ -50,6 +52,18 @@ public:
 protected:
     bool windowEvent(QObject* watched, QEvent* event) override
     {
+        // A button's Alt letter clicks it at once, as the platform's does (Qt
+        // shows it pressed a moment first, and a key typed meanwhile that
+        // closes the form left its click to come after the form was gone).
+        if (event->type() == QEvent::Shortcut) {
+            auto* button = qobject_cast<QAbstractButton*>(watched);
+            auto* shortcut = static_cast<QShortcutEvent*>(event);
+            if (!button || !FWindow || !FWindow->isAncestorOf(button) || shortcut->isAmbiguous()
+                || shortcut->key() != button->shortcut())
+                return false;
+            button->click();
+            return true;
+        }
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
             return false;
         auto* widget = qobject_cast<QWidget*>(watched);
@@ -129,8 +143,9 @@ private:
     // Runs the handlers of the key as the platform's forms do: OnKeyDown
     // (OnKeyUp) of each target in turn, the previewing form first, each
     // seeing the key as the one before left it, until one clears it; then
-    // for a character OnKeyPress the same way. A character changed is typed
-    // once, in place of the key's. True when a handler took the key.
+    // for a character OnKeyPress the same way. A character changed, or one
+    // whose key was cleared, is typed once, in place of the key's. True
+    // when a handler took the key.
     bool dispatch(const std::vector<QPointer<QWidget>>& targets, QKeyEvent* key, bool press)
     {
         const QPointer<KeyDispatcher> self(this);
@@ -171,9 +186,12 @@ private:
             }
         }
         const QString text = VariantToString(ch).left(1);
-        if (text == typed)
+        // A key's code cleared still types its character, as the platform's
+        // controls do (a control character goes no further).
+        if (text == typed && (!taken || !text[0].isPrint()))
             return taken;
-        // Another character: typed in place of the key's.
+        // Another character, or the character of a cleared key: typed in
+        // place of the key's.
         FBusy = true;
         QKeyEvent replaced(QEvent::KeyPress, 0, key->modifiers(), text);
         QWidget* focus = QApplication::focusWidget();
@@ -245,8 +263,12 @@ private:
         const bool enter = isReturn(key);
         if ((!enter && key->key() != Qt::Key_Escape) || mods)
             return FormKey::None;
-        // A memo that wants returns wants all keys: Escape too.
-        if (editedView(widget) || (isMemo(widget) && wantsReturns(widget))
+        // A memo that wants returns wants all keys: Escape too. The editor
+        // of a view's item takes both; a grid cell's editor only Escape, and
+        // leaves Return to the default button where the form has one (the
+        // cell has the text as typed already).
+        QAbstractItemView* edited = editedView(widget);
+        if ((edited && !(enter && dynamic_cast<formwidgets::Grid*>(edited))) || (isMemo(widget) && wantsReturns(widget))
             || (!enter && formcontrols::TakesEscape(widget)))
             return FormKey::None;
         // A focused push button takes Return as its own click; other
@@ -266,6 +288,17 @@ private:
                         return FormKey::Done;
                     if (auto* spin = spinBoxOf(widget))
                         spin->interpretText();
+                    // A cell's editor closes first, its text taken, as
+                    // Return alone closes it.
+                    if (QAbstractItemView* view = editedView(widget)) {
+                        const formlife::Held held(b, view);
+                        QAbstractItemDelegate* delegate = view->itemDelegateForIndex(view->currentIndex());
+                        Q_EMIT delegate->commitData(widget);
+                        if (held)
+                            Q_EMIT delegate->closeEditor(widget, QAbstractItemDelegate::NoHint);
+                        if (!held)
+                            return FormKey::Done;
+                    }
                 }
                 b->click();
                 return FormKey::Done;
