@@ -1714,6 +1714,13 @@ template<TInstruction Op>
             v = compareTextRegisters<Op>(x, y);
             return true;
         }
+        // (beside a Currency as beside a Double, above)
+        if (currencyX | currencyY) {
+            const double a = currencyX ? double(isWhole(tx) ? x * 10000 : x) / 10000.0 : std::bit_cast<double>(x);
+            const double b = currencyY ? double(isWhole(ty) ? y * 10000 : y) / 10000.0 : std::bit_cast<double>(y);
+            v = compareValues<Op>(a, b);
+            return true;
+        }
         (isTextRegister(tx) ? tx : ty) = rtDouble;
     }
     if (!registerValue(x, tx, ta, xa) || !registerValue(y, ty, tb, xb))
@@ -1875,11 +1882,12 @@ template<TInstruction Op>
 }
 
 // A Currency (its scaled number c) rounded to the nearest whole number,
-// halves to even, in integers: for |c| under 2^43 the same number as the
-// plain records' rounding of the Double c / 10000 (that quotient is then
-// within 2^-23 of the exact one, and an exact one that is no half is at
-// least 1/10000 from the nearest half).
-constexpr int64_t currencyExactBound = int64_t(1) << 43;
+// halves to even, in integers: for |c| under 2^53 the same number as the
+// plain records' rounding of the Double c / 10000 (c is then exact as a
+// Double, the quotient is under 2^40 and so within 2^-14 of the exact one,
+// a whole number or a half is exact, and an exact quotient that is neither
+// is at least 1/10000 from the nearest whole number and half).
+constexpr int64_t currencyExactBound = int64_t(1) << 53;
 [[gnu::always_inline]] inline int64_t wholeCurrency(int64_t c)
 {
     int64_t q = c / 10000;

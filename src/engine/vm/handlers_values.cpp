@@ -1794,6 +1794,29 @@ bool storeIntoManaged(Variant& element, Variant& value, uint16_t type)
     return storeDecimalOrConverted(element, value, type);
 }
 
+namespace {
+// The whole kinds (Smallint, Integer, ShortInt, Byte, Word, LongWord, Int64).
+[[gnu::always_inline]] inline bool wholeKind(uint16_t type)
+{
+    return type == varSmallint || type == varInteger || (type >= varShortInt && type <= varInt64);
+}
+
+// A whole number as an element of a whole kind holds it: cut to the kind's
+// width (through 32 bits but for an Int64), as the conversions do.
+[[gnu::always_inline]] inline uint64_t wholeAsKind(int64_t x, uint16_t type)
+{
+    switch (type) {
+    case varSmallint: return uint16_t(int16_t(int32_t(x)));
+    case varInteger: return uint32_t(int32_t(x));
+    case varShortInt: return uint8_t(int8_t(int32_t(x)));
+    case varByte: return uint8_t(int32_t(x));
+    case varWord: return uint16_t(int32_t(x));
+    case varLongWord: return uint32_t(x);
+    default: return uint64_t(x);
+    }
+}
+} // namespace
+
 bool storeIntoPackedConverted(const ElementAt& element, Variant& value)
 {
     // A Double into a Currency (the loops' stores of their Doubles), as
@@ -1811,6 +1834,15 @@ bool storeIntoPackedConverted(const ElementAt& element, Variant& value)
     if (uint64_t bits; value.vt() == varInteger
                        && arithmeticAsKind(varInt64, uint64_t(int64_t(value.rawInt32())), element.kind, bits)) {
         storePacked(element.at, element.width, bits);
+        return true;
+    }
+    // A Double or a Date into a whole kind (the loops' stores of their
+    // fractions): rounded and cut to the kind's width as storeConverted
+    // converts it (wholeOf), at once.
+    if (int64_t x; (value.vt() == varDouble || value.vt() == varDate) && wholeKind(element.kind)) {
+        if (!fastvalue::roundedNumber(value.rawDouble(), x))
+            return false;
+        storePacked(element.at, element.width, wholeAsKind(x, element.kind));
         return true;
     }
     Variant converted;
@@ -1850,15 +1882,7 @@ bool storeConverted(Variant& element, Variant& value, uint16_t type)
     case varInt64:
         if (!wholeOf(value, x))
             return false;
-        switch (type) {
-        case varSmallint: bits = uint16_t(int16_t(int32_t(x))); break;
-        case varInteger: bits = uint32_t(int32_t(x)); break;
-        case varShortInt: bits = uint8_t(int8_t(int32_t(x))); break;
-        case varByte: bits = uint8_t(int32_t(x)); break;
-        case varWord: bits = uint16_t(int32_t(x)); break;
-        case varLongWord: bits = uint32_t(x); break;
-        default: bits = uint64_t(x); break;
-        }
+        bits = wholeAsKind(x, type);
         break;
     case varSingle: case varDouble: case varDate:
         if (!realOf(value, d))
