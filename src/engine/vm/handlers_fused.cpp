@@ -1888,6 +1888,9 @@ template<TInstruction Op>
 // a whole number or a half is exact, and an exact quotient that is neither
 // is at least 1/10000 from the nearest whole number and half).
 constexpr int64_t currencyExactBound = int64_t(1) << 53;
+// (The loops test a smaller bound in line, the rest out of line: the
+// loops' own code then stays as it was.)
+constexpr int64_t currencyInlineBound = int64_t(1) << 43;
 [[gnu::always_inline]] inline int64_t wholeCurrency(int64_t c)
 {
     int64_t q = c / 10000;
@@ -1911,6 +1914,10 @@ constexpr int64_t currencyExactBound = int64_t(1) << 53;
         return fastvalue::roundedNumber(std::bit_cast<double>(x), n);
     if (!(t & rtOther) || isKnownText(t))   // (a variable's text: the plain records take it)
         return false;
+    if (t == rtCurrency && x < currencyExactBound && x > -currencyExactBound) {
+        n = wholeCurrency(x);
+        return true;
+    }
     return integerOperand(uint16_t(t & ~rtOther), uint64_t(x), n);
 }
 
@@ -1963,7 +1970,7 @@ template<bool Other>
     }
     if (t == rtDouble)
         return loopRounded(std::bit_cast<double>(x), n);
-    if (t == rtCurrency && x < currencyExactBound && x > -currencyExactBound) {
+    if (t == rtCurrency && x < currencyInlineBound && x > -currencyInlineBound) {
         n = wholeCurrency(x);
         return true;
     }

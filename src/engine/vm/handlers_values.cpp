@@ -1802,7 +1802,7 @@ namespace {
 }
 
 // A whole number as an element of a whole kind holds it: cut to the kind's
-// width (through 32 bits but for an Int64), as the conversions do.
+// width (through 32 bits but for an Int64), as storeConverted cuts it.
 [[gnu::always_inline]] inline uint64_t wholeAsKind(int64_t x, uint16_t type)
 {
     switch (type) {
@@ -1814,6 +1814,27 @@ namespace {
     case varLongWord: return uint32_t(x);
     default: return uint64_t(x);
     }
+}
+
+// storeIntoPackedConverted for the rest: a Double or a Date into a whole
+// kind (the loops' stores of their fractions) rounded and cut to the
+// kind's width as storeConverted converts it (wholeOf), at once; the
+// others through storeConverted. (Out of line: the caller's own cases
+// keep their code.)
+[[gnu::noinline]] bool storeIntoPackedOther(const ElementAt& element, Variant& value)
+{
+    if (int64_t x; (value.vt() == varDouble || value.vt() == varDate) && wholeKind(element.kind)) {
+        if (!fastvalue::roundedNumber(value.rawDouble(), x))
+            return false;
+        storePacked(element.at, element.width, wholeAsKind(x, element.kind));
+        return true;
+    }
+    Variant converted;
+    converted.setPlain(element.kind, 0);
+    if (!storeConverted(converted, value, element.kind))
+        return false;
+    storePacked(element.at, element.width, converted.rawUInt64());
+    return true;
 }
 } // namespace
 
@@ -1836,21 +1857,7 @@ bool storeIntoPackedConverted(const ElementAt& element, Variant& value)
         storePacked(element.at, element.width, bits);
         return true;
     }
-    // A Double or a Date into a whole kind (the loops' stores of their
-    // fractions): rounded and cut to the kind's width as storeConverted
-    // converts it (wholeOf), at once.
-    if (int64_t x; (value.vt() == varDouble || value.vt() == varDate) && wholeKind(element.kind)) {
-        if (!fastvalue::roundedNumber(value.rawDouble(), x))
-            return false;
-        storePacked(element.at, element.width, wholeAsKind(x, element.kind));
-        return true;
-    }
-    Variant converted;
-    converted.setPlain(element.kind, 0);
-    if (!storeConverted(converted, value, element.kind))
-        return false;
-    storePacked(element.at, element.width, converted.rawUInt64());
-    return true;
+    return storeIntoPackedOther(element, value);
 }
 
 bool storeConverted(Variant& element, Variant& value, uint16_t type)
@@ -1882,7 +1889,15 @@ bool storeConverted(Variant& element, Variant& value, uint16_t type)
     case varInt64:
         if (!wholeOf(value, x))
             return false;
-        bits = wholeAsKind(x, type);
+        switch (type) {
+        case varSmallint: bits = uint16_t(int16_t(int32_t(x))); break;
+        case varInteger: bits = uint32_t(int32_t(x)); break;
+        case varShortInt: bits = uint8_t(int8_t(int32_t(x))); break;
+        case varByte: bits = uint8_t(int32_t(x)); break;
+        case varWord: bits = uint16_t(int32_t(x)); break;
+        case varLongWord: bits = uint32_t(x); break;
+        default: bits = uint64_t(x); break;
+        }
         break;
     case varSingle: case varDouble: case varDate:
         if (!realOf(value, d))
