@@ -1608,6 +1608,19 @@ template<TInstruction Op>
         }
         tx = ty = rtCurrency;
     }
+    // A Currency beside an Integer (+ -): as loopDateOrCurrencyBesideWhole
+    // gives it, at once. (The other is an Integer where the two types
+    // differ by the Currency's bits alone: rtInteger is 0.)
+    if constexpr (Op != inOperMul) {
+        if ((tx ^ ty) == rtCurrency) {
+            const int64_t a = tx == rtInteger ? x * 10000 : x, b = ty == rtInteger ? y * 10000 : y;
+            if (int64_t r; !(Op == inOperAdd ? __builtin_add_overflow(a, b, &r) : __builtin_sub_overflow(a, b, &r))) {
+                v = r;
+                t = rtCurrency;
+                return true;
+            }
+        }
+    }
     if (loopDateOrCurrencyBesideWhole<Op>(x, tx, y, ty, v, t))
         return true;
     return loopOtherArith<Op>(x, tx, y, ty, v, t);
@@ -1882,15 +1895,11 @@ template<TInstruction Op>
 }
 
 // A Currency (its scaled number c) rounded to the nearest whole number,
-// halves to even, in integers: for |c| under 2^53 the same number as the
-// plain records' rounding of the Double c / 10000 (c is then exact as a
-// Double, the quotient is under 2^40 and so within 2^-14 of the exact one,
-// a whole number or a half is exact, and an exact quotient that is neither
-// is at least 1/10000 from the nearest whole number and half).
-constexpr int64_t currencyExactBound = int64_t(1) << 53;
-// (The loops test a smaller bound in line, the rest out of line: the
-// loops' own code then stays as it was.)
-constexpr int64_t currencyInlineBound = int64_t(1) << 43;
+// halves to even, in integers: for |c| under 2^43 the same number as the
+// plain records' rounding of the Double c / 10000 (that quotient is then
+// within 2^-23 of the exact one, and an exact one that is no half is at
+// least 1/10000 from the nearest half).
+constexpr int64_t currencyExactBound = int64_t(1) << 43;
 [[gnu::always_inline]] inline int64_t wholeCurrency(int64_t c)
 {
     int64_t q = c / 10000;
@@ -1900,6 +1909,25 @@ constexpr int64_t currencyInlineBound = int64_t(1) << 43;
     else if (rest < -5000 || (rest == -5000 && (q & 1)))
         --q;
     return q;
+}
+
+// A Currency (its scaled number c) rounded to a whole number as the plain
+// records round it: the Double c / 10000 rounded as roundedNumber rounds
+// it. That Double is always under 2^50 in size, so it needs none of the
+// range tests.
+[[gnu::always_inline]] inline int64_t currencyRounded(int64_t c)
+{
+    const double d = double(c) / 10000.0;
+#if defined(__x86_64__)
+    const double big = std::copysign(4503599627370496.0, d);   // (-0 is taken as 0 either way)
+    double r = d + big;
+    asm("" : "+x"(r));   // (not folded back into d)
+    return int64_t(r - big);
+#else
+    int64_t n;
+    fastvalue::roundedNumber(d, n);
+    return n;
+#endif
 }
 
 // The number an integer operator takes of a register (True is -1).
@@ -1912,12 +1940,12 @@ constexpr int64_t currencyInlineBound = int64_t(1) << 43;
 {
     if (t == rtTextNumber)
         return fastvalue::roundedNumber(std::bit_cast<double>(x), n);
-    if (!(t & rtOther) || isKnownText(t))   // (a variable's text: the plain records take it)
-        return false;
-    if (t == rtCurrency && x < currencyExactBound && x > -currencyExactBound) {
-        n = wholeCurrency(x);
+    if (t == rtCurrency) {
+        n = currencyRounded(x);
         return true;
     }
+    if (!(t & rtOther) || isKnownText(t))   // (a variable's text: the plain records take it)
+        return false;
     return integerOperand(uint16_t(t & ~rtOther), uint64_t(x), n);
 }
 
@@ -1970,7 +1998,7 @@ template<bool Other>
     }
     if (t == rtDouble)
         return loopRounded(std::bit_cast<double>(x), n);
-    if (t == rtCurrency && x < currencyInlineBound && x > -currencyInlineBound) {
+    if (t == rtCurrency && x < currencyExactBound && x > -currencyExactBound) {
         n = wholeCurrency(x);
         return true;
     }
