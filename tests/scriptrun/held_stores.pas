@@ -26,7 +26,7 @@
   reads past the end and products past the range of Currencies. Then
   Currencies compared with a text variable; Doubles and Dates rounded
   into each whole kind; Currencies past 2^43 in scale read by div, mod
-  and and. }
+  and and, and beside Integers. }
 
 function Kind(v: Variant): string;
 begin
@@ -887,6 +887,14 @@ begin
     r[i] := c[i] and 65535;
   end;
   WriteLn('large currencies:' + Line(p) + ' /' + Line(q) + ' /' + Line(r));
+  { an Integer beside a Currency, on either side }
+  for i := 0 to 14 do
+  begin
+    p[i] := i * 7 - c[i];
+    q[i] := c[i] - i;
+    r[i] := (0 - i) + c[i];
+  end;
+  WriteLn('integers beside currencies:' + Line(p) + ' /' + Line(q) + ' /' + Line(r));
 end;
 
 begin
