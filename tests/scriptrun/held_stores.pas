@@ -23,7 +23,10 @@
   by div, mod and and. Last, one loop's elements read
   from an array of Currencies, then of Doubles, Variants, Integers and
   Currencies again (another low bound), beside a Double and a text, and
-  reads past the end and products past the range of Currencies. }
+  reads past the end and products past the range of Currencies. Then
+  Currencies compared with a text variable; Doubles and Dates rounded
+  into each whole kind; Currencies past 2^43 in scale read by div, mod
+  and and, and beside Integers. }
 
 function Kind(v: Variant): string;
 begin
@@ -788,6 +791,112 @@ begin
   end;
 end;
 
+{ Currencies (whole ones and ones with decimals, past 2^31 too) compared
+  with a text variable the loop only compares, by each operator on both
+  sides: as Doubles; a text that is no number raises. }
+procedure CurrencyTextCompares;
+var c, texts, q: Variant; i, j, k, m: Integer; t: string;
+begin
+  c := VarArrayCreate([0, 11], 6);
+  c[0] := 1234.75; c[1] := 70; c[2] := -0.5; c[3] := 0.1; c[4] := 2147483648.25; c[5] := 0.5;
+  c[6] := 1000; c[7] := -70; c[8] := 0; c[9] := 1234.7501; c[10] := 3000000000; c[11] := 0.0001;
+  texts := VarArrayCreate([0, 9], 12);
+  texts[0] := '1234.75'; texts[1] := '70'; texts[2] := '-0.5'; texts[3] := '0.1'; texts[4] := '2147483648.25';
+  texts[5] := '.5'; texts[6] := '1E3'; texts[7] := '0.50'; texts[8] := '3000000000'; texts[9] := 'abc';
+  q := VarArrayCreate([0, 9], 12);
+  for j := 0 to 9 do
+  begin
+    t := texts[j];
+    m := 0;
+    try
+      for i := 0 to 11 do
+      begin
+        k := 0;
+        if c[i] < t then k := k + 1;
+        if c[i] <= t then k := k + 2;
+        if c[i] > t then k := k + 4;
+        if c[i] >= t then k := k + 8;
+        if c[i] = t then k := k + 16;
+        if c[i] <> t then k := k + 32;
+        if t < c[i] then k := k + 64;
+        if t >= c[i] then k := k + 128;
+        m := (m * 7 + k) mod 1000003;
+      end;
+    except
+      m := -1;
+    end;
+    q[j] := m;
+  end;
+  WriteLn('currencies beside a text variable:' + Line(q));
+end;
+
+{ Doubles and Dates stored into the whole kinds in a loop: ties at each
+  kind's ends and around 0, values past a kind's width (cut as the
+  conversion cuts them), the last halves below 2^52 and whole numbers
+  beyond, and a number past 64 bits (the store raises). Then Currencies
+  past 2^43 in scale up to 2^53 and beyond, read by div, mod and and. }
+procedure NarrowRounding;
+var kinds: array[7];
+    d, e, a, c, p, q, r: Variant; k, i, n: Integer;
+begin
+  kinds[0] := 2; kinds[1] := 16; kinds[2] := 17; kinds[3] := 18; kinds[4] := 19;
+  kinds[5] := 3; kinds[6] := 20;
+  d := VarArrayCreate([0, 23], 5);
+  d[0] := 0.5; d[1] := 1.5; d[2] := 2.5; d[3] := -0.5; d[4] := -1.5; d[5] := -2.5;
+  d[6] := 0.25; d[7] := -0.75; d[8] := 127.5; d[9] := -128.5; d[10] := 255.5; d[11] := 32767.5;
+  d[12] := -32768.5; d[13] := 65535.5; d[14] := 40000.25; d[15] := 2147483647.5; d[16] := -2147483648.5;
+  d[17] := 4294967295.5; d[18] := 6000000000.75; d[19] := 4503599627370495.5; d[20] := -4503599627370493.5;
+  d[21] := 4503599627370497; d[22] := -0.5 * 0; d[23] := 1E300;
+  e := VarArrayCreate([0, 22], 7);
+  for i := 0 to 22 do
+    e[i] := d[i] * 1;
+  for k := 0 to 6 do
+  begin
+    a := VarArrayCreate([0, 22], kinds[k]);
+    for i := 0 to 22 do
+      a[i] := d[i] * 1;
+    WriteLn('rounded into ' + IntToStr(kinds[k]) + ':' + Line(a));
+    for i := 0 to 22 do
+      a[i] := e[i];
+    WriteLn(' dates:' + Line(a));
+    n := 0;
+    try
+      for i := 20 to 23 do
+      begin
+        a[i - 20] := d[i] - 0.5;
+        n := n + 1;
+      end;
+    except
+      WriteLn(' past the range after ' + IntToStr(n) + ': ' + LastExceptionMessage);
+    end;
+  end;
+  c := VarArrayCreate([0, 14], 6);
+  c[0] := 879609302220.5; c[1] := 879609302221.5; c[2] := -879609302220.5; c[3] := 879609302222.4999;
+  c[4] := 879609302222.5001; c[5] := 900719925474.0991; c[6] := -900719925474.0991; c[7] := 900719925474.0992;
+  c[8] := 900719925474.5; c[9] := 600000000000.5; c[10] := -600000000001.5; c[11] := 922337203685477;
+  c[12] := 3000000000.25; c[13] := 123456789012.75;
+  c[14] := 0.0001;
+  c[14] := c[14] + c[8];   { (past 2^53 in scale, no Double holds it) }
+  p := VarArrayCreate([0, 14], 12);
+  q := VarArrayCreate([0, 14], 12);
+  r := VarArrayCreate([0, 14], 12);
+  for i := 0 to 14 do
+  begin
+    p[i] := c[i] mod 1000;
+    q[i] := c[i] div 3;
+    r[i] := c[i] and 65535;
+  end;
+  WriteLn('large currencies:' + Line(p) + ' /' + Line(q) + ' /' + Line(r));
+  { an Integer beside a Currency, on either side }
+  for i := 0 to 14 do
+  begin
+    p[i] := i * 7 - c[i];
+    q[i] := c[i] - i;
+    r[i] := (0 - i) + c[i];
+  end;
+  WriteLn('integers beside currencies:' + Line(p) + ' /' + Line(q) + ' /' + Line(r));
+end;
+
 begin
   Stores(8);
   Stores(256);
@@ -815,4 +924,6 @@ begin
   TextVariableCompares(256);
   TextVariableCompares(258);
   TextVariableCompares(12);
+  CurrencyTextCompares;
+  NarrowRounding;
 end.

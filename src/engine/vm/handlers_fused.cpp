@@ -1608,6 +1608,19 @@ template<TInstruction Op>
         }
         tx = ty = rtCurrency;
     }
+    // A Currency beside an Integer (+ -): as loopDateOrCurrencyBesideWhole
+    // gives it, at once. (The other is an Integer where the two types
+    // differ by the Currency's bits alone: rtInteger is 0.)
+    if constexpr (Op != inOperMul) {
+        if ((tx ^ ty) == rtCurrency) {
+            const int64_t a = tx == rtInteger ? x * 10000 : x, b = ty == rtInteger ? y * 10000 : y;
+            if (int64_t r; !(Op == inOperAdd ? __builtin_add_overflow(a, b, &r) : __builtin_sub_overflow(a, b, &r))) {
+                v = r;
+                t = rtCurrency;
+                return true;
+            }
+        }
+    }
     if (loopDateOrCurrencyBesideWhole<Op>(x, tx, y, ty, v, t))
         return true;
     return loopOtherArith<Op>(x, tx, y, ty, v, t);
@@ -1712,6 +1725,13 @@ template<TInstruction Op>
             if (!isKnownText(tx) || !isKnownText(ty))
                 return false;
             v = compareTextRegisters<Op>(x, y);
+            return true;
+        }
+        // (beside a Currency as beside a Double, above)
+        if (currencyX | currencyY) {
+            const double a = currencyX ? double(isWhole(tx) ? x * 10000 : x) / 10000.0 : std::bit_cast<double>(x);
+            const double b = currencyY ? double(isWhole(ty) ? y * 10000 : y) / 10000.0 : std::bit_cast<double>(y);
+            v = compareValues<Op>(a, b);
             return true;
         }
         (isTextRegister(tx) ? tx : ty) = rtDouble;
@@ -1891,6 +1911,25 @@ constexpr int64_t currencyExactBound = int64_t(1) << 43;
     return q;
 }
 
+// A Currency (its scaled number c) rounded to a whole number as the plain
+// records round it: the Double c / 10000 rounded as roundedNumber rounds
+// it. That Double is always under 2^50 in size, so it needs none of the
+// range tests.
+[[gnu::always_inline]] inline int64_t currencyRounded(int64_t c)
+{
+    const double d = double(c) / 10000.0;
+#if defined(__x86_64__)
+    const double big = std::copysign(4503599627370496.0, d);   // (-0 is taken as 0 either way)
+    double r = d + big;
+    asm("" : "+x"(r));   // (not folded back into d)
+    return int64_t(r - big);
+#else
+    int64_t n;
+    fastvalue::roundedNumber(d, n);
+    return n;
+#endif
+}
+
 // The number an integer operator takes of a register (True is -1).
 [[gnu::always_inline]] inline int64_t loopNumber(int64_t x, unsigned t) { return t == rtBoolean ? -int64_t(x != 0) : x; }
 
@@ -1901,6 +1940,10 @@ constexpr int64_t currencyExactBound = int64_t(1) << 43;
 {
     if (t == rtTextNumber)
         return fastvalue::roundedNumber(std::bit_cast<double>(x), n);
+    if (t == rtCurrency) {
+        n = currencyRounded(x);
+        return true;
+    }
     if (!(t & rtOther) || isKnownText(t))   // (a variable's text: the plain records take it)
         return false;
     return integerOperand(uint16_t(t & ~rtOther), uint64_t(x), n);

@@ -1794,6 +1794,50 @@ bool storeIntoManaged(Variant& element, Variant& value, uint16_t type)
     return storeDecimalOrConverted(element, value, type);
 }
 
+namespace {
+// The whole kinds (Smallint, Integer, ShortInt, Byte, Word, LongWord, Int64).
+[[gnu::always_inline]] inline bool wholeKind(uint16_t type)
+{
+    return type == varSmallint || type == varInteger || (type >= varShortInt && type <= varInt64);
+}
+
+// A whole number as an element of a whole kind holds it: cut to the kind's
+// width (through 32 bits but for an Int64), as storeConverted cuts it.
+[[gnu::always_inline]] inline uint64_t wholeAsKind(int64_t x, uint16_t type)
+{
+    switch (type) {
+    case varSmallint: return uint16_t(int16_t(int32_t(x)));
+    case varInteger: return uint32_t(int32_t(x));
+    case varShortInt: return uint8_t(int8_t(int32_t(x)));
+    case varByte: return uint8_t(int32_t(x));
+    case varWord: return uint16_t(int32_t(x));
+    case varLongWord: return uint32_t(x);
+    default: return uint64_t(x);
+    }
+}
+
+// storeIntoPackedConverted for the rest: a Double or a Date into a whole
+// kind (the loops' stores of their fractions) rounded and cut to the
+// kind's width as storeConverted converts it (wholeOf), at once; the
+// others through storeConverted. (Out of line: the caller's own cases
+// keep their code.)
+[[gnu::noinline]] bool storeIntoPackedOther(const ElementAt& element, Variant& value)
+{
+    if (int64_t x; (value.vt() == varDouble || value.vt() == varDate) && wholeKind(element.kind)) {
+        if (!fastvalue::roundedNumber(value.rawDouble(), x))
+            return false;
+        storePacked(element.at, element.width, wholeAsKind(x, element.kind));
+        return true;
+    }
+    Variant converted;
+    converted.setPlain(element.kind, 0);
+    if (!storeConverted(converted, value, element.kind))
+        return false;
+    storePacked(element.at, element.width, converted.rawUInt64());
+    return true;
+}
+} // namespace
+
 bool storeIntoPackedConverted(const ElementAt& element, Variant& value)
 {
     // A Double into a Currency (the loops' stores of their Doubles), as
@@ -1813,12 +1857,7 @@ bool storeIntoPackedConverted(const ElementAt& element, Variant& value)
         storePacked(element.at, element.width, bits);
         return true;
     }
-    Variant converted;
-    converted.setPlain(element.kind, 0);
-    if (!storeConverted(converted, value, element.kind))
-        return false;
-    storePacked(element.at, element.width, converted.rawUInt64());
-    return true;
+    return storeIntoPackedOther(element, value);
 }
 
 bool storeConverted(Variant& element, Variant& value, uint16_t type)
