@@ -3,6 +3,7 @@
 // components shown by a script and answered as a user answers them, and the
 // errors that name what a description places or sets wrongly.
 #include "form_test_support.h"
+#include "common/file_dialog_input.h"
 #include "engine/forms/form_text.h"
 
 #include <QColorDialog>
@@ -263,7 +264,7 @@ TEST_F(PartForms, DialogsShowWithTheirSettingsAndKeepTheChoice)
         title = d->windowTitle();
         filter = d->selectedNameFilter();
         d->selectNameFilter(d->nameFilters().value(1));
-        d->selectFile(file.fileName());
+        typeFileName(d, file.fileName());
         static_cast<QDialog*>(d)->accept();
     });
     EXPECT_EQ(run(QStringLiteral("f.Opener.InitialDir := '%1'; Result := f.Opener.Execute").arg(dir.path())), QStringLiteral("True"));
@@ -281,7 +282,7 @@ TEST_F(PartForms, DialogsShowWithTheirSettingsAndKeepTheChoice)
     // A save dialog adds the default extension.
     answer<QFileDialog>([&](QFileDialog* d) {
         EXPECT_EQ(d->acceptMode(), QFileDialog::AcceptSave);
-        d->selectFile(dir.filePath(QStringLiteral("report")));
+        typeFileName(d, dir.filePath(QStringLiteral("report")));
         static_cast<QDialog*>(d)->accept();
     });
     EXPECT_EQ(run(QStringLiteral("Result := f.Saver.Execute")), QStringLiteral("True"));

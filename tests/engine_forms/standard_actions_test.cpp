@@ -4,6 +4,7 @@
 // dialogs (OnBeforeExecute, OnAccept, OnCancel), the printer and page
 // set-up, printing, a colour, a picture, and closing the form.
 #include "form_test_support.h"
+#include "common/file_dialog_input.h"
 
 #include "engine/forms/form_controls.h"
 
@@ -350,7 +351,7 @@ TEST_F(StandardActions, FileActionsShowTheirDialogsAndTellTheOutcome)
     answer<QFileDialog>([&](QFileDialog* d) {
         title = d->windowTitle();
         filter = d->nameFilters().join(u';');
-        d->selectFile(script);
+        typeFileName(d, script);
         static_cast<QDialog*>(d)->accept();
     });
     click("OpenButton");
@@ -364,7 +365,7 @@ TEST_F(StandardActions, FileActionsShowTheirDialogsAndTellTheOutcome)
     // Saving adds the default extension.
     answer<QFileDialog>([&](QFileDialog* d) {
         EXPECT_EQ(d->acceptMode(), QFileDialog::AcceptSave);
-        d->selectFile(files.filePath(QStringLiteral("report")));
+        typeFileName(d, files.filePath(QStringLiteral("report")));
         static_cast<QDialog*>(d)->accept();
     });
     click("SaveButton");
@@ -399,7 +400,7 @@ TEST_F(StandardActions, DialogActionsTellWhetherTheUserAccepted)
         {"PictureButton",
          [&] {
              answer<QFileDialog>([&](QFileDialog* d) {
-                 d->selectFile(picture);
+                 typeFileName(d, picture);
                  static_cast<QDialog*>(d)->accept();
              });
          },
@@ -560,7 +561,7 @@ TEST_F(StandardActions, FileRunOpensOnlyExistingFiles)
     QString title;
     answer<QFileDialog>([&](QFileDialog* d) {
         title = d->windowTitle();
-        d->selectFile(report);
+        typeFileName(d, report);
         static_cast<QDialog*>(d)->accept();
     });
     opened.clear();

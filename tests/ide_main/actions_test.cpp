@@ -5,6 +5,7 @@
 // watch list's rows, the parameter hint and the editor's mouse hints.
 #include "main_fixture.h"
 #include "user_input.h"
+#include "common/file_dialog_input.h"
 
 #include "domain/case_helpers.h"
 #include "domain/entities.h"
@@ -651,7 +652,7 @@ TEST_F(MainWindowTest, AProjectFileRemovedByAnotherProgramIsSaidBeforeItIsSavedA
                 // so a wrong turn fails below instead of waiting for a user.
                 if (!fileDialogs++) {
                     savedAs = !said.isEmpty();
-                    fd->selectFile(QStringLiteral("rescued"));
+                    typeFileName(fd, QStringLiteral("rescued"));
                     static_cast<QDialog*>(fd)->accept();
                 } else {
                     static_cast<QDialog*>(fd)->reject();
@@ -846,7 +847,7 @@ TEST_F(MainWindowTest, SaveAsWritesTheEditedScriptToTheChosenFile)
         title = fd->windowTitle();
         folder = fd->directory().absolutePath();
         filters = fd->nameFilters();
-        fd->selectFile(QStringLiteral("copy"));
+        typeFileName(fd, QStringLiteral("copy"));
     });
     win->execute(QStringLiteral("acFileSaveAs"));
     EXPECT_EQ(title, QStringLiteral("Save Project"));
