@@ -250,14 +250,13 @@ TEST_F(FocusMoves, TheUsersMoveThroughAChangingContainerEnds)
 
 // Handlers that keep sending the control back and forth (P's OnEnter takes
 // it out, P's OnExit puts it back) end the move: no control is entered
-// twice in one move.
+// twice in one move. (M is all that takes the focus.)
 TEST_F(FocusMoves, HandlersThatKeepTurningTheMoveEndIt)
 {
-    ASSERT_EQ(run(QStringLiteral("%1; %2; f.Pa.OnEnter := 'MoveOut'; f.Pa.OnExit := 'MoveBack'")
-                      .arg(QLatin1String(kMade), QLatin1String(kBeside))),
+    ASSERT_EQ(run(QStringLiteral("%1; f.Pa.OnEnter := 'MoveOut'; f.Pa.OnExit := 'MoveBack'").arg(QLatin1String(kMade))),
               QString());
     activate();
-    ASSERT_EQ(run(QStringLiteral("f.Ea.SetFocus")), QString());
+    ASSERT_EQ(run(QStringLiteral("f.ActiveControl := nil")), QString());
     clearLog();
     EXPECT_EQ(run(QStringLiteral("f.Ma.SetFocus")), QString());
     EXPECT_EQ(log(), QStringLiteral("enter P;exit P;"));
