@@ -433,13 +433,14 @@ private:
             }
             // Then each control on the way in, while they hold it.
             for (;;) {
+                // (Entered, the control may go: the move is done.)
+                if (target && focused() == target)
+                    return;
                 if (!takesFocus(target)) {
                     if (!target || formcontrols::KindOf(target) == Kind::None)
                         FLost = target;
                     return;
                 }
-                if (focused() == target)
-                    return;
                 QObject* next = below(focused(), target);
                 if (!next)
                     break;
