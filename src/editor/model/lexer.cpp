@@ -1,5 +1,7 @@
 #include "editor/model/lexer.h"
 
+#include <algorithm>
+
 bool TLexVocabulary::IsSymbol(QChar c) const
 {
     if (!SymbolsPrepared) {
@@ -82,6 +84,10 @@ public:
     Scanner(const TLexVocabulary& v, TStyle& st, const QString& t, std::vector<TLexSegment>* out)
         : V(v), S(st), T(t), Out(out) {}
 
+    // The text is the start of a line: a string that ends with its line
+    // is still open at the text's end, and so is a line comment.
+    bool linePrefix = false;
+
     void run()
     {
         clearRunFlags();
@@ -99,7 +105,7 @@ public:
                     runRange(a, a + len);
             }
         }
-        if (lineComment)
+        if (lineComment && !linePrefix)
             S.isComment -= 1; // a line comment ends with its line
     }
 
@@ -246,7 +252,7 @@ private:
         if (p > n)
             p = n;
         put(pos, p - pos);
-        if (S.EndBracket.isNull() || S.EndBracket == QLatin1Char(' ')) {
+        if (!linePrefix && (S.EndBracket.isNull() || S.EndBracket == QLatin1Char(' '))) {
             S.isBracket = false; // such a string ends with its line
             S.StartBracket = S.EndBracket = QChar();
         }
@@ -350,6 +356,17 @@ TStyle ScanLineState(const TLexVocabulary& vocab, const TStyle& state, const QSt
 {
     TStyle s = state;
     Scanner sc(vocab, s, line, nullptr);
+    sc.run();
+    s.isnumber = s.iskeyWord = s.isdelimiter = s.isURL = s.isHighlight = false;
+    return s;
+}
+
+TStyle StateAtColumn(const TLexVocabulary& vocab, const TStyle& state, const QString& line, int x)
+{
+    TStyle s = state;
+    const QString before = line.left(std::max(x, 0));
+    Scanner sc(vocab, s, before, nullptr);
+    sc.linePrefix = true;
     sc.run();
     s.isnumber = s.iskeyWord = s.isdelimiter = s.isURL = s.isHighlight = false;
     return s;
