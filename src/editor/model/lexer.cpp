@@ -82,7 +82,11 @@ inline bool startsAt(const QString& s, int pos, int end, const QString& what)
 class Scanner {
 public:
     Scanner(const TLexVocabulary& v, TStyle& st, const QString& t, std::vector<TLexSegment>* out)
-        : V(v), S(st), T(t), Out(out) {}
+        : V(v), S(st), T(t), Out(out),
+          noDelimiters(out && std::all_of(v.Symbols.begin(), v.Symbols.end(),
+                                          [](const TLexSymbols& s) { return s.Chars.isEmpty(); }))
+    {
+    }
 
     // The text is the start of a line: a string that ends with its line
     // is still open at the text's end, and so is a line comment.
@@ -181,6 +185,8 @@ private:
     TStyle& S;
     const QString& T;
     std::vector<TLexSegment>* Out;
+    // no symbol characters at all: every position starts a word
+    const bool noDelimiters;
     int N = 0;
     int runEnd = -1;
     bool lineComment = false;
@@ -264,7 +270,7 @@ private:
         if (pos == 0 || pos == runEnd)
             return true; // after a number or a symbol a new word starts
         const QChar p = T[pos - 1];
-        return p == QLatin1Char(' ') || V.Symbols.empty() || V.IsSymbol(p);
+        return p == QLatin1Char(' ') || noDelimiters || V.IsSymbol(p);
     }
 
     int numberEnd(int pos) const
@@ -340,6 +346,11 @@ private:
                 if (k >= 0) {
                     S.iskeyWord = true;
                     S.index = k;
+                } else if (noDelimiters) {
+                    // the next position starts a word too: the digit of
+                    // "x1" is a number
+                    put(pos, 1);
+                    return pos + 1;
                 }
                 put(pos, e - pos);
                 return e;
