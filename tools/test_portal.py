@@ -46,7 +46,14 @@ Test controls (outside /cde/v1/):
                           closes the connection), "zip-bomb:<MiB>" (the catalog
                           gains an entry of that many MiB of zeros),
                           "zip-understated:<MiB>" (the same, its headers
-                          saying it holds one byte),
+                          saying it holds one byte), "zip-cut:<n>" (the
+                          catalog's first n bytes, a whole answer; 0: an
+                          empty one), "zip-without:<name>" (the catalog
+                          without that file; "*": an archive of no
+                          entries), "zip-damaged" (its first entry's data
+                          changed, so its check sum fails),
+                          "zip-folder-index" (a folder in place of the
+                          search index "searchIndex.csv"),
                           "set:<member>=<JSON>" and "drop:<member>" (a
                           member of the answer's JSON object changed or
                           left out), "repeat:<n>" (the first element of
@@ -218,17 +225,36 @@ def bomb_zip(folder, mib, understated=False):
     return raw_zip(entries)
 
 
+def damaged(archive):
+    """The archive with the first byte of its first entry's data changed:
+    the entry's check sum no longer fits (the entries are stored)."""
+    data = bytearray(archive)
+    name_length, extra_length = struct.unpack("<HH", data[26:30])
+    data[30 + name_length + extra_length] ^= 0xFF
+    return bytes(data)
+
+
 def catalog_zip(folder, fault):
     if fault and fault.startswith("zip-bomb:"):
         return bomb_zip(folder, int(fault[len("zip-bomb:"):]))
     if fault and fault.startswith("zip-understated:"):
         return bomb_zip(folder, int(fault[len("zip-understated:"):]), understated=True)
+    if fault and fault.startswith("zip-cut:"):
+        return catalog_zip(folder, None)[:int(fault[len("zip-cut:"):])]
+    left_out = fault[len("zip-without:"):] if fault and fault.startswith("zip-without:") else None
+    if fault == "zip-folder-index":
+        left_out = "searchIndex.csv"
     buf = io.BytesIO()
-    with zipfile.ZipFile(buf, "w", zipfile.ZIP_DEFLATED) as z:
+    method = zipfile.ZIP_STORED if fault == "zip-damaged" else zipfile.ZIP_DEFLATED
+    with zipfile.ZipFile(buf, "w", method) as z:
         if os.path.isdir(folder):
             for name in sorted(os.listdir(folder)):
+                if left_out in (name, "*"):
+                    continue
                 with open(os.path.join(folder, name), "rb") as f:
                     z.writestr(name, f.read())
+        if fault == "zip-folder-index":
+            z.writestr("searchIndex.csv/", b"")
         if fault == "zip-dotdot":
             z.writestr("../escaped.csv", "evil\r\n")
         elif fault == "zip-absolute":
@@ -238,7 +264,7 @@ def catalog_zip(folder, fault):
             info.create_system = 3
             info.external_attr = (0o120777 << 16)
             z.writestr(info, "../../outside")
-    return buf.getvalue()
+    return damaged(buf.getvalue()) if fault == "zip-damaged" else buf.getvalue()
 
 
 def repeated_first(data, fault):

@@ -192,6 +192,98 @@ TEST(SyncFaults, HostileArchivesAndNamesStayInsideTheDataFolder)
     EXPECT_EQ(canary.readAll(), QByteArray("untouched"));
 }
 
+// An answer that is no catalog archive is refused as an archive cut short
+// is: "The catalog archive cannot be read". An empty answer with status
+// 200, the archive cut at any other length, an archive without the search
+// index (or without any entry, or with a folder where the index goes), one
+// whose entry's data is damaged, and a text. The catalog stages, in the
+// first run and in later ones, fail with that text and record nothing: the
+// catalog folder, its archive and the database stay as they were, and a
+// first run leaves no catalog.
+TEST(SyncFaults, AnAnswerThatIsNoCatalogArchiveKeepsTheCatalog)
+{
+    const QString unreadable = QStringLiteral("The catalog archive cannot be read");
+    const QString call = QStringLiteral("AreaItems/AreaItemsForUserAsZIP");
+    TestPortal portal;
+    SyncHome home;
+    const QString data = home.dataFolder();
+    const std::vector<std::string> kinds = {"zip-cut:0", "zip-cut:1", "zip-cut:22", "zip-without:searchIndex.csv",
+                                            "zip-without:*", "zip-folder-index", "zip-damaged", "status:200"};
+    // The first run: nothing is downloaded, so no catalog is there after it.
+    {
+        auto engine = NewEngine(portal);
+        ASSERT_TRUE(RunEngine(*engine, {cdessConnect}).success);
+    }
+    for (const std::string& kind : kinds) {
+        SCOPED_TRACE("first run, " + kind);
+        const QString before = snapshot(home);
+        portal.setFaults(rule(call, kind, -1));
+        auto engine = NewEngine(portal);
+        engine->maxRetryCount = 0;
+        const RunRecord run = RunEngine(*engine, {cdessConnect, cdessGetAreaItems});
+        ASSERT_TRUE(run.done);
+        EXPECT_FALSE(run.success);
+        EXPECT_EQ(run.errorString, unreadable);
+        EXPECT_EQ(snapshot(home), before);
+        EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("/CSV")));
+        EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("/csv.zip")));
+    }
+    portal.setFaults("[]");
+    {
+        auto engine = NewEngine(portal);
+        ASSERT_TRUE(RunEngine(*engine, kFirstRun).success);
+    }
+    const qint64 size = QFileInfo(data + QStringLiteral("/csv.zip")).size();
+    ASSERT_GT(size, 100);
+    const QString catalog = FolderListing(data + QStringLiteral("/CSV"));
+    ASSERT_TRUE(catalog.contains(QLatin1String("searchIndex.csv "))) << catalog.toStdString();
+    // Later runs keep the catalog they have, whatever the answer.
+    std::vector<std::string> later = kinds;
+    for (qint64 cut : {qint64(2), qint64(4), qint64(30), size / 2, size - 22, size - 1})
+        later.push_back("zip-cut:" + std::to_string(cut));
+    for (const std::string& kind : later) {
+        for (TCDESyncStage stage : {cdessUpdateAreaItems, cdessGetAreaItems}) {
+            SCOPED_TRACE(StageName(stage).toStdString() + ", " + kind);
+            const QString before = snapshot(home);
+            portal.setFaults(rule(call, kind, -1));
+            auto engine = NewEngine(portal);
+            engine->maxRetryCount = 0;
+            const RunRecord run = RunEngine(*engine, {cdessConnect, stage});
+            ASSERT_TRUE(run.done);
+            EXPECT_FALSE(run.success);
+            EXPECT_EQ(run.errorString, unreadable);
+            EXPECT_EQ(run.endTexts.last(), unreadable);
+            EXPECT_EQ(snapshot(home), before);
+        }
+    }
+    // The whole archive, the control: it goes in.
+    portal.setFaults(rule(call, "zip-cut:" + std::to_string(size), -1));
+    auto engine = NewEngine(portal);
+    EXPECT_TRUE(RunEngine(*engine, {cdessConnect, cdessUpdateAreaItems}).success);
+    EXPECT_EQ(FolderListing(data + QStringLiteral("/CSV")), catalog);
+}
+
+// The catalog download itself, for the archive cut at every length short
+// of its whole: each is refused with the same text and leaves the catalog
+// as it was.
+TEST(SyncFaults, TheCatalogArchiveCutAtEveryLengthIsRefused)
+{
+    LoggedInSession logged;
+    const QString data = logged.home.dataFolder();
+    TCDEAreaItems areaItems(&logged.session);
+    QString error;
+    ASSERT_TRUE(areaItems.AreaItemsForUserAsZIP(0, error)) << error.toStdString();
+    const qint64 size = QFileInfo(data + QStringLiteral("/csv.zip")).size();
+    const QString before = FolderListing(data);
+    for (qint64 cut = 0; cut < size; ++cut) {
+        logged.portal.setFaults(rule(QStringLiteral("AreaItems/AreaItemsForUserAsZIP"),
+                                     "zip-cut:" + std::to_string(cut), -1));
+        EXPECT_FALSE(areaItems.AreaItemsForUserAsZIP(0, error)) << cut;
+        EXPECT_EQ(error, QStringLiteral("The catalog archive cannot be read")) << cut;
+        ASSERT_EQ(FolderListing(data), before) << cut;
+    }
+}
+
 TEST(SyncFaults, ServiceCallsReportEachFaultKind)
 {
     LoggedInSession logged;
