@@ -60,7 +60,10 @@ Test controls (outside /cde/v1/):
                           the answer's JSON array n times),
                           "nest:<path>=<n>" (the value at a path of
                           members and array indexes, "0.fileInfo.x", made
-                          n arrays nested in each other).
+                          n arrays nested in each other),
+                          "raw:<path>=<text>" (the value at such a path
+                          written as the text, as it is: "1e400", or a
+                          number of 10,000 digits).
     GET  /_test/requests  the calls received, oldest first
     POST /_test/reset     forgets the calls and the rules
 """
@@ -311,6 +314,25 @@ def nested_member(data, fault):
     return json.dumps(data).replace(json.dumps(marker), "[" * n + "]" * n, 1)
 
 
+def raw_member(data, fault):
+    """The answer's text with the value at a path ("raw:0.fileInfo.x=text":
+    members, and indexes of arrays) written as the text given, as it is:
+    a number of any length or range, which no JSON writer would write."""
+    if isinstance(data, (bytes, str)):
+        data = json.loads(data)
+    path, _, text = fault[len("raw:"):].partition("=")
+    marker = "raw value of the test portal"
+    parts = path.split(".")
+    target = data
+    for part in parts[:-1]:
+        target = target[int(part)] if isinstance(target, list) else target.setdefault(part, {})
+    if isinstance(target, list):
+        target[int(parts[-1])] = marker
+    else:
+        target[parts[-1]] = marker
+    return json.dumps(data).replace(json.dumps(marker), text, 1)
+
+
 def audit_document_fault(body, file_id):
     """None when body is the domain JSON document of the audit file with
     that id, else what is wrong: the top object an IBF_File with "$id" 1
@@ -468,6 +490,8 @@ class Handler(BaseHTTPRequestHandler):
             data = repeated_first(data, fault)
         if fault and fault.startswith("nest:") and ctype == "application/json":
             data = nested_member(data, fault)
+        if fault and fault.startswith("raw:") and ctype == "application/json":
+            data = raw_member(data, fault)
         self.send(status, data, ctype, cut=(fault == "short"), slow=(fault == "slow"))
 
     def control(self, method, path, body):

@@ -38,14 +38,14 @@ bool getJson(TCDEToken* s, const QString& resource, const TQuery& query, Shape s
         errorString = FailureText(r);
         return false;
     }
-    bool tooDeep = false;
-    out = ParseJson(r.body, &tooDeep);
+    QString why;
+    out = ParseJson(r.body, &why);
     bool ok = shape == Shape::Array ? out.is_array() : out.is_object();
     if (ok && shape == Shape::Array)
         for (const TJson& e : out)
             ok = ok && e.is_object();
     if (!ok) {
-        errorString = WrongShapeText(tooDeep);
+        errorString = WrongShapeText(why);
         return false;
     }
     if (body)

@@ -578,6 +578,39 @@ TEST_F(OptionsDialog, AnAnswerThatIsNoCatalogKeepsTheCatalogSelectItemLists)
     }
 }
 
+// A number in an answer that is too long or out of range fails the run
+// with a line that names the member and the number (cut when long) and
+// says why; the data folder stays as it was (the stages before the failing
+// one store their rows anew).
+TEST_F(OptionsDialog, ANumberOutOfRangeIsToldByItsMember)
+{
+    typeLogin(QStringLiteral("alice"), kPassword, portal.url());
+    connectAndWait();
+    ASSERT_TRUE(settings()->SyncState()->IsFirstSyncDone());
+    const QString folder = FolderListing(home.dataFolder());
+    const std::string digits(10000, '9');
+    const struct {
+        const char* call;
+        std::string kind;
+        const char* line;
+    } cases[] = {
+        {"Programs/Program", "raw:TaxMaterial=" + digits,
+         "Failed: Unexpected answer from the server: TaxMaterial: 99999999999999999999... (10000 digits) is out of range"},
+        {"Programs/Program", "raw:TaxInstallation=-1e400",
+         "Failed: Unexpected answer from the server: TaxInstallation: -1e400 is out of range"},
+        {"Files/File", "raw:FileTypeIndex=2.5", "Failed: FileTypeIndex: 2.5 is not a whole number"},
+        {"Files/File", "raw:Areas.0.AreaCount=1e10", "Failed: AreaCount: 10000000000.0 is out of range"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        portal.setFaults(QByteArray::fromStdString(
+            nlohmann::json::array({{{"call", c.call}, {"count", -1}, {"kind", c.kind}}}).dump()));
+        connectAndWait();
+        EXPECT_EQ(memo().constLast(), QString::fromLatin1(c.line));
+        EXPECT_EQ(FolderListing(home.dataFolder()), folder);
+    }
+}
+
 TEST_F(OptionsDialog, ClosedMidRunTheRunFinishesIntoTheMemo)
 {
     typeLogin(QStringLiteral("alice"), kPassword, portal.url());

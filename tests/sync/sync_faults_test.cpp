@@ -525,6 +525,8 @@ TEST(SyncFaults, RefusedAnswersLeaveNoTraceAndTellWhy)
         R"({"photoNotes":[{"id":"{N1}","hash":"h","text":"t","photoPath":"mobile://photo1.jpg","isReadOnly":"yes"}],"textNotes":[]})";
     const QString address = portal.url().mid(int(strlen("http://")));
     const QString tooDeep = QStringLiteral("Unexpected answer from the server: JSON nesting deeper than 512 levels");
+    const QString unexpected = QStringLiteral("Unexpected answer from the server: ");
+    const std::string tenThousandDigits(10000, '9');
     const Row table[] = {
         {.name = "first sync, catalog fails", .stage = cdessGetAreaItems, .call = "AreaItems/AreaItemsForUserAsZIP",
          .kind = "status:500", .reason = QStringLiteral("Connection Failed: Internal Server Error"), .firstSync = true},
@@ -629,6 +631,48 @@ TEST(SyncFaults, RefusedAnswersLeaveNoTraceAndTellWhy)
         {.name = "class mappings nested 100,000 deep", .stage = cdessGetDefinitions,
          .call = "AreaItemTypes/MappingGroups", .kind = "nest:0.ClassMappings.0.Properties=100000",
          .reason = tooDeep},
+        // A number beyond what a double holds (too long, or too large
+        // either way) refuses the answer, naming its member and the number
+        // (cut when long); one the member's kind cannot take refuses the
+        // audit file, saying why.
+        {.name = "program number of 10,000 digits", .stage = cdessGetPrograms, .call = "Programs/Program",
+         .kind = "raw:TaxMaterial=" + tenThousandDigits,
+         .reason = unexpected + QStringLiteral("TaxMaterial: 99999999999999999999... (10000 digits) is out of range")},
+        {.name = "program number 1e400", .stage = cdessGetPrograms, .call = "Programs/Program",
+         .kind = "raw:TaxInstallation=1e400", .reason = unexpected + QStringLiteral("TaxInstallation: 1e400 is out of range")},
+        {.name = "program number -1E+400", .stage = cdessGetPrograms, .call = "Programs/Program",
+         .kind = "raw:TaxMaterial=-1E+400", .reason = unexpected + QStringLiteral("TaxMaterial: -1E+400 is out of range")},
+        {.name = "program list number of 10,000 digits, negative", .stage = cdessGetPrograms,
+         .call = "Programs/AssignedPrograms", .kind = "raw:0.id=-" + tenThousandDigits,
+         .reason = unexpected + QStringLiteral("id: -9999999999999999999... (10000 digits) is out of range")},
+        {.name = "class mapping number in an array", .stage = cdessGetDefinitions,
+         .call = "AreaItemTypes/MappingGroups", .kind = "raw:0.ClassMappings=[1, 2e999]",
+         .reason = unexpected + QStringLiteral("ClassMappings: 2e999 is out of range")},
+        {.name = "value list types number 1e400", .stage = cdessGetDefinitions, .call = "ValueListTypes",
+         .kind = "raw:0.DataType=1e400", .reason = unexpected + QStringLiteral("DataType: 1e400 is out of range")},
+        {.name = "profile number of 10,000 digits", .stage = cdessGetUser, .call = "Users/User",
+         .kind = "raw:zip=" + tenThousandDigits,
+         .reason = unexpected + QStringLiteral("zip: 99999999999999999999... (10000 digits) is out of range")},
+        {.name = "assigned files number 1e400", .stage = cdessGetFiles, .call = "Files/AssignedFiles",
+         .kind = "raw:0.fileInfo.size=1e400", .reason = unexpected + QStringLiteral("size: 1e400 is out of range")},
+        {.name = "audit file number of 10,000 digits", .stage = cdessGetFiles, .call = "Files/File",
+         .kind = "raw:Areas.0.Width=" + tenThousandDigits,
+         .reason = unexpected + QStringLiteral("Width: 99999999999999999999... (10000 digits) is out of range")},
+        {.name = "audit file whole number with a fraction", .stage = cdessGetFiles, .call = "Files/File",
+         .kind = "raw:FileTypeIndex=1.5", .reason = QStringLiteral("FileTypeIndex: 1.5 is not a whole number")},
+        {.name = "audit file whole number too large", .stage = cdessGetFiles, .call = "Files/File",
+         .kind = "raw:FileTypeIndex=3000000000", .reason = QStringLiteral("FileTypeIndex: 3000000000 is out of range")},
+        {.name = "audit file whole number too small", .stage = cdessGetFiles, .call = "Files/File",
+         .kind = "raw:Areas.0.AreaCount=-2147483649",
+         .reason = QStringLiteral("AreaCount: -2147483649 is out of range")},
+        {.name = "audit file whole number past 64 bits", .stage = cdessGetFiles, .call = "Files/File",
+         .kind = "raw:Areas.0.I1=99999999999999999999", .reason = QStringLiteral("I1: 1e+20 is out of range")},
+        {.name = "audit file whole number with an exponent", .stage = cdessGetFiles, .call = "Files/File",
+         .kind = "raw:Areas.0.I2=-5e12", .reason = QStringLiteral("I2: -5000000000000.0 is out of range")},
+        {.name = "login number of 10,000 digits", .stage = cdessConnect, .call = "Tokens/Token",
+         .kind = "raw:userID=" + tenThousandDigits,
+         .reason = unexpected + QStringLiteral("userID: 99999999999999999999... (10000 digits) is out of range"),
+         .firstSync = true},
     };
     bool synced = false;
     for (const Row& row : table) {
