@@ -205,14 +205,12 @@ TatScript* TScripterCodeInsight::compiledScript(int inputPos)
     if (!FIntScript || FAvoidRecompilation || (scripter && scripter->Running()) || !scripter)
         return FIntScript;
     QString text = FText;
-    // The word being typed at the caret, and the dot before it, are left
-    // out of the compile (blanked, so every position stays): the scan needs
-    // only the declarations, and a word that is still a reserved one ("to"
-    // of "total", "do" of "dot") would end the block that holds them.
+    // The word being typed at the caret is left out of the compile (blanked,
+    // so every position stays): the scan needs only the declarations, and a
+    // word that is still a reserved one ("to" of "total", "do" of "dot")
+    // would end the block that holds them.
     int from = std::min(inputPos - 1, int(text.size()));
     while (from > 0 && FRefactor->IsIdentifierChar(text[from - 1]))
-        --from;
-    if (from > 0 && text[from - 1] == u'.')
         --from;
     for (int i = from; i < inputPos - 1 && i < text.size(); ++i)
         text[i] = u' ';
