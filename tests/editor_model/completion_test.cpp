@@ -126,6 +126,8 @@ TEST(Completion, TimerAndHintRequests)
 // stands: the code just after a comment that closes on the caret line (or
 // before one that opens after the caret) has its hint; a call typed inside a
 // comment that opens on the caret line, a line comment among them, has none.
+// Brackets and commas in comments and strings are no code: the hint is the
+// call's, at its parameter.
 TEST(Completion, TheParameterHintIsRefusedInACommentJudgedAtTheCaret)
 {
     editor::TScrPascalMemoStyler styler;
@@ -146,7 +148,15 @@ TEST(Completion, TheParameterHintIsRefusedInACommentJudgedAtTheCaret)
         {"s := 'a'+GetProperty(a, ", true},
         {"x:=GetProperty(a, ", true},
         {"Foo(a,GetProperty(a, ", true},
+        {"GetProperty(a, { notes }", true},
+        {"GetProperty({ a, b } a, ", true},
+        {"GetProperty('a)', ", true},
+        {"GetProperty('(', ", true},
+        {"GetProperty('x,y', (* ), *)", true},
+        {"GetProperty(a, (* notes *)", true},
         {"GetProperty(a, |{ notes", true},
+        {"GetProperty(a, {", false},
+        {"GetProperty(a, //", false},
         {"GetProperty(a, |// notes", true},
         {"{ notes\r\nGetProperty(a, ", false},
         {"{ see GetProperty(a, ", false},

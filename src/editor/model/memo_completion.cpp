@@ -221,6 +221,12 @@ bool TScrCustomMemo::UpdateParameterHint(QString& part1, QString& part2, QString
         return false;
     const editor::THintParameter& hp = m_styler->HintParameter();
     QString line = Line(m_curY);
+    // what stands in a comment or a string is no code: its brackets and
+    // commas neither open, close nor count
+    for (const TLexSegment& seg : LineSegments(m_curY))
+        if (seg.Style.isComment > 0 || seg.Style.isBracket)
+            for (int i = seg.Start; i < seg.Start + seg.Length && i < line.size(); ++i)
+                line[i] = QChar(0x1F);
     if (!m_caseSensitive)
         line = line.toUpper();
     QString token;
