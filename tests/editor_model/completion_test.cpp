@@ -127,7 +127,8 @@ TEST(Completion, TimerAndHintRequests)
 // before one that opens after the caret) has its hint; a call typed inside a
 // comment that opens on the caret line, a line comment among them, has none.
 // Brackets and commas in comments and strings are no code: the hint is the
-// call's, at its parameter.
+// call's, at its parameter; a string left open on the line above is no
+// string on the caret's line.
 TEST(Completion, TheParameterHintIsRefusedInACommentJudgedAtTheCaret)
 {
     editor::TScrPascalMemoStyler styler;
@@ -153,6 +154,9 @@ TEST(Completion, TheParameterHintIsRefusedInACommentJudgedAtTheCaret)
         {"GetProperty('a)', ", true},
         {"GetProperty('(', ", true},
         {"GetProperty('x,y', (* ), *)", true},
+        // a string left open on the line above ends with its line
+        {"s := 'open\r\nGetProperty(a, ", true},
+        {"s := 'open\r\n{ GetProperty(a, ", false},
         {"GetProperty(a, (* notes *)", true},
         {"GetProperty(a, |{ notes", true},
         {"GetProperty(a, {", false},

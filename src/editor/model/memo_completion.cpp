@@ -97,12 +97,20 @@ bool TScrCustomMemo::InCommentOrString(int x, int y)
     return false;
 }
 
+TStyle TScrCustomMemo::CodeLineStart(int y)
+{
+    TStyle s = GetLineStyle(y);
+    s.isBracket = false;
+    s.StartBracket = s.EndBracket = QChar();
+    return s;
+}
+
 bool TScrCustomMemo::CaretInComment(int x, int y)
 {
     const TLexVocabulary* v = Vocabulary();
     if (!v || y < 0 || y >= LineCount())
         return false;
-    return StateAtColumn(*v, GetLineStyle(y), Line(y), x).isComment > 0;
+    return StateAtColumn(*v, CodeLineStart(y), Line(y), x).isComment > 0;
 }
 
 void TScrCustomMemo::AutoParameterHint()
@@ -223,7 +231,11 @@ bool TScrCustomMemo::UpdateParameterHint(QString& part1, QString& part2, QString
     QString line = Line(m_curY);
     // what stands in a comment or a string is no code: its brackets and
     // commas neither open, close nor count
-    for (const TLexSegment& seg : LineSegments(m_curY))
+    std::vector<TLexSegment> segs;
+    TStyle start = CodeLineStart(m_curY);
+    if (const TLexVocabulary* v = Vocabulary())
+        TokenizeLine(*v, start, line, segs);
+    for (const TLexSegment& seg : segs)
         if (seg.Style.isComment > 0 || seg.Style.isBracket)
             for (int i = seg.Start; i < seg.Start + seg.Length && i < line.size(); ++i)
                 line[i] = QChar(0x1F);
