@@ -43,12 +43,18 @@ void makeFixture(const QString& dir)
     writeFile(dir + "/programs/" + program + ".json",
               R"({"title": "P", "Logos": {"items": [{"utilityName": "Electric", "logoFilename": "logo.png"}]}})");
     writeFile(dir + "/photos/logo.png", "PNG");
+    // and the catalog's search index, one entry a row
+    QByteArray index;
     for (int c = 0; c < 20; ++c) {
         QByteArray csv = "ID;Name;Value\r\n";
-        for (int r = 0; r < 1000; ++r)
+        for (int r = 0; r < 1000; ++r) {
             csv += QByteArray::number(r) + ";Item " + QByteArray::number(r) + ";" + QByteArray::number(r * 3) + "\r\n";
+            index += "Item " + QByteArray::number(r) + ",Class" + QByteArray::number(c) + "," + guid().toLatin1() + ",1,Item "
+                     + QByteArray::number(r) + "\r\n";
+        }
         writeFile(dir + QStringLiteral("/catalog/Class%1.csv").arg(c), csv);
     }
+    writeFile(dir + "/catalog/searchIndex.csv", index);
     // Audit files in the portal's domain JSON: entity objects numbered
     // depth first, areas and items pointing back to their owners.
     json descriptors = json::array();

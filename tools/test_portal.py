@@ -46,14 +46,24 @@ Test controls (outside /cde/v1/):
                           closes the connection), "zip-bomb:<MiB>" (the catalog
                           gains an entry of that many MiB of zeros),
                           "zip-understated:<MiB>" (the same, its headers
-                          saying it holds one byte),
+                          saying it holds one byte), "zip-cut:<n>" (the
+                          catalog's first n bytes, a whole answer; 0: an
+                          empty one), "zip-without:<name>" (the catalog
+                          without that file; "*": an archive of no
+                          entries), "zip-damaged" (its first entry's data
+                          changed, so its check sum fails),
+                          "zip-folder-index" (a folder in place of the
+                          search index "searchIndex.csv"),
                           "set:<member>=<JSON>" and "drop:<member>" (a
                           member of the answer's JSON object changed or
                           left out), "repeat:<n>" (the first element of
                           the answer's JSON array n times),
                           "nest:<path>=<n>" (the value at a path of
                           members and array indexes, "0.fileInfo.x", made
-                          n arrays nested in each other).
+                          n arrays nested in each other),
+                          "raw:<path>=<text>" (the value at such a path
+                          written as the text, as it is: "1e400", or a
+                          number of 10,000 digits).
     GET  /_test/requests  the calls received, oldest first
     POST /_test/reset     forgets the calls and the rules
 """
@@ -218,17 +228,36 @@ def bomb_zip(folder, mib, understated=False):
     return raw_zip(entries)
 
 
+def damaged(archive):
+    """The archive with the first byte of its first entry's data changed:
+    the entry's check sum no longer fits (the entries are stored)."""
+    data = bytearray(archive)
+    name_length, extra_length = struct.unpack("<HH", data[26:30])
+    data[30 + name_length + extra_length] ^= 0xFF
+    return bytes(data)
+
+
 def catalog_zip(folder, fault):
     if fault and fault.startswith("zip-bomb:"):
         return bomb_zip(folder, int(fault[len("zip-bomb:"):]))
     if fault and fault.startswith("zip-understated:"):
         return bomb_zip(folder, int(fault[len("zip-understated:"):]), understated=True)
+    if fault and fault.startswith("zip-cut:"):
+        return catalog_zip(folder, None)[:int(fault[len("zip-cut:"):])]
+    left_out = fault[len("zip-without:"):] if fault and fault.startswith("zip-without:") else None
+    if fault == "zip-folder-index":
+        left_out = "searchIndex.csv"
     buf = io.BytesIO()
-    with zipfile.ZipFile(buf, "w", zipfile.ZIP_DEFLATED) as z:
+    method = zipfile.ZIP_STORED if fault == "zip-damaged" else zipfile.ZIP_DEFLATED
+    with zipfile.ZipFile(buf, "w", method) as z:
         if os.path.isdir(folder):
             for name in sorted(os.listdir(folder)):
+                if left_out in (name, "*"):
+                    continue
                 with open(os.path.join(folder, name), "rb") as f:
                     z.writestr(name, f.read())
+        if fault == "zip-folder-index":
+            z.writestr("searchIndex.csv/", b"")
         if fault == "zip-dotdot":
             z.writestr("../escaped.csv", "evil\r\n")
         elif fault == "zip-absolute":
@@ -238,7 +267,7 @@ def catalog_zip(folder, fault):
             info.create_system = 3
             info.external_attr = (0o120777 << 16)
             z.writestr(info, "../../outside")
-    return buf.getvalue()
+    return damaged(buf.getvalue()) if fault == "zip-damaged" else buf.getvalue()
 
 
 def repeated_first(data, fault):
@@ -283,6 +312,25 @@ def nested_member(data, fault):
         target[parts[-1]] = marker
     n = int(depth)
     return json.dumps(data).replace(json.dumps(marker), "[" * n + "]" * n, 1)
+
+
+def raw_member(data, fault):
+    """The answer's text with the value at a path ("raw:0.fileInfo.x=text":
+    members, and indexes of arrays) written as the text given, as it is:
+    a number of any length or range, which no JSON writer would write."""
+    if isinstance(data, (bytes, str)):
+        data = json.loads(data)
+    path, _, text = fault[len("raw:"):].partition("=")
+    marker = "raw value of the test portal"
+    parts = path.split(".")
+    target = data
+    for part in parts[:-1]:
+        target = target[int(part)] if isinstance(target, list) else target.setdefault(part, {})
+    if isinstance(target, list):
+        target[int(parts[-1])] = marker
+    else:
+        target[parts[-1]] = marker
+    return json.dumps(data).replace(json.dumps(marker), text, 1)
 
 
 def audit_document_fault(body, file_id):
@@ -442,6 +490,8 @@ class Handler(BaseHTTPRequestHandler):
             data = repeated_first(data, fault)
         if fault and fault.startswith("nest:") and ctype == "application/json":
             data = nested_member(data, fault)
+        if fault and fault.startswith("raw:") and ctype == "application/json":
+            data = raw_member(data, fault)
         self.send(status, data, ctype, cut=(fault == "short"), slow=(fault == "slow"))
 
     def control(self, method, path, body):

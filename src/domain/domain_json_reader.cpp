@@ -10,6 +10,8 @@
 #include <nlohmann/json.hpp>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <unordered_set>
 
 using J = nlohmann::ordered_json;
@@ -310,10 +312,10 @@ bool TCorvaneJsonDeserializer::TryResolveReference(const TDeferredLoadItem& item
 
 TObject* TCorvaneJsonDeserializer::FromJsonText(const QString& text, TClass resultClass)
 {
-    bool tooDeep = false;
-    const J value = json::ParseBounded(text.toUtf8(), &tooDeep);
-    if (tooDeep)
-        fail(json::NestingTooDeepText());
+    QString why;  // the nesting too deep, or a number out of range
+    const J value = json::ParseBounded(text.toUtf8(), nullptr, &why);
+    if (!why.isEmpty())
+        fail(why);
     if (value.is_discarded())
         fail(QStringLiteral("The input is not valid JSON"));
     return FromJson(value, resultClass);
@@ -636,17 +638,46 @@ rtti::Value TCorvaneJsonDeserializer::readValue(Context& cx, TObject* target, co
         return rtti::Value();
     }
     case rtti::tkInteger:
-    case rtti::tkInt64:
+    case rtti::tkInt64: {
         if (value.is_string())
             return rtti::Value::fromOrdinal(type, rtl::StrToInt(textOf(value)));
-        if (value.is_number_integer()) {
-            const qint64 v = value.get<qint64>();
-            const rtti::OrdinalType* o = type->asOrdinal();
-            if (type->kind() == rtti::tkInteger && (v < o->minValue() || v > o->maxValue()))
-                fail(QStringLiteral("%1: %2 is out of range").arg(name, QString::number(v)));
-            return rtti::Value::fromOrdinal(type, v);
+        if (!value.is_number())
+            return rtti::Value();
+        // A whole number in the property's range, however it is written
+        // (7, 7.0, 7e0); any other number is refused, never dropped.
+        const rtti::OrdinalType* o = type->asOrdinal();
+        qint64 lo = o->minValue(), hi = o->maxValue();
+        if (hi < lo) {
+            // an unsigned 64-bit type (its maximum -1): integers as they come
+            if (value.is_number_integer())
+                return rtti::Value::fromOrdinal(type, value.get<qint64>());
+            lo = 0;
+            hi = std::numeric_limits<qint64>::max();
         }
-        return rtti::Value();
+        const auto outOfRange = [&] {
+            fail(QStringLiteral("%1: %2 is out of range").arg(name, QString::fromStdString(value.dump())));
+        };
+        qint64 v = 0;
+        if (value.is_number_unsigned()) {
+            const auto u = value.get<std::uint64_t>();
+            if (u > std::uint64_t(hi))
+                outOfRange();
+            v = qint64(u);
+        } else if (value.is_number_integer()) {
+            v = value.get<qint64>();
+        } else {
+            const double d = value.get<double>();
+            if (std::trunc(d) != d)
+                fail(QStringLiteral("%1: %2 is not a whole number").arg(name, QString::fromStdString(value.dump())));
+            // hi + 1 as a double is exact for both widths
+            if (d < double(lo) || d >= double(hi) + 1.0)
+                outOfRange();
+            v = qint64(d);
+        }
+        if (v < lo || v > hi)
+            outOfRange();
+        return rtti::Value::fromOrdinal(type, v);
+    }
     case rtti::tkChar:
     case rtti::tkWChar:
         if (value.is_string()) {

@@ -62,9 +62,10 @@ QStringList SignablePhotoReferences(const QString& source)
     const QString t = source.trimmed();
     if (t.isEmpty() || t.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0)
         return refs;
-    const njson j = ParseJson(t.toUtf8());
+    QString why;
+    const njson j = ParseJson(t.toUtf8(), &why);
     if (!j.is_object())
-        throw EConversionError(QStringLiteral("Invalid signable documents"));
+        throw EConversionError(why.isEmpty() ? QStringLiteral("Invalid signable documents") : WrongShapeText(why));
     for (const njson* d : objects(j, "documents")) {
         const bool asPhotos = flag(*d, "isStoredAsPhotos");
         const bool asPdf = flag(*d, "isPDF");
@@ -101,9 +102,10 @@ void TAreaItemNoteHelper::FromJson(const QString& source)
     const QString t = source.trimmed();
     if (t.isEmpty() || t.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0)
         return;
-    const njson j = ParseJson(t.toUtf8());
+    QString why;
+    const njson j = ParseJson(t.toUtf8(), &why);
     if (!j.is_object())
-        throw EConversionError(QStringLiteral("Invalid notes JSON"));
+        throw EConversionError(why.isEmpty() ? QStringLiteral("Invalid notes JSON") : WrongShapeText(why));
     for (const njson* e : objects(j, "photoNotes")) {
         auto n = std::make_unique<TAreaItemPhotoNote>();
         n->id = text(*e, "id");

@@ -38,14 +38,14 @@ bool getJson(TCDEToken* s, const QString& resource, const TQuery& query, Shape s
         errorString = FailureText(r);
         return false;
     }
-    bool tooDeep = false;
-    out = ParseJson(r.body, &tooDeep);
+    QString why;
+    out = ParseJson(r.body, &why);
     bool ok = shape == Shape::Array ? out.is_array() : out.is_object();
     if (ok && shape == Shape::Array)
         for (const TJson& e : out)
             ok = ok && e.is_object();
     if (!ok) {
-        errorString = WrongShapeText(tooDeep);
+        errorString = WrongShapeText(why);
         return false;
     }
     if (body)
@@ -123,6 +123,9 @@ struct MemberNumberTexts : nlohmann::json_sax<TJson> {
     bool atMember = false;
 };
 
+// The catalog's search index, at the archive's root: every catalog has one.
+const QString kSearchIndexName = QStringLiteral("searchIndex.csv");
+
 // An entry name that stays inside the folder it is extracted to.
 bool safeEntryName(const QString& name)
 {
@@ -142,6 +145,12 @@ bool safeEntryName(const QString& name)
 bool extractArchive(const QByteArray& bytes, const QString& folder, const TCatalogLimits& limits,
                     const std::function<bool()>& aborted, QString& errorString)
 {
+    const QString unreadable = QStringLiteral("The catalog archive cannot be read");
+    // An empty answer would open as an archive without entries.
+    if (bytes.isEmpty()) {
+        errorString = unreadable;
+        return false;
+    }
     zip_error_t zerr;
     zip_error_init(&zerr);
     zip_source_t* src = zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &zerr);
@@ -149,7 +158,7 @@ bool extractArchive(const QByteArray& bytes, const QString& folder, const TCatal
     if (!za) {
         if (src)
             zip_source_free(src);
-        errorString = QStringLiteral("The catalog archive cannot be read");
+        errorString = unreadable;
         zip_error_fini(&zerr);
         return false;
     }
@@ -183,10 +192,14 @@ bool extractArchive(const QByteArray& bytes, const QString& folder, const TCatal
         errorString = QStringLiteral("Operation canceled");
         return false;
     };
-    // Every entry is checked before anything is written.
+    // Every entry is checked before anything is written. An archive
+    // without the catalog's search index is no catalog: it would leave an
+    // empty catalog in place of the one there is.
     qint64 declared = 0;
+    bool hasSearchIndex = false;
     for (zip_int64_t i = 0; i < n; ++i) {
         const QString name = QString::fromUtf8(zip_get_name(za, zip_uint64_t(i), 0));
+        hasSearchIndex = hasSearchIndex || name == kSearchIndexName;
         zip_uint8_t opsys = 0;
         zip_uint32_t attributes = 0;
         zip_file_get_external_attributes(za, zip_uint64_t(i), 0, &opsys, &attributes);
@@ -198,6 +211,10 @@ bool extractArchive(const QByteArray& bytes, const QString& folder, const TCatal
             declared = st.size > zip_uint64_t(std::numeric_limits<qint64>::max() - declared)
                            ? std::numeric_limits<qint64>::max()
                            : declared + qint64(st.size);
+    }
+    if (!hasSearchIndex) {
+        errorString = unreadable;
+        return false;
     }
     if (!tooLarge(declared))
         return false;
@@ -214,10 +231,13 @@ bool extractArchive(const QByteArray& bytes, const QString& folder, const TCatal
         const QString path = dir.filePath(name);
         QDir().mkpath(QFileInfo(path).absolutePath());
         zip_file_t* zf = zip_fopen_index(za, zip_uint64_t(i), 0);
+        if (!zf) {
+            errorString = unreadable;
+            return false;
+        }
         QFile out(path);
-        if (!zf || !out.open(QIODevice::WriteOnly)) {
-            if (zf)
-                zip_fclose(zf);
+        if (!out.open(QIODevice::WriteOnly)) {
+            zip_fclose(zf);
             errorString = QStringLiteral("The catalog entry cannot be written: ") + name;
             return false;
         }
@@ -238,8 +258,13 @@ bool extractArchive(const QByteArray& bytes, const QString& folder, const TCatal
                 return false;
             }
         }
+        // An entry whose data is damaged (its check sum fails) ends the read.
+        if (got < 0) {
+            errorString = unreadable;
+            return false;
+        }
         // The last buffered bytes reach the disk here; a full disk shows only now.
-        if (got < 0 || !out.flush()) {
+        if (!out.flush()) {
             errorString = QStringLiteral("The catalog entry cannot be written: ") + name;
             return false;
         }

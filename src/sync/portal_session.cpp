@@ -22,16 +22,16 @@ QString JsonText(const TJson& j, const char* member)
     return QString::fromStdString(it->get<std::string>());
 }
 
-TJson ParseJson(const QByteArray& body, bool* tooDeep)
+TJson ParseJson(const QByteArray& body, QString* why)
 {
-    return json::ParseBounded(body, tooDeep);
+    return json::ParseBounded(body, nullptr, why);
 }
 
 QString WrongShapeText() { return QStringLiteral("Unexpected answer from the server"); }
 
-QString WrongShapeText(bool tooDeep)
+QString WrongShapeText(const QString& why)
 {
-    return tooDeep ? WrongShapeText() + QStringLiteral(": ") + json::NestingTooDeepText() : WrongShapeText();
+    return why.isEmpty() ? WrongShapeText() : WrongShapeText() + QStringLiteral(": ") + why;
 }
 
 QString ConventionText(const TRestResult& r)
@@ -259,10 +259,10 @@ bool TCDEToken::GetToken(const QString& username, const QString& password, int& 
         return false;
     }
     if (r.status == 200) {
-        bool tooDeep = false;
-        const TJson j = ParseJson(r.body, &tooDeep);
+        QString why;
+        const TJson j = ParseJson(r.body, &why);
         if (!j.is_object()) {
-            errorString = WrongShapeText(tooDeep);
+            errorString = WrongShapeText(why);
             return false;
         }
         // A login without a token would only fail the next call with a
@@ -307,10 +307,10 @@ bool TCDEToken::GetUser(int& responseCode, QString& errorString)
         return false;
     }
     if (r.status == 200) {
-        bool tooDeep = false;
-        TJson j = ParseJson(r.body, &tooDeep);
+        QString why;
+        TJson j = ParseJson(r.body, &why);
         if (!j.is_object()) {
-            errorString = WrongShapeText(tooDeep);
+            errorString = WrongShapeText(why);
             return false;
         }
         fUser = std::move(j);

@@ -33,14 +33,15 @@ struct TRestResult {
 
 // Reads a member as text ("" when absent or not a string).
 QString JsonText(const TJson& j, const char* member);
-// Parses a whole body; a discarded value when it is no JSON or nests
-// deeper than json::MaxNesting (*tooDeep then says so). Every portal
-// answer is read here, so nothing read from one nests deeper.
-TJson ParseJson(const QByteArray& body, bool* tooDeep = nullptr);
-// The text every wrong-shaped 200 answer gives; with the reason for one
-// nested too deeply.
+// Parses a whole body; a discarded value when it is no JSON, nests deeper
+// than json::MaxNesting or holds a number out of range (*why then says
+// which, naming the number's member). Every portal answer is read here, so
+// nothing read from one nests deeper.
+TJson ParseJson(const QByteArray& body, QString* why = nullptr);
+// The text every wrong-shaped 200 answer gives; with the reason after it
+// when there is one.
 QString WrongShapeText();
-QString WrongShapeText(bool tooDeep);
+QString WrongShapeText(const QString& why);
 // A body as text; "" when it is no UTF-8 text (control characters other
 // than white space, or bytes that are no UTF-8).
 QString BodyText(const QByteArray& body);

@@ -9,6 +9,7 @@
 #include "domain/logging_setup.h"
 #include "platform/files/atomic_write.h"
 #include "platform/json/json_model.h"
+#include "platform/json/json_nesting.h"
 #include "platform/orm/mapping.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/formatsettings.h"
@@ -106,10 +107,13 @@ double jnumber(const TJson& j, const char* m)
 
 // The whole number a JSON number text stands for, when it has one that
 // fits 64 bits ("5.0" and "1e18" do; "1.5", "1e19" and
-// "-9223372036854775809" do not). Decided on the digits themselves, since
-// a double cannot hold every such number.
-std::optional<qint64> wholeNumberOf(std::string_view text)
+// "-9223372036854775809" do not; *outOfRange tells the last two from the
+// first). Decided on the digits themselves, since a double cannot hold
+// every such number.
+std::optional<qint64> wholeNumberOf(std::string_view text, bool* outOfRange = nullptr)
 {
+    if (outOfRange)
+        *outOfRange = false;
     size_t i = 0;
     const bool negative = i < text.size() && text[i] == '-';
     if (negative)
@@ -143,41 +147,51 @@ std::optional<qint64> wholeNumberOf(std::string_view text)
         digits.pop_back();
         ++exponent;
     }
-    if (exponent < 0 || qsizetype(digits.size()) + exponent > 19)
+    if (exponent < 0)
         return std::nullopt;
+    constexpr std::uint64_t limit = std::uint64_t(std::numeric_limits<qint64>::max());
+    if (qsizetype(digits.size()) + exponent > 19
+        || std::stoull(digits + std::string(size_t(exponent), '0')) > limit + (negative ? 1 : 0)) {
+        if (outOfRange)
+            *outOfRange = true;
+        return std::nullopt;
+    }
     digits.append(size_t(exponent), '0');
     const std::uint64_t magnitude = std::stoull(digits);
-    constexpr std::uint64_t limit = std::uint64_t(std::numeric_limits<qint64>::max());
-    if (magnitude > limit + (negative ? 1 : 0))
-        return std::nullopt;
     return negative ? qint64(0 - magnitude) : qint64(magnitude);
 }
 
 // The line of an item's "IntegerValue": the whole number the portal sent
 // (its text as the answer wrote it), when it fits 64 bits ("0" when there
-// is none); nothing when the portal sent anything else.
-std::optional<QString> integerValueText(const TJson& item, const std::string& numberText)
+// is none); nothing when the portal sent anything else, and why.
+std::optional<QString> integerValueText(const TJson& item, const std::string& numberText, QString& why)
 {
     auto it = item.find("IntegerValue");
     if (it == item.end() || it->is_null())
         return QStringLiteral("0");
-    if (!it->is_number())
+    if (!it->is_number()) {
+        why = QStringLiteral("is not a number");
         return std::nullopt;
-    if (const std::optional<qint64> n = wholeNumberOf(numberText))
+    }
+    bool outOfRange = false;
+    if (const std::optional<qint64> n = wholeNumberOf(numberText, &outOfRange))
         return QString::number(*n);
+    why = outOfRange ? QStringLiteral("is out of range") : QStringLiteral("is not a whole number");
     return std::nullopt;
 }
 
 // The line of an item's "FloatValue": the number as the run-time library
 // writes it ("0" when there is none); nothing when the portal sent no
-// number.
-std::optional<QString> floatValueText(const TJson& item, const rtl::FormatSettings& floats)
+// number, and why.
+std::optional<QString> floatValueText(const TJson& item, const rtl::FormatSettings& floats, QString& why)
 {
     auto it = item.find("FloatValue");
     if (it == item.end() || it->is_null())
         return QStringLiteral("0");
-    if (!it->is_number())
+    if (!it->is_number()) {
+        why = QStringLiteral("is not a number");
         return std::nullopt;
+    }
     return rtl::FloatToStr(it->get<double>(), floats);
 }
 
@@ -314,10 +328,10 @@ void addPhotoNamesOf(TIBF_File* f, QStringList& names)
 // read, else the reason.
 QString notesProblemOf(const QString& fileText)
 {
-    bool tooDeep = false;
-    const TJson doc = ParseJson(fileText.toUtf8(), &tooDeep);
+    QString why;
+    const TJson doc = ParseJson(fileText.toUtf8(), &why);
     if (!doc.is_object())
-        return WrongShapeText(tooDeep);
+        return WrongShapeText(why);
     for (const char* m : {"AreaItemNotes", "FileNotes", "AreaNotes", "SignableDocuments"}) {
         auto it = doc.find(m);
         if (it == doc.end() || it->is_null())
@@ -508,22 +522,26 @@ void TCDESyncThread::StageGetValueListItems()
             const TJson& item = service.data[i];
             const std::string& numberText = service.integerValueTexts[i];
             std::optional<QString> line;
+            QString why;
             if (t.columnName == QLatin1String("StringValue"))
                 line = JsonText(item, "StringValue");
             else if (t.columnName == QLatin1String("FloatValue"))
-                line = floatValueText(item, floats);
+                line = floatValueText(item, floats, why);
             else if (t.columnName == QLatin1String("IntegerValue"))
-                line = integerValueText(item, numberText);
+                line = integerValueText(item, numberText, why);
             else
                 line = QString();
             // A value that is none of the column's kind fails the stage,
-            // naming the class and the value as the portal sent it.
+            // naming the class and the value as the portal sent it, and
+            // why it is refused.
             if (!line) {
                 const std::string member = t.columnName.toStdString();
                 const std::string sent =
                     member == "IntegerValue" && !numberText.empty() ? numberText : item.at(member).dump();
-                errorString = MessageText(QStringLiteral("Invalid %1 in value list %2: %3")
-                                              .arg(t.columnName, t.classIdentifier, QString::fromStdString(sent)));
+                const QString shown = item.at(member).is_number() ? json::ShortNumberText(sent)
+                                                                  : QString::fromStdString(sent);
+                errorString = MessageText(QStringLiteral("Invalid %1 in value list %2: %3 %4")
+                                              .arg(t.columnName, t.classIdentifier, shown, why));
                 NotifyStageProgress(errorString, false);
                 isSuccess = false;
                 break;

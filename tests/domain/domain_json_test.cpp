@@ -314,6 +314,68 @@ TEST(DomainJson, ReaderErrorsNameTheMember)
                  EDomainJsonError);
 }
 
+// An integer member takes a whole number in its range however it is
+// written (7, 7.0, 7e0, 1e3); any other number is refused saying why, never
+// dropped: a fraction, a number beyond the member's range (negative ones
+// too, and those only an exponent or a float makes), and one beyond what a
+// double holds, named by its member and cut short when long.
+TEST(DomainJson, IntegerMembersTakeWholeNumbersAndRefuseOthersSayingWhy)
+{
+    const std::string digits(10000, '9');
+    const struct {
+        const char* member;
+        std::string number;
+        qint64 value;          // read when no message
+        QString message = {};  // the refusal
+    } cases[] = {
+        {"Count", "7", 7},
+        {"Count", "7.0", 7},
+        {"Count", "7e0", 7},
+        {"Count", "1e3", 1000},
+        {"Count", "-2147483648", -2147483648LL},
+        {"Count", "-2.147483648e9", -2147483648LL},
+        {"NInt", "2147483647.0", 2147483647},
+        {"Big", "9223372036854775807", 9223372036854775807LL},
+        {"Big", "-9.2233720368547758e18", std::numeric_limits<qint64>::min()},
+        {"Count", "1.5", 0, "Count: 1.5 is not a whole number"},
+        {"NInt", "-0.25", 0, "NInt: -0.25 is not a whole number"},
+        {"Count", "2147483648", 0, "Count: 2147483648 is out of range"},
+        {"Count", "-2147483649", 0, "Count: -2147483649 is out of range"},
+        {"Count", "2.147483648e9", 0, "Count: 2147483648.0 is out of range"},
+        {"NInt", "1e10", 0, "NInt: 10000000000.0 is out of range"},
+        {"NInt", "99999999999999999999", 0, "NInt: 1e+20 is out of range"},
+        {"Big", "9223372036854775808", 0, "Big: 9223372036854775808 is out of range"},
+        {"Big", "18446744073709551615", 0, "Big: 18446744073709551615 is out of range"},
+        {"Big", "9.3e18", 0, "Big: 9.3e+18 is out of range"},
+        {"Big", "-1e19", 0, "Big: -1e+19 is out of range"},
+        {"Count", "1e400", 0, "Count: 1e400 is out of range"},
+        {"NDouble", "-1E400", 0, "NDouble: -1E400 is out of range"},
+        {"NInt", digits, 0, "NInt: 99999999999999999999... (10000 digits) is out of range"},
+        {"Big", "-" + digits, 0, "Big: -9999999999999999999... (10000 digits) is out of range"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.member) + " " + c.number.substr(0, 30));
+        const QString json = QStringLiteral(R"({"$typename":"IJS_All","ID":"{00000000-0000-0000-0000-000000000009}","%1":%2})")
+                                 .arg(QLatin1String(c.member), QString::fromStdString(c.number));
+        Made made;
+        TCorvaneJsonDeserializer reader;
+        reader.OnFindObject = made.lookup();
+        try {
+            auto* a = static_cast<TIJS_All*>(reader.FromJsonText(json, TIJS_All::StaticClass()));
+            ASSERT_NE(a, nullptr);
+            EXPECT_TRUE(c.message.isEmpty()) << "read, not refused";
+            const qint64 read = QLatin1String(c.member) == QLatin1String("Count") ? a->Count()
+                                : QLatin1String(c.member) == QLatin1String("Big") ? a->Big()
+                                                                                  : a->NInt().valueOrDefault();
+            EXPECT_EQ(read, c.value);
+            if (QLatin1String(c.member) == QLatin1String("NInt"))
+                EXPECT_TRUE(a->NInt().hasValue());
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.message(), c.message);
+        }
+    }
+}
+
 TEST(DomainJson, ReaderLeniencies)
 {
     Made made;

@@ -122,6 +122,67 @@ TEST(Completion, TimerAndHintRequests)
     EXPECT_EQ(hints, 2);
 }
 
+// The parameter hint is refused in a comment, judged where the caret
+// stands: the code just after a comment that closes on the caret line (or
+// before one that opens after the caret) has its hint; a call typed inside a
+// comment that opens on the caret line, a line comment among them, has none.
+// Brackets and commas in comments and strings are no code: the hint is the
+// call's, at its parameter; a string left open on the line above is no
+// string on the caret's line.
+TEST(Completion, TheParameterHintIsRefusedInACommentJudgedAtTheCaret)
+{
+    editor::TScrPascalMemoStyler styler;
+    styler.HintParameter().Parameters = {"GetProperty(Name: string; Value: Variant)"};
+    TScrCustomMemo m;
+    m.SetSyntaxStyles(&styler);
+    const struct {
+        const char* text; // the caret at the end of the last line, or at "|"
+        bool hint;
+    } cases[] = {
+        {"{ notes\r\n} GetProperty(a, ", true},
+        {"{ notes\r\n}GetProperty(a, ", true},
+        {"(* notes\r\n*) GetProperty(a, ", true},
+        {"{ a } GetProperty(a, ", true},
+        {"(* a *)GetProperty(a, ", true},
+        {"s := '{'; GetProperty(a, ", true},
+        {"s := '//'; GetProperty(a, ", true},
+        {"s := 'a'+GetProperty(a, ", true},
+        {"x:=GetProperty(a, ", true},
+        {"Foo(a,GetProperty(a, ", true},
+        {"GetProperty(a, { notes }", true},
+        {"GetProperty({ a, b } a, ", true},
+        {"GetProperty('a)', ", true},
+        {"GetProperty('(', ", true},
+        {"GetProperty('x,y', (* ), *)", true},
+        // a string left open on the line above ends with its line
+        {"s := 'open\r\nGetProperty(a, ", true},
+        {"s := 'open\r\n{ GetProperty(a, ", false},
+        {"GetProperty(a, (* notes *)", true},
+        {"GetProperty(a, |{ notes", true},
+        {"GetProperty(a, {", false},
+        {"GetProperty(a, //", false},
+        {"GetProperty(a, |// notes", true},
+        {"{ notes\r\nGetProperty(a, ", false},
+        {"{ see GetProperty(a, ", false},
+        {"x := 1; // GetProperty(a, ", false},
+        {"(* see GetProperty(a, ", false},
+        {"{ a } { see GetProperty(a, ", false},
+    };
+    for (const auto& c : cases) {
+        QString text = QString::fromLatin1(c.text);
+        const int bar = int(text.indexOf(QLatin1Char('|')));
+        text.remove(QLatin1Char('|'));
+        m.SetText(text);
+        const int y = m.LineCount() - 1;
+        m.SetCursor(bar >= 0 ? bar : int(m.Line(y).size()), y);
+        QString p1, p2, p3;
+        int active = 0;
+        EXPECT_EQ(m.UpdateParameterHint(p1, p2, p3, active), c.hint) << c.text;
+        if (c.hint)
+            EXPECT_EQ(p2, " Value: Variant") << c.text;
+    }
+}
+
 // An accepted entry replaces the word the list was filtered by, and only
 // that word: the symbols around it (an assignment written without blanks, the
 // statement's semicolon, an operator) stay.

@@ -1089,6 +1089,85 @@ TEST_F(EditorInput, CompletionKeysSpaceAcceptsTabAndEscapeClose)
     m().SetSyntaxStyles(nullptr);
 }
 
+// A character typed with AltGr is typed like any other, whether it comes
+// with Ctrl and Alt held (the two keys AltGr stands for on some systems, the
+// event's key being the character's or the key's own) or after a press of
+// AltGr itself: one that continues a name filters the open list, any other
+// closes it, and each goes into the text, with the list open or not. Ctrl
+// with Alt and no character is still no character.
+TEST_F(EditorInput, CharactersTypedWithAltGrAreTypedAndFilterTheList)
+{
+    editor::TScrPascalMemoStyler styler;
+    m().SetSyntaxStyles(&styler);
+    m().OnGetAutoCompletionList = [](const QString&, editor::TCompletionList& list) {
+        list.clear();
+        list << QString::fromUtf8("var Ma\u00b5x") << QString::fromUtf8("var Ma\u00dfband") << "var Mabc";
+    };
+    const Qt::KeyboardModifiers ctrlAlt = Qt::ControlModifier | Qt::AltModifier;
+    auto typeWith = [&](const char* delivery, Qt::Key key, const QString& text) {
+        if (QByteArray(delivery) == "altgr key") {
+            // X11: AltGr goes down as a key of its own, the character
+            // follows with the group switched
+            QTest::sendKeyEvent(QTest::Press, ed.get(), Qt::Key_AltGr, QString(), Qt::GroupSwitchModifier);
+            QTest::sendKeyEvent(QTest::Click, ed.get(), key, text, Qt::GroupSwitchModifier);
+            QTest::sendKeyEvent(QTest::Release, ed.get(), Qt::Key_AltGr, QString(), Qt::NoModifier);
+        } else {
+            QTest::sendKeyEvent(QTest::Press, ed.get(), Qt::Key_Control, QString(), Qt::ControlModifier);
+            QTest::sendKeyEvent(QTest::Press, ed.get(), Qt::Key_Alt, QString(), ctrlAlt);
+            QTest::sendKeyEvent(QTest::Click, ed.get(), key, text, ctrlAlt);
+            QTest::sendKeyEvent(QTest::Release, ed.get(), Qt::Key_Alt, QString(), Qt::ControlModifier);
+            QTest::sendKeyEvent(QTest::Release, ed.get(), Qt::Key_Control, QString(), Qt::NoModifier);
+        }
+    };
+    const QString mu = QString::fromUtf8("\u00b5"), sharpS = QString::fromUtf8("\u00df");
+    const struct {
+        const char* delivery;
+        Qt::Key key;
+        QString text;
+        bool open;            // the list after the character
+        QString first;        // its first entry when open
+    } cases[] = {
+        {"ctrl+alt", Qt::Key_mu, mu, true, QString::fromUtf8("var Ma\u00b5x")},
+        {"ctrl+alt", Qt::Key_M, mu, true, QString::fromUtf8("var Ma\u00b5x")},
+        {"ctrl+alt", Qt::Key_ssharp, sharpS, true, QString::fromUtf8("var Ma\u00dfband")},
+        {"ctrl+alt", Qt::Key_At, "@", false, {}},
+        {"ctrl+alt", Qt::Key_Q, "@", false, {}},
+        {"ctrl+alt", Qt::Key_BraceLeft, "{", false, {}},
+        {"ctrl+alt", Qt::Key_Backslash, "\\", false, {}},
+        {"altgr key", Qt::Key_mu, mu, true, QString::fromUtf8("var Ma\u00b5x")},
+        {"altgr key", Qt::Key_At, "@", false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.delivery) + " " + c.text.toStdString());
+        setText("");
+        type("Ma");
+        key(Qt::Key_Space, Qt::ControlModifier);
+        ASSERT_TRUE(ed->Popup()->isVisible());
+        ASSERT_EQ(ed->Popup()->count(), 3);
+        typeWith(c.delivery, c.key, c.text);
+        EXPECT_EQ(m().Line(0), "Ma" + c.text);
+        EXPECT_EQ(ed->Popup()->isVisible(), c.open);
+        if (c.open) {
+            EXPECT_EQ(ed->Popup()->count(), 1);
+            EXPECT_EQ(ed->Popup()->CurrentEntry(), c.first);
+        }
+        ed->CancelCompletion();
+        // without a list the character goes in just the same
+        setText("");
+        typeWith(c.delivery, c.key, c.text);
+        EXPECT_EQ(m().Line(0), c.text);
+    }
+    // Ctrl+Alt with a key that makes no character types nothing
+    setText("");
+    type("Ma");
+    key(Qt::Key_Space, Qt::ControlModifier);
+    ASSERT_TRUE(ed->Popup()->isVisible());
+    typeWith("ctrl+alt", Qt::Key_Q, QString());
+    EXPECT_EQ(m().Line(0), "Ma");
+    ed->CancelCompletion();
+    m().SetSyntaxStyles(nullptr);
+}
+
 TEST_F(EditorInput, WrappedLinesScrollMoveAndHitTestByDisplayRows)
 {
     QString longLine;

@@ -799,6 +799,66 @@ TEST_F(EditorPaint, KeywordCaseCustomDrawnKeywordsAndTheBlockPairsUnderline)
     m().SetSyntaxStyles(nullptr);
 }
 
+// With a styler that has no symbol style every position starts a word, so
+// the digit of the name x1 is drawn as a number (in the number style's
+// colour), and so are the digits of ab12; x1y holds no number (a number
+// is never followed by a letter). With the symbols of the Pascal styler
+// the digits of a name are the name's.
+TEST_F(EditorPaint, WithoutASymbolStyleTheDigitOfANameIsDrawnAsANumber)
+{
+    // without the symbol style, and with one that holds no symbol
+    editor::TScrPascalMemoStyler withSymbols, styler, emptied;
+    for (int i = styler.AllStyles().Count() - 1; i >= 0; --i)
+        if (styler.AllStyles().Items(i).StyleType == editor::stSymbol) {
+            styler.AllStyles().Delete(i);
+            emptied.AllStyles().Items(i).Symbols.clear();
+        }
+    for (editor::TScrPascalMemoStyler* st : {&withSymbols, &styler, &emptied}) {
+        editor::TCharStyle number = st->NumberStyle();
+        number.TextColor = editor::TColor(0xFF00FF); // a colour no other style has
+        st->SetCharStyle(2, number);
+    }
+    // each segment's text, "#" after it when it is in the number colour
+    auto drawn = [&](int line) {
+        QStringList out;
+        for (const editor::TTextSegment& seg : m().LineTextSegments(line))
+            out << seg.Text + (seg.Color == editor::TColor(0xFF00FF) ? "#" : "");
+        return out;
+    };
+    const struct {
+        const char* line;
+        QStringList without, with;
+    } cases[] = {
+        {"x1", {"x", "1#"}, {"x1"}},
+        {"ab12", {"ab", "12#"}, {"ab12"}},
+        {"x1y", {"x1y"}, {"x1y"}},
+        {"x 7", {"x ", "7#"}, {"x", " ", "7#"}},
+    };
+    QStringList lines;
+    for (const auto& c : cases)
+        lines << QString::fromLatin1(c.line);
+    setText(lines.join("\r\n"));
+    for (editor::TScrPascalMemoStyler* st : {&withSymbols, &emptied, &styler}) {
+        m().SetSyntaxStyles(st);
+        for (int i = 0; i < int(std::size(cases)); ++i)
+            EXPECT_EQ(drawn(i), st == &withSymbols ? cases[i].with : cases[i].without) << cases[i].line;
+    }
+    // on the screen: the digit of x1 in the number colour, its letter not
+    ed->Refresh();
+    const QImage img = vp()->grab().toImage();
+    auto numberColourIn = [&](int col, int row) {
+        const QPoint a = ed->CellToPoint(col, row), b = ed->CellToPoint(col + 1, row + 1);
+        for (int y = a.y(); y < b.y(); ++y)
+            for (int x = a.x(); x < b.x(); ++x)
+                if (img.pixelColor(x, y) == QColor(255, 0, 255))
+                    return true;
+        return false;
+    };
+    EXPECT_FALSE(numberColourIn(0, 0));
+    EXPECT_TRUE(numberColourIn(1, 0));
+    m().SetSyntaxStyles(nullptr);
+}
+
 // The border: a line in BorderColor round the editor, or none.
 TEST_F(EditorPaint, TheBorderFollowsBorderStyleAndBorderColor)
 {

@@ -198,6 +198,53 @@ TEST(CodeInsight, DeclarationsOfABlockWithAnUnfinishedStatementAreListed)
     }
 }
 
+// Letters typed so far may make a reserved word ("to" on the way to
+// "total"): every such prefix, in every kind of statement and scope, lists
+// what is declared there and begins with it: a routine's locals and
+// parameters and the globals, or, in the main block, the globals declared
+// after the routines; and the parameter hint of a local's method still
+// comes while such a word is the argument being typed.
+TEST(CodeInsight, APrefixThatIsAReservedWordListsWhatIsInScope)
+{
+    InsightHost h;
+    const char* const words[] = {"to", "and", "mod", "with", "then", "case", "while", "repeat",
+                                 "until", "do", "in", "or", "if", "begin", "end", "of", "not", "div"};
+    // %1 the word, %2 the statement around the caret
+    const QString inRoutine = QStringLiteral(
+        "var %1Global: Integer;\r\nprocedure P(%1Param: Integer);\r\nvar %1Local, x: Integer;\r\n"
+        "  t: TInsightThing;\r\nbegin\r\n  x := 1;\r\n%2\r\nend;\r\nbegin\r\nend.");
+    const QString inMain = QStringLiteral(
+        "procedure P;\r\nbegin\r\nend;\r\nvar %1Global, %1Other, x: Integer;\r\n  t: TInsightThing;\r\n"
+        "begin\r\n  x := 1;\r\n%2\r\nend.");
+    const char* const statements[] = {
+        "  x := %1|",      "  x := 1 + %1|",       "  if %1|",          "  if x = %1|",
+        "  while %1|",     "  repeat\r\n    %1|",  "  case %1|",        "  for x := 1 to %1|",
+        "  with %1|",      "  t.Add(%1|",          "  %1|",             "  if x > 0 then\r\n    %1|",
+    };
+    for (const char* w : words) {
+        const QString word = QString::fromLatin1(w);
+        for (const auto& [frame, expected] :
+             {std::pair{inRoutine, QStringList{word + "Global: Integer", word + "Local: Integer",
+                                               word + "Param: Integer"}},
+              std::pair{inMain, QStringList{word + "Global: Integer", word + "Other: Integer"}}}) {
+            for (const char* st : statements) {
+                QString text = frame.arg(word, QString::fromLatin1(st).arg(word));
+                SCOPED_TRACE(text.toStdString());
+                const int pos = caret(text);
+                TScripterCodeInsight ci(h.script(), text);
+                int def = 0;
+                const QStringList got = texts(ci.CreateCodeCompletionList(pos, def))
+                                            .filter(QRegularExpression(QStringLiteral("^") + word + "[A-Z]"));
+                EXPECT_EQ(got, expected);
+            }
+        }
+        QString call = inRoutine.arg(word, QStringLiteral("  t.Add(%1|").arg(word));
+        const int pos = caret(call);
+        TScripterCodeInsight ci(h.script(), call);
+        EXPECT_EQ(ci.GetParameterHint(QStringLiteral("t.Add"), pos), QStringLiteral("S: string")) << w;
+    }
+}
+
 TEST(CodeInsight, ParameterHints)
 {
     InsightHost h;

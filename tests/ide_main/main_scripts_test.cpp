@@ -22,6 +22,7 @@
 #include <QListWidget>
 #include <QTableWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QToolBox>
 #include <QTreeWidget>
 
@@ -344,6 +345,90 @@ TEST_F(MainWindowTest, CompletionSeesTheDeclarationsBelowAnUnfinishedLine)
     ASSERT_TRUE(popup->isVisible());
     EXPECT_TRUE(entries().contains(QLatin1String("Add("))) << entries().toStdString();
     EXPECT_EQ(memo().Line(6), QStringLiteral("  sl."));
+}
+
+// Letters typed so far that make a reserved word ("to" on the way to
+// "total") still list the routine's locals and parameters beside the
+// globals on Ctrl+Space, and a list opens when only locals begin with them;
+// the entry chosen goes in for the letters.
+TEST_F(MainWindowTest, CtrlSpaceAfterLettersThatMakeAReservedWordListsTheLocals)
+{
+    auto entries = [&] {
+        QStringList out;
+        for (int i = 0; editor().Popup()->isVisible() && i < editor().Popup()->count(); ++i)
+            out << editor().Popup()->item(i)->text();
+        return out;
+    };
+    const struct {
+        const char* script;  // the caret on the blank line
+        const char* typed;
+        QStringList listed;  // the entries beginning with the typed word
+        const char* chosen;  // entered with Return
+        const char* line;    // the line afterwards
+    } cases[] = {
+        {"var totalg: Integer;\nprocedure P;\nvar totall: Integer;\nbegin\n\nend;\nbegin\nend.", "  x := to",
+         {"var totalg: Integer", "var totall: Integer"}, "var totall: Integer", "  x := totall"},
+        {"procedure P;\nvar total, tomato: Integer;\nbegin\n\nend;\nbegin\nend.", "  x := to",
+         {"var tomato: Integer", "var total: Integer"}, "var total: Integer", "  x := total"},
+        {"procedure P(done: Boolean);\nvar doing: Integer;\nbegin\n\nend;\nbegin\nend.", "  while not do",
+         {"var doing: Integer", "var done: Boolean"}, "var done: Boolean", "  while not done"},
+        {"procedure P;\nvar ifs, andy, orders: Integer;\nbegin\n\nend;\nbegin\nend.", "  if ifs > 0 then or",
+         {"var orders: Integer"}, "var orders: Integer", "  if ifs > 0 then orders"},
+        {"procedure P;\nvar until1, modx, caseNo: Integer;\nbegin\n\nend;\nbegin\nend.", "  repeat until1 := mod",
+         {"var modx: Integer"}, "var modx: Integer", "  repeat until1 := modx"},
+        {"procedure P;\nbegin\nend;\nvar withx, thenx: Integer;\nbegin\n\nend.", "  with",
+         {"var withx: Integer"}, "var withx: Integer", "  withx"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        setScript(QString::fromLatin1(c.script));
+        ASSERT_TRUE(scripter().CurrentScript());
+        const int row = int(QString::fromLatin1(c.script).split(u'\n').indexOf(QString()));
+        memo().SetCursor(0, row);
+        editor().setFocus();
+        QTest::keyClicks(&editor(), QString::fromLatin1(c.typed));
+        QTest::keyClick(&editor(), Qt::Key_Escape); // a list the pause may have opened
+        QTest::keyClick(&editor(), Qt::Key_Space, Qt::ControlModifier);
+        ASSERT_TRUE(editor().Popup()->isVisible());
+        const QString word = QString::fromLatin1(c.typed).section(u' ', -1);
+        const QStringList listed = entries().filter(QRegularExpression(QStringLiteral("^var ") + word));
+        EXPECT_EQ(listed, c.listed);
+        const int at = int(entries().indexOf(QString::fromLatin1(c.chosen)));
+        ASSERT_GE(at, 0);
+        editor().Popup()->setCurrentRow(at);
+        QTest::keyClick(&editor(), Qt::Key_Return);
+        EXPECT_FALSE(editor().Popup()->isVisible());
+        EXPECT_EQ(memo().Line(row), QString::fromLatin1(c.line));
+    }
+}
+
+// The parameter hint on Ctrl+Shift+Space: the code just after a comment
+// that closes on the caret line has it, a call typed in a comment that opens
+// on the caret line has none.
+TEST_F(MainWindowTest, TheParameterHintFollowsTheCodeJustAfterAComment)
+{
+    const struct {
+        const char* lines;  // the caret at the end of the last line
+        bool hint;
+    } cases[] = {
+        {"  { a note\n  }ShowMessage(", true},
+        {"  (* a note\n  *) ShowMessage(", true},
+        {"  x := 'a'+ShowMessage(", true},
+        {"  { a note\n  ShowMessage(", false},
+        {"  // ShowMessage(", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        setScript(QStringLiteral("var x;\nbegin\n%1\nend.").arg(QString::fromLatin1(c.lines)));
+        const int row = 2 + int(QString::fromLatin1(c.lines).count(u'\n'));
+        memo().SetCursor(int(memo().Line(row).size()), row);
+        editor().setFocus();
+        QTest::keyClick(&editor(), Qt::Key_Space, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(editor().HintWindow()->isVisible(), c.hint);
+        if (c.hint)
+            EXPECT_TRUE(editor().HintWindow()->text().contains(QLatin1String("Msg"))) << editor().HintWindow()->text().toStdString();
+        editor().HideHint();
+    }
 }
 
 // An author types on at the pace of the list opened by the pause after a

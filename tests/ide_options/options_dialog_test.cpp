@@ -7,14 +7,17 @@
 #include "domain/entities.h"
 #include "ide/import_window.h"
 #include "ide/options_dialog.h"
+#include "ide/select_item_window.h"
 #include "ide_support.h"
 #include "platform/rtl/datetime.h"
+#include "project/project.h"
 #include "sync/application.h"
 #include "sync/local_database.h"
 #include "sync/peer/peer_process.h"
 #include "sync/sync_support.h"
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -522,6 +525,90 @@ TEST_F(OptionsDialog, AFailingStageSaysWhyAndLeavesTheDatabaseAsItWas)
     EXPECT_EQ(dumpWithoutSettings(), before);
     EXPECT_EQ(FolderListing(home.dataFolder()), folder);
     EXPECT_EQ(memo().constLast(), QStringLiteral("Failed: Connection Failed: Internal Server Error"));
+}
+
+// A catalog answer that is no catalog archive (an empty answer with status
+// 200, an archive without the catalog's search index) fails the catalog
+// update with the archive's line instead of finishing it; the catalog of the
+// last run stays, and Select Item still lists its items.
+TEST_F(OptionsDialog, AnAnswerThatIsNoCatalogKeepsTheCatalogSelectItemLists)
+{
+    typeLogin(QStringLiteral("alice"), kPassword, portal.url());
+    connectAndWait();
+    ASSERT_TRUE(settings()->SyncState()->IsFirstSyncDone());
+    const QString catalog = FolderListing(home.dataFolder() + QStringLiteral("/CSV"));
+    const auto archive = [this] {
+        QFile zip(home.dataFolder() + QStringLiteral("/csv.zip"));
+        return zip.open(QIODevice::ReadOnly) ? zip.readAll() : QByteArray();
+    };
+    const QByteArray downloaded = archive();
+    ASSERT_FALSE(downloaded.isEmpty());
+    // The items Select Item lists from the catalog.
+    const auto listed = [] {
+        TProject project;
+        TFormSelectItem select;
+        select.project = &project;
+        int rows = -1;
+        QTimer::singleShot(0, &select, [&] {
+            rows = select.slFromCatalog->model()->rowCount();
+            select.reject();
+        });
+        select.Present();
+        return rows;
+    };
+    ASSERT_EQ(listed(), 2);
+    for (const char* kind : {"zip-cut:0", "zip-without:searchIndex.csv"}) {
+        SCOPED_TRACE(kind);
+        portal.setFaults(QStringLiteral(R"([{"call": "AreaItems/AreaItemsForUserAsZIP", "count": -1, "kind": "%1"}])")
+                             .arg(QLatin1String(kind))
+                             .toUtf8());
+        connectAndWait();
+        const QStringList lines = memo();
+        const QStringList run = lines.mid(lines.lastIndexOf(QStringLiteral("User: alice")));
+        // every try fails (each re-login's end says "finished"), and the
+        // run ends there
+        EXPECT_EQ(run.mid(run.size() - 2),
+                  (QStringList{QStringLiteral("Updating Catalog Items: Finally failed. Cannot ignore this error."),
+                               QStringLiteral("Failed: The catalog archive cannot be read")}))
+            << run.join(u'\n').toStdString();
+        EXPECT_FALSE(run.contains(QStringLiteral("Getting Logos...")));
+        EXPECT_EQ(FolderListing(home.dataFolder() + QStringLiteral("/CSV")), catalog);
+        EXPECT_EQ(archive(), downloaded);
+        EXPECT_EQ(listed(), 2);
+    }
+}
+
+// A number in an answer that is too long or out of range fails the run
+// with a line that names the member and the number (cut when long) and
+// says why; the data folder stays as it was (the stages before the failing
+// one store their rows anew).
+TEST_F(OptionsDialog, ANumberOutOfRangeIsToldByItsMember)
+{
+    typeLogin(QStringLiteral("alice"), kPassword, portal.url());
+    connectAndWait();
+    ASSERT_TRUE(settings()->SyncState()->IsFirstSyncDone());
+    const QString folder = FolderListing(home.dataFolder());
+    const std::string digits(10000, '9');
+    const struct {
+        const char* call;
+        std::string kind;
+        const char* line;
+    } cases[] = {
+        {"Programs/Program", "raw:TaxMaterial=" + digits,
+         "Failed: Unexpected answer from the server: TaxMaterial: 99999999999999999999... (10000 digits) is out of range"},
+        {"Programs/Program", "raw:TaxInstallation=-1e400",
+         "Failed: Unexpected answer from the server: TaxInstallation: -1e400 is out of range"},
+        {"Files/File", "raw:FileTypeIndex=2.5", "Failed: FileTypeIndex: 2.5 is not a whole number"},
+        {"Files/File", "raw:Areas.0.AreaCount=1e10", "Failed: AreaCount: 10000000000.0 is out of range"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        portal.setFaults(QByteArray::fromStdString(
+            nlohmann::json::array({{{"call", c.call}, {"count", -1}, {"kind", c.kind}}}).dump()));
+        connectAndWait();
+        EXPECT_EQ(memo().constLast(), QString::fromLatin1(c.line));
+        EXPECT_EQ(FolderListing(home.dataFolder()), folder);
+    }
 }
 
 TEST_F(OptionsDialog, ClosedMidRunTheRunFinishesIntoTheMemo)

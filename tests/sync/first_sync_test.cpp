@@ -283,14 +283,19 @@ TEST(FirstSync, ValueListFilesCatalogSwapAndSingleFile)
 // fits 64 bits, decided on the number's text; a value list of numbers
 // holds each as the run-time library writes it. Any other value (too
 // large, with a fraction, no number) fails the stage with a text naming
-// the class and the value as sent, and no file is written.
+// the class, the value as sent (cut when long) and why, and no file is
+// written; a number beyond a double refuses the whole answer, naming it.
 TEST(FirstSync, NumberValueListsHoldWhatThePortalSent)
 {
     struct Case {
         const char* column;   // the class's column: "IntegerValue" or "FloatValue"
         const char* value;    // the item's value as the answer writes it; nullptr: absent
         const char* line;     // the file's line; nullptr: refused
+        const char* why = nullptr;  // refused: why, after the value
+        const char* shown = nullptr;  // refused: the value as the text shows it, when not as written
+        const char* answer = nullptr; // the whole answer refused: the text
     };
+    static const std::string tenThousandDigits(10000, '9');
     const Case cases[] = {
         {"IntegerValue", "2147483648", "2147483648"},
         {"IntegerValue", "-2147483649", "-2147483649"},
@@ -300,29 +305,40 @@ TEST(FirstSync, NumberValueListsHoldWhatThePortalSent)
         {"IntegerValue", "-9.2233720368547758e18", "-9223372036854775800"},
         {"IntegerValue", "5.0", "5"},
         {"IntegerValue", "1e18", "1000000000000000000"},
-        {"IntegerValue", "250E-2", nullptr},
+        {"IntegerValue", "250E-2", nullptr, "is not a whole number"},
         {"IntegerValue", "null", "0"},
         {"IntegerValue", nullptr, "0"},
-        {"IntegerValue", "9223372036854775808", nullptr},
+        {"IntegerValue", "9223372036854775808", nullptr, "is out of range"},
         // 2^63 written as a decimal is past the range as well.
-        {"IntegerValue", "9.223372036854775808e18", nullptr},
-        {"IntegerValue", "9223372036854775808.0", nullptr},
-        {"IntegerValue", "-9223372036854775809", nullptr},
-        {"IntegerValue", "1.0000000000000001", nullptr},
-        {"IntegerValue", "1E300", nullptr},
-        {"IntegerValue", "-1E19", nullptr},
-        {"IntegerValue", "1.5", nullptr},
-        {"IntegerValue", "\"12\"", nullptr},
-        {"IntegerValue", "true", nullptr},
+        {"IntegerValue", "9.223372036854775808e18", nullptr, "is out of range"},
+        {"IntegerValue", "9223372036854775808.0", nullptr, "is out of range"},
+        {"IntegerValue", "-9223372036854775809", nullptr, "is out of range"},
+        {"IntegerValue", "1.0000000000000001", nullptr, "is not a whole number"},
+        {"IntegerValue", "1E300", nullptr, "is out of range"},
+        {"IntegerValue", "-1E19", nullptr, "is out of range"},
+        {"IntegerValue", "1.5", nullptr, "is not a whole number"},
+        {"IntegerValue", "\"12\"", nullptr, "is not a number"},
+        {"IntegerValue", "true", nullptr, "is not a number"},
+        // Longer numbers are shown cut; one beyond a double refuses the
+        // whole answer, naming its member.
+        {"IntegerValue", "1" "000000000000000000000000", nullptr, "is out of range"},
+        {"IntegerValue", "1000000000000000000000000000000000000000000000.0", nullptr, "is out of range",
+         "10000000000000000000... (47 digits)"},
+        {"IntegerValue", tenThousandDigits.c_str(), nullptr, nullptr, nullptr,
+         "Unexpected answer from the server: IntegerValue: 99999999999999999999... (10000 digits) is out of range"},
+        {"IntegerValue", "-1e400", nullptr, nullptr, nullptr,
+         "Unexpected answer from the server: IntegerValue: -1e400 is out of range"},
+        {"FloatValue", "1E400", nullptr, nullptr, nullptr,
+         "Unexpected answer from the server: FloatValue: 1E400 is out of range"},
         {"FloatValue", "2.5", "2.5"},
         {"FloatValue", "7", "7"},
         {"FloatValue", "-1E19", "-1E19"},
         {"FloatValue", "null", "0"},
         {"FloatValue", nullptr, "0"},
-        {"FloatValue", "\"2.5\"", nullptr},
-        {"FloatValue", "false", nullptr},
-        {"FloatValue", "{\"v\":1}", nullptr},
-        {"FloatValue", "[1.5]", nullptr},
+        {"FloatValue", "\"2.5\"", nullptr, "is not a number"},
+        {"FloatValue", "false", nullptr, "is not a number"},
+        {"FloatValue", "{\"v\":1}", nullptr, "is not a number"},
+        {"FloatValue", "[1.5]", nullptr, "is not a number"},
     };
     // The tests' portal with two more value lists, of whole numbers and of
     // numbers; their items are served as written.
@@ -366,10 +382,13 @@ TEST(FirstSync, NumberValueListsHoldWhatThePortalSent)
             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
             EXPECT_EQ(f.readAll(), QByteArray("7\r\n") + c.line + "\r\n");
         } else {
-            const QString text = QStringLiteral("Invalid %1 in value list %2: %3")
-                                     .arg(QLatin1String(c.column), classIdentifier, QLatin1String(c.value));
+            const QString text = c.answer ? QString::fromLatin1(c.answer)
+                                          : QStringLiteral("Invalid %1 in value list %2: %3 %4")
+                                                .arg(QLatin1String(c.column), classIdentifier,
+                                                     QLatin1String(c.shown ? c.shown : c.value), QLatin1String(c.why));
             EXPECT_FALSE(run.success);
-            EXPECT_TRUE(run.events.contains(QStringLiteral("progress UpdateValueLists %1 0").arg(text)))
+            // a refused answer is told with the stage's flag as it stood
+            EXPECT_TRUE(run.events.contains(QStringLiteral("progress UpdateValueLists %1 %2").arg(text, c.answer ? "1" : "0")))
                 << run.events.join(u'\n').toStdString();
             EXPECT_EQ(run.errorString, text);
             EXPECT_FALSE(f.exists());

@@ -192,6 +192,98 @@ TEST(SyncFaults, HostileArchivesAndNamesStayInsideTheDataFolder)
     EXPECT_EQ(canary.readAll(), QByteArray("untouched"));
 }
 
+// An answer that is no catalog archive is refused as an archive cut short
+// is: "The catalog archive cannot be read". An empty answer with status
+// 200, the archive cut at any other length, an archive without the search
+// index (or without any entry, or with a folder where the index goes), one
+// whose entry's data is damaged, and a text. The catalog stages, in the
+// first run and in later ones, fail with that text and record nothing: the
+// catalog folder, its archive and the database stay as they were, and a
+// first run leaves no catalog.
+TEST(SyncFaults, AnAnswerThatIsNoCatalogArchiveKeepsTheCatalog)
+{
+    const QString unreadable = QStringLiteral("The catalog archive cannot be read");
+    const QString call = QStringLiteral("AreaItems/AreaItemsForUserAsZIP");
+    TestPortal portal;
+    SyncHome home;
+    const QString data = home.dataFolder();
+    const std::vector<std::string> kinds = {"zip-cut:0", "zip-cut:1", "zip-cut:22", "zip-without:searchIndex.csv",
+                                            "zip-without:*", "zip-folder-index", "zip-damaged", "status:200"};
+    // The first run: nothing is downloaded, so no catalog is there after it.
+    {
+        auto engine = NewEngine(portal);
+        ASSERT_TRUE(RunEngine(*engine, {cdessConnect}).success);
+    }
+    for (const std::string& kind : kinds) {
+        SCOPED_TRACE("first run, " + kind);
+        const QString before = snapshot(home);
+        portal.setFaults(rule(call, kind, -1));
+        auto engine = NewEngine(portal);
+        engine->maxRetryCount = 0;
+        const RunRecord run = RunEngine(*engine, {cdessConnect, cdessGetAreaItems});
+        ASSERT_TRUE(run.done);
+        EXPECT_FALSE(run.success);
+        EXPECT_EQ(run.errorString, unreadable);
+        EXPECT_EQ(snapshot(home), before);
+        EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("/CSV")));
+        EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("/csv.zip")));
+    }
+    portal.setFaults("[]");
+    {
+        auto engine = NewEngine(portal);
+        ASSERT_TRUE(RunEngine(*engine, kFirstRun).success);
+    }
+    const qint64 size = QFileInfo(data + QStringLiteral("/csv.zip")).size();
+    ASSERT_GT(size, 100);
+    const QString catalog = FolderListing(data + QStringLiteral("/CSV"));
+    ASSERT_TRUE(catalog.contains(QLatin1String("searchIndex.csv "))) << catalog.toStdString();
+    // Later runs keep the catalog they have, whatever the answer.
+    std::vector<std::string> later = kinds;
+    for (qint64 cut : {qint64(2), qint64(4), qint64(30), size / 2, size - 22, size - 1})
+        later.push_back("zip-cut:" + std::to_string(cut));
+    for (const std::string& kind : later) {
+        for (TCDESyncStage stage : {cdessUpdateAreaItems, cdessGetAreaItems}) {
+            SCOPED_TRACE(StageName(stage).toStdString() + ", " + kind);
+            const QString before = snapshot(home);
+            portal.setFaults(rule(call, kind, -1));
+            auto engine = NewEngine(portal);
+            engine->maxRetryCount = 0;
+            const RunRecord run = RunEngine(*engine, {cdessConnect, stage});
+            ASSERT_TRUE(run.done);
+            EXPECT_FALSE(run.success);
+            EXPECT_EQ(run.errorString, unreadable);
+            EXPECT_EQ(run.endTexts.last(), unreadable);
+            EXPECT_EQ(snapshot(home), before);
+        }
+    }
+    // The whole archive, the control: it goes in.
+    portal.setFaults(rule(call, "zip-cut:" + std::to_string(size), -1));
+    auto engine = NewEngine(portal);
+    EXPECT_TRUE(RunEngine(*engine, {cdessConnect, cdessUpdateAreaItems}).success);
+    EXPECT_EQ(FolderListing(data + QStringLiteral("/CSV")), catalog);
+}
+
+// The catalog download itself, for the archive cut at every length short
+// of its whole: each is refused with the same text and leaves the catalog
+// as it was.
+TEST(SyncFaults, TheCatalogArchiveCutAtEveryLengthIsRefused)
+{
+    LoggedInSession logged;
+    const QString data = logged.home.dataFolder();
+    TCDEAreaItems areaItems(&logged.session);
+    QString error;
+    ASSERT_TRUE(areaItems.AreaItemsForUserAsZIP(0, error)) << error.toStdString();
+    const qint64 size = QFileInfo(data + QStringLiteral("/csv.zip")).size();
+    const QString before = FolderListing(data);
+    for (qint64 cut = 0; cut < size; ++cut) {
+        logged.portal.setFaults(rule(QStringLiteral("AreaItems/AreaItemsForUserAsZIP"),
+                                     "zip-cut:" + std::to_string(cut), -1));
+        EXPECT_FALSE(areaItems.AreaItemsForUserAsZIP(0, error)) << cut;
+        EXPECT_EQ(error, QStringLiteral("The catalog archive cannot be read")) << cut;
+        ASSERT_EQ(FolderListing(data), before) << cut;
+    }
+}
+
 TEST(SyncFaults, ServiceCallsReportEachFaultKind)
 {
     LoggedInSession logged;
@@ -433,6 +525,8 @@ TEST(SyncFaults, RefusedAnswersLeaveNoTraceAndTellWhy)
         R"({"photoNotes":[{"id":"{N1}","hash":"h","text":"t","photoPath":"mobile://photo1.jpg","isReadOnly":"yes"}],"textNotes":[]})";
     const QString address = portal.url().mid(int(strlen("http://")));
     const QString tooDeep = QStringLiteral("Unexpected answer from the server: JSON nesting deeper than 512 levels");
+    const QString unexpected = QStringLiteral("Unexpected answer from the server: ");
+    const std::string tenThousandDigits(10000, '9');
     const Row table[] = {
         {.name = "first sync, catalog fails", .stage = cdessGetAreaItems, .call = "AreaItems/AreaItemsForUserAsZIP",
          .kind = "status:500", .reason = QStringLiteral("Connection Failed: Internal Server Error"), .firstSync = true},
@@ -537,6 +631,48 @@ TEST(SyncFaults, RefusedAnswersLeaveNoTraceAndTellWhy)
         {.name = "class mappings nested 100,000 deep", .stage = cdessGetDefinitions,
          .call = "AreaItemTypes/MappingGroups", .kind = "nest:0.ClassMappings.0.Properties=100000",
          .reason = tooDeep},
+        // A number beyond what a double holds (too long, or too large
+        // either way) refuses the answer, naming its member and the number
+        // (cut when long); one the member's kind cannot take refuses the
+        // audit file, saying why.
+        {.name = "program number of 10,000 digits", .stage = cdessGetPrograms, .call = "Programs/Program",
+         .kind = "raw:TaxMaterial=" + tenThousandDigits,
+         .reason = unexpected + QStringLiteral("TaxMaterial: 99999999999999999999... (10000 digits) is out of range")},
+        {.name = "program number 1e400", .stage = cdessGetPrograms, .call = "Programs/Program",
+         .kind = "raw:TaxInstallation=1e400", .reason = unexpected + QStringLiteral("TaxInstallation: 1e400 is out of range")},
+        {.name = "program number -1E+400", .stage = cdessGetPrograms, .call = "Programs/Program",
+         .kind = "raw:TaxMaterial=-1E+400", .reason = unexpected + QStringLiteral("TaxMaterial: -1E+400 is out of range")},
+        {.name = "program list number of 10,000 digits, negative", .stage = cdessGetPrograms,
+         .call = "Programs/AssignedPrograms", .kind = "raw:0.id=-" + tenThousandDigits,
+         .reason = unexpected + QStringLiteral("id: -9999999999999999999... (10000 digits) is out of range")},
+        {.name = "class mapping number in an array", .stage = cdessGetDefinitions,
+         .call = "AreaItemTypes/MappingGroups", .kind = "raw:0.ClassMappings=[1, 2e999]",
+         .reason = unexpected + QStringLiteral("ClassMappings: 2e999 is out of range")},
+        {.name = "value list types number 1e400", .stage = cdessGetDefinitions, .call = "ValueListTypes",
+         .kind = "raw:0.DataType=1e400", .reason = unexpected + QStringLiteral("DataType: 1e400 is out of range")},
+        {.name = "profile number of 10,000 digits", .stage = cdessGetUser, .call = "Users/User",
+         .kind = "raw:zip=" + tenThousandDigits,
+         .reason = unexpected + QStringLiteral("zip: 99999999999999999999... (10000 digits) is out of range")},
+        {.name = "assigned files number 1e400", .stage = cdessGetFiles, .call = "Files/AssignedFiles",
+         .kind = "raw:0.fileInfo.size=1e400", .reason = unexpected + QStringLiteral("size: 1e400 is out of range")},
+        {.name = "audit file number of 10,000 digits", .stage = cdessGetFiles, .call = "Files/File",
+         .kind = "raw:Areas.0.Width=" + tenThousandDigits,
+         .reason = unexpected + QStringLiteral("Width: 99999999999999999999... (10000 digits) is out of range")},
+        {.name = "audit file whole number with a fraction", .stage = cdessGetFiles, .call = "Files/File",
+         .kind = "raw:FileTypeIndex=1.5", .reason = QStringLiteral("FileTypeIndex: 1.5 is not a whole number")},
+        {.name = "audit file whole number too large", .stage = cdessGetFiles, .call = "Files/File",
+         .kind = "raw:FileTypeIndex=3000000000", .reason = QStringLiteral("FileTypeIndex: 3000000000 is out of range")},
+        {.name = "audit file whole number too small", .stage = cdessGetFiles, .call = "Files/File",
+         .kind = "raw:Areas.0.AreaCount=-2147483649",
+         .reason = QStringLiteral("AreaCount: -2147483649 is out of range")},
+        {.name = "audit file whole number past 64 bits", .stage = cdessGetFiles, .call = "Files/File",
+         .kind = "raw:Areas.0.I1=99999999999999999999", .reason = QStringLiteral("I1: 1e+20 is out of range")},
+        {.name = "audit file whole number with an exponent", .stage = cdessGetFiles, .call = "Files/File",
+         .kind = "raw:Areas.0.I2=-5e12", .reason = QStringLiteral("I2: -5000000000000.0 is out of range")},
+        {.name = "login number of 10,000 digits", .stage = cdessConnect, .call = "Tokens/Token",
+         .kind = "raw:userID=" + tenThousandDigits,
+         .reason = unexpected + QStringLiteral("userID: 99999999999999999999... (10000 digits) is out of range"),
+         .firstSync = true},
     };
     bool synced = false;
     for (const Row& row : table) {

@@ -1,5 +1,7 @@
 #include "editor/model/lexer.h"
 
+#include <algorithm>
+
 bool TLexVocabulary::IsSymbol(QChar c) const
 {
     if (!SymbolsPrepared) {
@@ -80,7 +82,15 @@ inline bool startsAt(const QString& s, int pos, int end, const QString& what)
 class Scanner {
 public:
     Scanner(const TLexVocabulary& v, TStyle& st, const QString& t, std::vector<TLexSegment>* out)
-        : V(v), S(st), T(t), Out(out) {}
+        : V(v), S(st), T(t), Out(out),
+          noDelimiters(out && std::all_of(v.Symbols.begin(), v.Symbols.end(),
+                                          [](const TLexSymbols& s) { return s.Chars.isEmpty(); }))
+    {
+    }
+
+    // The text is the start of a line: a string that ends with its line
+    // is still open at the text's end, and so is a line comment.
+    bool linePrefix = false;
 
     void run()
     {
@@ -99,7 +109,7 @@ public:
                     runRange(a, a + len);
             }
         }
-        if (lineComment)
+        if (lineComment && !linePrefix)
             S.isComment -= 1; // a line comment ends with its line
     }
 
@@ -175,6 +185,8 @@ private:
     TStyle& S;
     const QString& T;
     std::vector<TLexSegment>* Out;
+    // no symbol characters at all: every position starts a word
+    const bool noDelimiters;
     int N = 0;
     int runEnd = -1;
     bool lineComment = false;
@@ -246,7 +258,7 @@ private:
         if (p > n)
             p = n;
         put(pos, p - pos);
-        if (S.EndBracket.isNull() || S.EndBracket == QLatin1Char(' ')) {
+        if (!linePrefix && (S.EndBracket.isNull() || S.EndBracket == QLatin1Char(' '))) {
             S.isBracket = false; // such a string ends with its line
             S.StartBracket = S.EndBracket = QChar();
         }
@@ -258,7 +270,7 @@ private:
         if (pos == 0 || pos == runEnd)
             return true; // after a number or a symbol a new word starts
         const QChar p = T[pos - 1];
-        return p == QLatin1Char(' ') || V.Symbols.empty() || V.IsSymbol(p);
+        return p == QLatin1Char(' ') || noDelimiters || V.IsSymbol(p);
     }
 
     int numberEnd(int pos) const
@@ -334,6 +346,11 @@ private:
                 if (k >= 0) {
                     S.iskeyWord = true;
                     S.index = k;
+                } else if (noDelimiters) {
+                    // the next position starts a word too: the digit of
+                    // "x1" is a number
+                    put(pos, 1);
+                    return pos + 1;
                 }
                 put(pos, e - pos);
                 return e;
@@ -350,6 +367,17 @@ TStyle ScanLineState(const TLexVocabulary& vocab, const TStyle& state, const QSt
 {
     TStyle s = state;
     Scanner sc(vocab, s, line, nullptr);
+    sc.run();
+    s.isnumber = s.iskeyWord = s.isdelimiter = s.isURL = s.isHighlight = false;
+    return s;
+}
+
+TStyle StateAtColumn(const TLexVocabulary& vocab, const TStyle& state, const QString& line, int x)
+{
+    TStyle s = state;
+    const QString before = line.left(std::max(x, 0));
+    Scanner sc(vocab, s, before, nullptr);
+    sc.linePrefix = true;
     sc.run();
     s.isnumber = s.iskeyWord = s.isdelimiter = s.isURL = s.isHighlight = false;
     return s;

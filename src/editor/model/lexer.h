@@ -75,6 +75,10 @@ struct TLexSegment {
 
 // The state at the start of the line after `line`, beginning in `state`.
 TStyle ScanLineState(const TLexVocabulary& vocab, const TStyle& state, const QString& line);
+// The state at column x of `line`, beginning in `state`: what the text
+// before x leaves open (a string, a comment, also a line comment, counted
+// in isComment) is open there.
+TStyle StateAtColumn(const TLexVocabulary& vocab, const TStyle& state, const QString& line, int x);
 // Cuts a line into segments (neighbouring runs of equal state merged) and
 // leaves the state at the line end in `state`.
 void TokenizeLine(const TLexVocabulary& vocab, TStyle& state, const QString& line,

@@ -501,6 +501,14 @@ public:
     void AutoCompleteTimerExpired();
     // The character at column x of line y lies in a comment or a string.
     bool InCommentOrString(int x, int y);
+    // The caret at column x of line y stands in a comment: the text before
+    // it on its line leaves one open (a comment closed before the caret, or
+    // opened after it, is no matter).
+    bool CaretInComment(int x, int y);
+    // The state line y begins in as code reads it: a comment goes on from
+    // the line above, a string left open there does not (a script's strings
+    // end with their line, however the styler colours the next one).
+    TStyle CodeLineStart(int y);
     virtual bool IsStartToken(QChar key) const { return AutoCompletion.StartToken.contains(key); }
     // A typed key that asks for the parameter hint at once (none here).
     virtual bool IsHintStartKey(QChar key) const { return false; }

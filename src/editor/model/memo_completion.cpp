@@ -97,6 +97,22 @@ bool TScrCustomMemo::InCommentOrString(int x, int y)
     return false;
 }
 
+TStyle TScrCustomMemo::CodeLineStart(int y)
+{
+    TStyle s = GetLineStyle(y);
+    s.isBracket = false;
+    s.StartBracket = s.EndBracket = QChar();
+    return s;
+}
+
+bool TScrCustomMemo::CaretInComment(int x, int y)
+{
+    const TLexVocabulary* v = Vocabulary();
+    if (!v || y < 0 || y >= LineCount())
+        return false;
+    return StateAtColumn(*v, CodeLineStart(y), Line(y), x).isComment > 0;
+}
+
 void TScrCustomMemo::AutoParameterHint()
 {
     if (m_keyDepth == 0 && AutoHintParameters == hpAuto && m_allowAutoHint && OnShowParameterHint)
@@ -184,8 +200,15 @@ int TScrCustomMemo::FindHintToken(const QString& s, int x, QString& token, int& 
         if (c == hp.HintCharEnd)
             return -1;
         if (c == hp.HintCharStart) {
+            // the routine's name, with the objects it is reached through
+            // ("VORN.GetProperty", "Items[1].Add"): a comment's or a
+            // string's end or an operator just before it is no part of it
+            auto inName = [&hp](QChar ch) {
+                return ch.isLetterOrNumber() || ch == QLatin1Char('_') || ch == hp.HintClassDelimiter
+                       || ch == QLatin1Char('[') || ch == QLatin1Char(']');
+            };
             int b = i;
-            while (b > 0 && s[b - 1] != QLatin1Char(' ') && s[b - 1] != hp.HintCharStart && s[b - 1] != hp.HintCharEnd)
+            while (b > 0 && inName(s[b - 1]))
                 --b;
             token = s.mid(b, i - b);
             return i;
@@ -200,10 +223,22 @@ bool TScrCustomMemo::UpdateParameterHint(QString& part1, QString& part2, QString
     part2.clear();
     part3.clear();
     active = 1;
-    if (!m_styler || !UseStyler || IsEmpty() || m_curY >= LineCount() || GetLineStyle(m_curY).isComment != 0)
+    // no hint in a comment, judged at the caret: the code after a comment
+    // that closes on the caret line has its hints
+    if (!m_styler || !UseStyler || IsEmpty() || m_curY >= LineCount() || CaretInComment(m_curX, m_curY))
         return false;
     const editor::THintParameter& hp = m_styler->HintParameter();
     QString line = Line(m_curY);
+    // what stands in a comment or a string is no code: its brackets and
+    // commas neither open, close nor count
+    std::vector<TLexSegment> segs;
+    TStyle start = CodeLineStart(m_curY);
+    if (const TLexVocabulary* v = Vocabulary())
+        TokenizeLine(*v, start, line, segs);
+    for (const TLexSegment& seg : segs)
+        if (seg.Style.isComment > 0 || seg.Style.isBracket)
+            for (int i = seg.Start; i < seg.Start + seg.Length && i < line.size(); ++i)
+                line[i] = QChar(0x1F);
     if (!m_caseSensitive)
         line = line.toUpper();
     QString token;

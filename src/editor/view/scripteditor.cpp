@@ -687,6 +687,16 @@ bool ScriptEditor::focusNextPrevChild(bool next)
 // ---------------------------------------------------------------- keys
 
 namespace {
+// A character typed with AltGr where it comes with Ctrl and Alt held (the
+// two keys AltGr stands for on some systems): a character like any other,
+// not a shortcut.
+bool altGrCharacter(const QKeyEvent* e)
+{
+    const Qt::KeyboardModifiers both = Qt::ControlModifier | Qt::AltModifier;
+    const QString t = e->text();
+    return (e->modifiers() & both) == both && !t.isEmpty() && QChar::isPrint(t.toUcs4().value(0));
+}
+
 int vkOf(int qtKey)
 {
     switch (qtKey) {
@@ -738,7 +748,9 @@ void ScriptEditor::keyPressEvent(QKeyEvent* e)
     try {
         if (m_popup->isVisible() && handlePopupKey(e))
             return;
-        const Qt::KeyboardModifiers mods = e->modifiers();
+        Qt::KeyboardModifiers mods = e->modifiers();
+        if (altGrCharacter(e))
+            mods &= ~(Qt::ControlModifier | Qt::AltModifier);
         TShiftState shift = 0;
         if (mods & Qt::ShiftModifier)
             shift |= ssShift;
@@ -969,6 +981,18 @@ bool ScriptEditor::handlePopupKey(QKeyEvent* e)
     const int rowHeight = std::max(1, m_popup->sizeHintForRow(0));
     const int rows = std::max(1, m_popup->viewport()->height() / rowHeight - 1);
     int row = m_popup->currentRow();
+    // a character typed on: an accept character accepts (without brackets)
+    // and is typed; one that cannot continue the name cancels, and is typed;
+    // a name's character is typed and filters the list
+    auto typedOn = [this](QChar c) {
+        if (m_memo->IsCompletionAcceptChar(c))
+            acceptCompletion(false);
+        else if (!m_memo->IsCompletionChar(c))
+            CancelCompletion();
+        return false;
+    };
+    if (altGrCharacter(e))
+        return typedOn(e->text()[0]);
     switch (e->key()) {
     case Qt::Key_Up: row = std::max(0, row - 1); break;
     case Qt::Key_Down: row = std::min(m_popup->count() - 1, row + 1); break;
@@ -1011,8 +1035,6 @@ bool ScriptEditor::handlePopupKey(QKeyEvent* e)
         CancelCompletion();
         return false;
     default: {
-        // an accept character accepts (without brackets) and is typed; any
-        // other that cannot continue the name cancels, and is typed
         const QString t = e->text();
         const bool modifierKey = e->key() == Qt::Key_Control || e->key() == Qt::Key_Shift ||
                                  e->key() == Qt::Key_Alt || e->key() == Qt::Key_Meta || e->key() == Qt::Key_AltGr;
@@ -1023,12 +1045,8 @@ bool ScriptEditor::handlePopupKey(QKeyEvent* e)
             CancelCompletion();
             return false;
         }
-        if (!t.isEmpty() && t[0].isPrint() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-            if (m_memo->IsCompletionAcceptChar(t[0]))
-                acceptCompletion(false);
-            else if (!m_memo->IsCompletionChar(t[0]))
-                CancelCompletion();
-        }
+        if (!t.isEmpty() && t[0].isPrint() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            return typedOn(t[0]);
         return false;
     }
     }

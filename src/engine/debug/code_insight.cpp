@@ -199,14 +199,21 @@ bool TScripterCodeInsight::GetParameterHintInfo(int inputPos, QString& token, in
 // ---------------------------------------------------------------------------
 // Building the list
 
-TatScript* TScripterCodeInsight::compiledScript(const QString& token, int inputPos)
+TatScript* TScripterCodeInsight::compiledScript(int inputPos)
 {
     TatCustomScripter* scripter = FIntScript ? FIntScript->Scripter() : nullptr;
     if (!FIntScript || FAvoidRecompilation || (scripter && scripter->Running()) || !scripter)
         return FIntScript;
     QString text = FText;
-    if (token.endsWith(u'.') && inputPos >= 2 && inputPos - 2 < text.size())
-        text.remove(inputPos - 2, 1);   // the dot just typed
+    // The word being typed at the caret is left out of the compile (blanked,
+    // so every position stays): the scan needs only the declarations, and a
+    // word that is still a reserved one ("to" of "total", "do" of "dot")
+    // would end the block that holds them.
+    int from = std::min(inputPos - 1, int(text.size()));
+    while (from > 0 && FRefactor->IsIdentifierChar(text[from - 1]))
+        --from;
+    for (int i = from; i < inputPos - 1 && i < text.size(); ++i)
+        text[i] = u' ';
     if (!FOwnScript) {
         TatScriptClass scriptClass = scripter->ScriptClass();
         if (!scriptClass)
@@ -332,7 +339,7 @@ TCodeCompletionList TScripterCodeInsight::build(const QString& token, bool exact
 {
     defaultIndex = -1;
     TCodeCompletionList list;
-    TatScript* s = compiledScript(token, inputPos);
+    TatScript* s = compiledScript(inputPos);
     if (!s)
         return list;
     TatCustomScripter* scripter = s->Scripter();

@@ -87,7 +87,7 @@ public:
 
 private:
     TCodeCompletionList build(const QString& token, bool exact, int inputPos, int& defaultIndex);
-    TatScript* compiledScript(const QString& token, int inputPos);
+    TatScript* compiledScript(int inputPos);
     bool blankFaultyLines(QStringList& lines, const QString& text, int inputPos, int errorPos);
     const TatRoutineInfo* currentRoutine(const TatScript* s, int inputPos) const;
     TatClass* firstClass(const TatScript* s, const TatRoutineInfo* routine, const QString& name) const;
