@@ -1,0 +1,249 @@
+// Element runs: the pushes of one or two indexes (each a local, a global
+// or an Integer constant) and the read or the store of an element of a
+// variable's array at them, as one handler. The plain records they stand
+// for:
+//   push i [, push j], inPushIdxVar | inPushGlobalIdxVar         (hElement, hElementLent)
+//   push i [, push j], inStoreIdxVar | inStoreIdxVarRef | inStoreGlobalIdxVar
+//                                                                (hElementStore)
+// An element of a typed array is read and written in the array's own width
+// (arrayElement, storeIntoElementAt). Also the binder's look for them
+// (elementAccess) and for the element reads that a comparison or + - * /
+// alone reads, pushed as references to the elements (lentReads).
+#include "engine/vm/fused_internal.h"
+
+namespace {
+
+// The indexes and the array of an element run (see hElement): false where
+// the plain records are to run instead.
+struct ElementPlace {
+    uint16_t t0, t1 = 0;
+    uint64_t b0, b1 = 0;
+    bool two;
+    Variant* array;
+};
+
+[[gnu::always_inline]] inline bool elementPlace(M& m, const R& r, ElementPlace& p)
+{
+    Variant* const stack = H::slotsOf(m);
+    const int base = H::stackBase(m);
+    const uint32_t flags = uint32_t(r.vInteger1);
+    if (flags & kIndexConst) {
+        p.t0 = varInt64;
+        p.b0 = r.valueUInt64;
+    } else if (!slotValue(stack, int(int16_t(uint16_t(flags))) + (flags & kLeftLocal ? base : 0), p.t0, p.b0)) {
+        return false;
+    }
+    p.two = (flags & kTwoIndexes) != 0;
+    if (!p.two) {
+    } else if (flags & kRightIndexConst) {
+        p.t1 = varInt64;
+        p.b1 = uint64_t(r.vSave2);
+    } else if (!slotValue(stack, int(r.vSmallInt) + (flags & kRightLocal ? base : 0), p.t1, p.b1)) {
+        return false;
+    }
+    const int a = (flags & kStoreLocal ? base : 0) + int(reinterpret_cast<intptr_t>(r.vPointer));
+    if (unsigned(a) >= unsigned(M::StackSize))
+        return false;
+    p.array = stack + a;
+    if (p.array->isByRef())
+        p.array = p.array->refTarget();
+    return true;
+}
+
+// The end of an element push of a value that owns something (or over one):
+// a copy, or for a lent push a reference to the element.
+[[gnu::noinline]] R* pushManaged(M& m, R& r, Variant& dst, const Variant& element)
+{
+    if ((uint32_t(r.vInteger1) & kLent) && !dst.managed()) {
+        dst.setPlain(varByRef | varVariant, reinterpret_cast<uintptr_t>(&element));
+        H::setStackTop(m, H::stackTopOf(m) + 1);
+        return goOn(m, r);
+    }
+    // (A text, an element of a text array: its holder taken.)
+    if (!dst.managed() && VariantAccess::isString(element)) [[likely]] {
+        VariantAccess::addHolder(element);
+        fastvalue::copyBits(dst, element);
+        H::setStackTop(m, H::stackTopOf(m) + 1);
+        return goOn(m, r);
+    }
+    fastvalue::copy(dst, element);
+    H::setStackTop(m, H::stackTopOf(m) + 1);
+    return goOn(m, r);
+}
+
+} // namespace
+
+// An element push: the pushes of one or two indexes (each from a slot or a
+// constant: the left and right operands of Shape, with kIndexConst,
+// kRightIndexConst and kTwoIndexes) and the push of the element of a
+// variable's array at them (vPointer the slot, kStoreLocal for a local).
+// Anything arrayElement does not take, and debugging, run the head record
+// alone. Lent (kLent, hElementLent): an element that owns something pushed
+// as a reference to it.
+template<bool Lent>
+[[gnu::always_inline]] inline R* H::elementRun(M& m, R& r)
+{
+    if (m.FDebugFlags) [[unlikely]]
+        return runHead(m, r);
+    const int top = m.FStackTop;
+    if (top + 2 > m.FStackUsed) [[unlikely]]   // the plain records push up to three values
+        return runHead(m, r);
+    ElementPlace p;
+    if (!elementPlace(m, r, p)) [[unlikely]]
+        return runHead(m, r);
+    const ElementAt read = p.two ? arrayElement(*p.array, false, p.t0, p.b0, p.t1, p.b1)
+                                 : arrayElement(*p.array, false, p.t0, p.b0);
+    Variant& dst = m.FProcStack[top];
+    if (!read.at) [[unlikely]] {
+        if (p.two || !textCharacter(*p.array, p.t0, p.b0, dst))
+            return runHead(m, r);
+        m.FStackTop = top + 1;
+        return goOn(m, r);
+    }
+    uint16_t vt;
+    uint64_t bits;
+    if (read.width) {
+        vt = read.kind;
+        bits = read.bits();
+        if (dst.managed()) [[unlikely]] {
+            Variant value;
+            value.setPlain(vt, bits);
+            return pushManaged(m, r, dst, value);   // (not lent: a copy)
+        }
+    } else {
+        const Variant* element = read.variant();
+        if (element->managed() || dst.managed()) [[unlikely]] {
+            if (!Lent || dst.managed())
+                return pushManaged(m, r, dst, *element);
+            dst.setPlain(varByRef | varVariant, reinterpret_cast<uintptr_t>(element));
+            m.FStackTop = top + 1;
+            return goOn(m, r);
+        }
+        if constexpr (!Lent) {
+            fastvalue::copyBits(dst, *element);
+            m.FStackTop = top + 1;
+            return goOn(m, r);
+        }
+        vt = element->vt();
+        bits = element->rawUInt64();
+    }
+    if constexpr (Lent) {
+        // An element of a typed array of a narrower kind goes to the
+        // operator as the number it counts as there (widenedNumber): the
+        // same results and result types, on the operators' plain paths. A
+        // Boolean only for + - * / (a comparison with a text reads the
+        // text as a Boolean). Not a Single: its error texts name it (a
+        // Single past the range of Currency), where a Double would be named.
+        constexpr uint32_t kWidened = 1u << varSmallint | 1u << varShortInt | 1u << varByte | 1u << varWord
+                                      | 1u << varLongWord | 1u << varBoolean;
+        if (read.kind != varVariant && vt < 32 && (kWidened >> vt & 1)
+            && (vt != varBoolean || (uint32_t(r.vInteger1) & kLentArith)))
+            widenedNumber(vt, bits);
+    }
+    dst.setPlain(vt, bits);
+    m.FStackTop = top + 1;
+    return goOn(m, r);
+}
+
+R* H::hElement(M& m, R& r) { return elementRun<false>(m, r); }
+R* H::hElementLent(M& m, R& r) { return elementRun<true>(m, r); }
+
+// An element store: the pushes of the indexes and the store of the value
+// below them into the element, in place (see hElement).
+R* H::hElementStore(M& m, R& r)
+{
+    if (m.FDebugFlags) [[unlikely]]
+        return runHead(m, r);
+    const int top = m.FStackTop;
+    if (top < 1 || top + 2 > m.FStackUsed) [[unlikely]]
+        return runHead(m, r);
+    Variant& value = m.FProcStack[top - 1];
+    ElementPlace p;
+    if (value.isByRef() || !elementPlace(m, r, p)) [[unlikely]]
+        return runHead(m, r);
+    const ElementAt element = p.two ? arrayElement(*p.array, true, p.t0, p.b0, p.t1, p.b1)
+                                    : arrayElement(*p.array, true, p.t0, p.b0);
+    if (!element.at || !storeIntoElementAt(element, value)) [[unlikely]]
+        return runHead(m, r);
+    m.FStackTop = top - 1;
+    return goOn(m, r);
+}
+
+namespace fused {
+int elementAccess(const TRecordTable& table, const std::vector<bool>& leader, size_t i)
+{
+    auto indexPush = [](const R* r) {
+        return r->OpCode == inPushVar || r->OpCode == inPushGlobalVar || (r->OpCode == inPushInteger && !r->vByte);
+    };
+    auto access = [](const R* r) {
+        switch (r->OpCode) {
+        case inPushIdxVar: case inPushGlobalIdxVar: case inStoreIdxVar: case inStoreIdxVarRef:
+        case inStoreGlobalIdxVar:
+            return true;
+        default:
+            return false;
+        }
+    };
+    const size_t n = table.size();
+    if (!indexPush(table[i]) || i + 1 >= n || leader[i + 1])
+        return 0;
+    if (access(table[i + 1]) && table[i + 1]->vByte == 1)
+        return 1;
+    if (indexPush(table[i + 1]) && i + 2 < n && !leader[i + 2] && access(table[i + 2]) && table[i + 2]->vByte == 2)
+        return 2;
+    return 0;
+}
+
+LentReads lentReads(const TRecordTable& table, const std::vector<bool>& leader)
+{
+    const size_t n = table.size();
+    LentReads out{std::vector<bool>(n, false), std::vector<bool>(n, false), {}};
+    constexpr size_t Reach = 16;   // records looked at after the read
+    std::vector<std::pair<size_t, uint32_t>> guards;
+    for (size_t i = 0; i < n; ++i) {
+        const R& read = *table[i];
+        if (read.OpCode != inPushIdxVar && read.OpCode != inPushGlobalIdxVar)
+            continue;
+        size_t depth = 1;   // values from the element's up
+        guards.clear();
+        for (size_t k = i + 1; k < n && k <= i + Reach && !leader[k]; ++k) {
+            const R& r = *table[k];
+            const TInstruction op = r.OpCode;
+            if (isPush(op) || op == inPushConst) {
+                ++depth;
+            } else if (op == read.OpCode && r.vInteger == read.vInteger && r.vByte >= 1 && depth > r.vByte) {
+                depth -= size_t(r.vByte) - 1;
+            } else if ((op == inPushIdxVar || op == inPushGlobalIdxVar) && r.vByte >= 1 && depth > r.vByte
+                       && depth <= 32) {
+                guards.emplace_back(k, uint32_t(1) << (depth - 1));   // (the element's slot: top - depth)
+                depth -= size_t(r.vByte) - 1;
+            } else if (isCompareOp(op) && r.vByte != kForTest && depth <= 2) {
+                out.lent[i] = true;   // the element is one of the compared values
+                break;
+            } else if (isArith(op) && r.vByte != kForStepAdd && depth <= 2) {
+                out.lent[i] = true;   // the element is an operand
+                out.arith[i] = true;
+                break;
+            } else if (isFusedOp(op) && depth >= 3) {
+                --depth;
+            } else if ((op == inOperNeg || op == inOperNot) && depth >= 2) {
+            } else {
+                break;
+            }
+        }
+        if (out.lent[i])
+            out.guards.insert(out.guards.end(), guards.begin(), guards.end());
+    }
+    // By read, their bits joined.
+    std::sort(out.guards.begin(), out.guards.end());
+    size_t kept = 0;
+    for (const auto& [k, bit] : out.guards) {
+        if (kept && out.guards[kept - 1].first == k)
+            out.guards[kept - 1].second |= bit;
+        else
+            out.guards[kept++] = {k, bit};
+    }
+    out.guards.resize(kept);
+    return out;
+}
+} // namespace fused
