@@ -327,14 +327,17 @@ const char* optionValue(int argc, char** argv, int& i, const char* name)
 } // namespace
 
 // Basic scripts too:
-//   scriptrun [--language pascal|basic] [--max-records N] [--no-fast-paths | --fast-paths on|off] FILE
+//   scriptrun [--language pascal|basic] [--max-records N] [--no-fast-paths | --fast-paths on|off]
+//             [--count-fast-paths] FILE
 // (each option also as --name=value). Without --language the file's extension decides: .bas and .vbs are Basic,
 // anything else Pascal. With --max-records the run halts after N records
 // and fails (exit status 1): a script that never ends fails at once. Every
 // record then runs on its own, none as part of a fused expression.
 // --no-fast-paths (--fast-paths off) runs the script on the plain records
 // alone, as VORN_FAST_PATHS=0 does (engine/vm/fast_paths.h); --fast-paths on
-// takes them whatever the environment says.
+// takes them whatever the environment says. --count-fast-paths prints, as
+// the last line on standard error when the process ends, the records bound
+// to a fast path ("Fast-path records: N"; 0 when they were off).
 int main(int argc, char** argv)
 {
     const char* language = nullptr;
@@ -348,6 +351,9 @@ int main(int argc, char** argv)
             usage = (maxRecords = std::atoll(value)) <= 0;
         else if (std::strcmp(argv[i], "--no-fast-paths") == 0)
             SetFastPaths(false);
+        else if (std::strcmp(argv[i], "--count-fast-paths") == 0)
+            // (at every exit, also one after an error)
+            std::atexit([] { std::fprintf(stderr, "Fast-path records: %lld\n", FastPathRecords()); });
         else if (const char* value = optionValue(argc, argv, i, "--fast-paths")) {
             const bool on = std::strcmp(value, "on") == 0, off = std::strcmp(value, "off") == 0;
             usage = !on && !off;
@@ -365,7 +371,7 @@ int main(int argc, char** argv)
         basic = std::strcmp(language, "basic") == 0;
     if (usage || !file || (language && !basic && std::strcmp(language, "pascal") != 0)) {
         std::fprintf(stderr, "usage: scriptrun [--language pascal|basic] [--max-records N] "
-                             "[--no-fast-paths | --fast-paths on|off] FILE\n");
+                             "[--no-fast-paths | --fast-paths on|off] [--count-fast-paths] FILE\n");
         return 2;
     }
     QStringList lines;

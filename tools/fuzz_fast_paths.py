@@ -622,11 +622,22 @@ def outcome_key(fast, plain):
     return "difference at " + where if where else ""
 
 
+class SwitchRefused(Exception):
+    """The runs without the fast paths took them: nothing can be compared."""
+
+
+def both(runner, path, **kwargs):
+    fast, plain = both_ways.both(runner, path, **kwargs)
+    refused = both_ways.switch_failure(fast, plain)
+    if refused:
+        raise SwitchRefused(refused)
+    return fast, plain
+
+
 def check(runner, script, path, cpu_seconds, wall_seconds):
     with open(path, "w") as f:
         f.write(script.text())
-    fast, plain = both_ways.both(runner, path, cpu_seconds=cpu_seconds, wall_seconds=wall_seconds,
-                                 cwd=os.path.dirname(path))
+    fast, plain = both(runner, path, cpu_seconds=cpu_seconds, wall_seconds=wall_seconds, cwd=os.path.dirname(path))
     return outcome_key(fast, plain), fast, plain
 
 
@@ -677,8 +688,7 @@ def reduce_text(runner, text, path, key, cpu_seconds, wall_seconds):
     def fails(lines):
         with open(path, "w") as f:
             f.write("\n".join(lines) + "\n")
-        fast, plain = both_ways.both(runner, path, cpu_seconds=cpu_seconds, wall_seconds=wall_seconds,
-                                     cwd=os.path.dirname(path))
+        fast, plain = both(runner, path, cpu_seconds=cpu_seconds, wall_seconds=wall_seconds, cwd=os.path.dirname(path))
         return outcome_key(fast, plain) == key
     lines = text.rstrip("\n").split("\n")
     size = 32
@@ -697,6 +707,14 @@ def reduce_text(runner, text, path, key, cpu_seconds, wall_seconds):
 
 
 def main():
+    try:
+        return run()
+    except SwitchRefused as e:
+        print("not compared: %s" % e)
+        return 2
+
+
+def run():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--runner")
     ap.add_argument("--seed", type=int, default=1)
@@ -718,15 +736,13 @@ def main():
                 text = f.read()
             with open(path, "w") as f:
                 f.write(text)
-            fast, plain = both_ways.both(runner, path, cpu_seconds=args.cpu_seconds, wall_seconds=args.wall_seconds,
-                                         cwd=work)
+            fast, plain = both(runner, path, cpu_seconds=args.cpu_seconds, wall_seconds=args.wall_seconds, cwd=work)
             key = outcome_key(fast, plain)
             if not key:
                 print("both ways the same")
                 return 0
             text = reduce_text(runner, text, path, key, args.cpu_seconds, args.wall_seconds)
-            fast, plain = both_ways.both(runner, path, cpu_seconds=args.cpu_seconds, wall_seconds=args.wall_seconds,
-                                         cwd=work)
+            fast, plain = both(runner, path, cpu_seconds=args.cpu_seconds, wall_seconds=args.wall_seconds, cwd=work)
             sys.stdout.write(text)
             print(both_ways.difference(fast, plain))
         return 1
@@ -745,6 +761,7 @@ def main():
     findings = []
     done = 0
     long_runs = 0
+    taken = 0
     with tempfile.TemporaryDirectory(prefix="fuzz_fast_paths_") as work:
         def one(n, script):
             path = os.path.join(work, "case%d.pas" % n)
@@ -755,8 +772,7 @@ def main():
                 bound = min(args.cpu_seconds, max(2.0, 20 * max(fast.cpu, plain.cpu)))
                 reduce(runner, script, path, key, bound, args.wall_seconds)
                 text = reduce_text(runner, script.text(), path, key, bound, args.wall_seconds)
-                fast, plain = both_ways.both(runner, path, cpu_seconds=args.cpu_seconds,
-                                             wall_seconds=args.wall_seconds, cwd=work)
+                fast, plain = both(runner, path, cpu_seconds=args.cpu_seconds, wall_seconds=args.wall_seconds, cwd=work)
             return key, fast, plain, text
 
         with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
@@ -775,6 +791,7 @@ def main():
                     number, script = pending.pop(future)
                     key, fast, plain, text = future.result()
                     done += 1
+                    taken += fast.fast_records or 0
                     long_runs += bounded(fast) and bounded(plain)
                     if not key:
                         continue
@@ -792,6 +809,8 @@ def main():
                     else:
                         print(text)
                     sys.stdout.flush()
+    if done and not taken:
+        raise SwitchRefused("no script bound a record to a fast path with them on: both ways were the plain records")
     print("seed %d: %d scripts in %.0f s (%d past their bounds both ways), %s"
           % (args.seed, done, time.monotonic() - start, long_runs,
              "%d findings" % len(findings) if findings else "both ways the same"))
