@@ -18,6 +18,7 @@
 #include "engine/errors.h"
 #include "engine/vm/fast_paths.h"
 #include "engine/vm/machine.h"
+#include "engine/host/library.h"
 #include "engine/host/registry.h"
 #include "engine/scripter.h"
 #include "engine/values.h"
@@ -324,6 +325,32 @@ const char* optionValue(int argc, char** argv, int& i, const char* name)
     return nullptr;
 }
 
+// The lines of the script file, split as a string list splits a text (at
+// CR LF, CR or LF; a break at the very end adds no line), each a view into
+// the text read once, which stays for the life of the process: a line costs
+// no memory block of its own, only its place in the list (a compile's peak
+// holds every line). A line changed later is copied then, as any text is.
+QStringList linesInPlace(const QString& path)
+{
+    const QString* text = new QString(ReadSourceText(path));   // (never freed: the lines point into it)
+    QStringList lines;
+    const QChar* const at = text->constData();
+    const qsizetype n = text->size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = at[i];
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            lines.append(QString::fromRawData(at + start, i - start));
+            if (c == QLatin1Char('\r') && i + 1 < n && at[i + 1] == QLatin1Char('\n'))
+                ++i;
+            start = i + 1;
+        }
+    }
+    if (start < n)
+        lines.append(QString::fromRawData(at + start, n - start));
+    return lines;
+}
+
 } // namespace
 
 // Basic scripts too:
@@ -376,7 +403,7 @@ int main(int argc, char** argv)
     }
     QStringList lines;
     try {
-        lines = ReadSourceLines(path);
+        lines = linesInPlace(path);
     } catch (const Exception& e) {
         return fail(e.message());
     }
