@@ -325,6 +325,9 @@ const char* optionValue(int argc, char** argv, int& i, const char* name)
     return nullptr;
 }
 
+// The text of the script file (never freed: its lines point into it).
+const QString* gScriptText = nullptr;
+
 // The lines of the script file, split as a string list splits a text (at
 // CR LF, CR or LF; a break at the very end adds no line), each a view into
 // the text read once, which stays for the life of the process: a line costs
@@ -332,7 +335,7 @@ const char* optionValue(int argc, char** argv, int& i, const char* name)
 // holds every line). A line changed later is copied then, as any text is.
 QStringList linesInPlace(const QString& path)
 {
-    const QString* text = new QString(ReadSourceText(path));   // (never freed: the lines point into it)
+    const QString* text = gScriptText = new QString(ReadSourceText(path));
     QStringList lines;
     const QChar* const at = text->constData();
     const qsizetype n = text->size();
