@@ -597,8 +597,9 @@ class Generator:
         e, f = self.edge_name(c), self.edge_name(c)
         kind = self.rng.choice([2, 3, 4, 5, 6, 7, 11, 16, 17, 18, 19, 20, 21, 12])
         width = {2: 2, 3: 4, 4: 4, 5: 8, 6: 8, 7: 8, 11: 2, 16: 1, 17: 1, 18: 2, 19: 4, 20: 8, 21: 8, 12: 16}[kind]
-        # large: over 64 KB (a block the thread keeps); small: the heap's
-        n = self.rng.choice([70000 // width + 7, 9, 31])
+        # large: over 64 KB (a block the thread keeps; of the wider kinds, so
+        # that the loops stay short); small: the heap's
+        n = self.rng.choice([65600 // width + 7 if width >= 4 else 65, 9, 31])
         v = {11: "True", 4: "-1.5", 5: "-1.5", 6: "-1.5", 7: "-1.5", 12: "'x'"}.get(kind, "-1" if kind in (2, 3, 16, 20)
                                                                                      else "1")
         x = self.rng.choice(c.scalars)
