@@ -13,6 +13,21 @@ event again (without end, or a few times), sets its var arguments, and uses
 what it freed. Some cases raise the event from a timer while the form is
 shown modally, so that Qt's own event handling runs around the handler.
 
+With --kind focus, each case is a form with two panels, a control on each
+and an edit beside them, whose OnEnter and OnExit (of the controls and of
+the panels) free, hide, disable or move (give another parent) the control
+left, the one entered or their panels, move the focus again or show
+another form modally; a timer of the modal form moves the focus (SetFocus,
+ActiveControl) through them. With --kind keys (on a display with a window
+manager: run it under tests/ide_window_manager/run_with_openbox.sh, with
+xdotool installed), the same forms, or forms where nothing takes the focus
+(no control, a label and a disabled button, hidden controls), are shown
+modally, beside a form shown from the modal one (modeless) or from an
+OnExit (modally), and the dialog keys (Tab, Shift+Tab, Return, Escape, the
+arrows, Ctrl+Tab ...) are typed as the user's keyboard types them, to
+whichever window the window manager made active; the script ends once the
+keys are typed.
+
 A case may end normally or with a run-time error: both are fine. A signal,
 a sanitizer report, a run that takes more than --cpu-seconds of processor
 time, or an error the runner does not report as a script's error (its
@@ -25,6 +40,7 @@ is.
     fuzz_form_events.py --runner build/bin/scriptrun [--seed N] [--cases N]
                         [--seconds S] [--cpu-seconds T] [--jobs J]
                         [--stack-kb KB] [--save DIR] [--list]
+                        [--kind events|focus|keys]
 
 --stack-kb runs the runner with that native stack (as ulimit -s does).
 --valgrind runs the runner under valgrind's memcheck, which also sees Qt's
@@ -423,6 +439,149 @@ FILE_CONTROLS = [
 ]
 
 
+# --- The focus tracker's axes (--kind focus, --kind keys)
+
+# What an OnEnter or OnExit does: the control left (A), the one the focus
+# goes to (B), their panels (PA, PB), the edit beside them (E), the form,
+# another form; Sender is the control whose event runs.
+FOCUS_ACTIONS = [
+    "B.Free;", "A.Free;", "PA.Free;", "PB.Free;", "Sender.Free;", "Sender.Parent.Free;",
+    "B.Parent := Self;", "B.Parent := PA;", "A.Parent := PB;", "A.Parent := Self;", "B.Parent := nil;",
+    "PB.Parent := PA;", "Sender.Parent := Self;", "E.Parent := PB;",
+    "B.Visible := False;", "PB.Visible := False;", "A.Visible := False;", "Sender.Visible := False;",
+    "B.Enabled := False;", "PB.Enabled := False;", "A.Enabled := False;", "PA.Enabled := False;",
+    "B.SetFocus;", "A.SetFocus;", "E.SetFocus;", "ActiveControl := B;", "ActiveControl := nil;",
+    "E.SetFocus; B.SetFocus;", "PA.Visible := False; PA.Visible := True;",
+    "Self.Free;", "Self.Release;", "Self.Close;", "Self.Hide;", "Other.ShowModal;", "Other.Show;",
+    "Other.Free;", "B.Parent := Other;", "Sender.Tag := Sender.Tag + 1;",
+]
+FOCUS_MOVES = ["B.SetFocus", "A.SetFocus", "ActiveControl := B", "ActiveControl := A", "E.SetFocus",
+               "PB.SetFocus", "B.SetFocus; A.SetFocus", "ActiveControl := nil; B.SetFocus"]
+# Controls that take the focus (a and b), and the containers they lie on.
+FOCUS_CONTROLS = ["TEdit", "TButton", "TMemo", "TListBox", "TComboBox", "TCheckBox", "TStringGrid", "TTreeView",
+                  "TMaskEdit", "TSpinEdit", "TRadioButton", "TTrackBar"]
+FOCUS_CONTAINERS = ["TPanel", "TGroupBox", "TScrollBox", "TPanel"]
+# What a form where nothing takes the focus holds.
+NOTHING_FOCUSABLE = [
+    "",
+    "a := TLabel.Create(f); a.Parent := f; a.Caption := 'Working...'; "
+    "b := TButton.Create(f); b.Parent := f; b.Top := 40; b.Enabled := False",
+    "a := TEdit.Create(f); a.Parent := f; a.Visible := False; b := TButton.Create(f); b.Parent := f; b.Visible := False",
+    "p := TPanel.Create(f); p.Parent := f; p.Enabled := False; a := TEdit.Create(f); a.Parent := p",
+]
+KEYS = ["Tab", "Tab", "Tab", "shift+Tab", "shift+Tab", "Return", "Escape", "Up", "Down", "Left", "Right",
+        "ctrl+Tab", "ctrl+shift+Tab", "space", "Home", "End", "Prior", "Next", "alt+x"]
+
+
+def focus_handler(rng, name):
+    steps = ["Note('%s ' + Sender.Name);" % name.lower()]
+    for _ in range(rng.choice([1, 1, 1, 2, 2, 3])):
+        steps.append(rng.choice(FOCUS_ACTIONS))
+    if rng.random() < 0.3:
+        steps.append(rng.choice(["Sender.Tag := 1;", "B.Tag := 2;", "A.Tag := 3;", "Self.Caption := 'after';"]))
+    body = "\n  ".join(steps)
+    if rng.random() < 0.3:
+        body = "try\n  " + body + "\n  except\n  end;"
+    return body
+
+
+def make_focus_case(rng, keys=False):
+    """The unit, the form file, the script of a focus case, and the keys
+    (with keys) the harness types once the form is up."""
+    unit = ("{$FORM TFzForm, Fz.dfm}\nvar A, B, PA, PB, E, Other, Ticks, Main, Moves, Up;\n"
+            "procedure Note(S);\nbegin\n  Count := Count + 1;\nend;\n")
+    unit = unit.replace("var A,", "var Count, A,")
+    handlers = []
+    for i in range(rng.choice([1, 2, 2, 3, 4])):
+        name = "H%d" % i
+        event = rng.choice(["OnEnter", "OnExit"])
+        unit += "procedure %s(Sender);\nbegin\n  %s\nend;\n" % (name, focus_handler(rng, event[2:]))
+        handlers.append((rng.choice(["a", "b", "pa", "pb", "e"]), event, name))
+    moves = [rng.choice(FOCUS_MOVES) for _ in range(rng.choice([1, 2, 3]))]
+    # The timer: the main form's steps (the focus on A, then the moves);
+    # with keys, it tells the harness the form is up ("up" written) and
+    # ends the modal loops once the harness wrote "stop"; without, it ends
+    # them after the moves.
+    unit += "procedure Tick(Sender);\nvar F;\nbegin\n  Ticks := Ticks + 1;\n"
+    unit += "  if Main and (Ticks = 2) then begin\n    try A.SetFocus; except end;\n  end\n"
+    if not keys:
+        for i, move in enumerate(moves):
+            unit += "  else if Main and (Ticks = %d) then begin\n    %s;\n  end\n" % (3 + i, move)
+        unit += "  else if Ticks > %d then\n    ModalResult := mrOk;\n" % (4 + len(moves))
+    else:
+        unit += ("  else if Main and (Ticks = 3) and not Up then begin\n"
+                 "    Up := True; AssignFile(F, 'up'); Rewrite(F); WriteLn(F, 'up'); CloseFile(F);\n  end\n"
+                 "  else if Ticks > 3 then begin\n"
+                 "    try AssignFile(F, 'stop'); Reset(F); CloseFile(F); ModalResult := mrOk; except end;\n"
+                 "    if Ticks > 3000 then ModalResult := mrOk;\n  end;\n")
+    unit += "end;\nbegin\nend\n"
+    ctl_a, ctl_b = rng.choice(FOCUS_CONTROLS), rng.choice(FOCUS_CONTROLS)
+    cont_a, cont_b = rng.choice(FOCUS_CONTAINERS), rng.choice(FOCUS_CONTAINERS)
+    nested = rng.random() < 0.25
+    lines = ["uses Fz;", "var f, g, o, p, a, b, pa, pb, e, i;", "begin",
+             "  g := TFzForm.Create(nil);",
+             "  o := TFzForm.Create(%s);" % rng.choice(["nil", "g"]),
+             "  f := TFzForm.Create(%s);" % rng.choice(["nil", "nil", "g"]),
+             "  f.Other := o; f.Count := 0; f.Ticks := 0; f.Main := True; f.Up := False;",
+             "  o.Other := g; o.Count := 0; o.Ticks := 0; o.Main := False; o.Up := False;",
+             "  g.Other := o; g.Count := 0; g.Ticks := 0; g.Main := False; g.Up := False;"]
+    shape = "fields"
+    if keys:
+        shape = rng.choice(["fields", "fields", "nothing", "modeless", "exit_modal"])
+    if shape == "nothing":
+        lines.append("  " + rng.choice(NOTHING_FOCUSABLE).replace("; ", ";\n  ") + ";")
+        lines.append("  a := nil; b := nil; pa := nil; pb := nil; e := nil;")
+    else:
+        lines.append("  pa := %s.Create(f); pa.Parent := f; pa.SetBounds(8, 40, 180, 120);" % cont_a)
+        lines.append("  pb := %s.Create(f); pb.Parent := %s; pb.SetBounds(%s, 40, 150, 100);"
+                     % (cont_b, "pa" if nested else "f", "20" if nested else "200"))
+        lines.append("  a := %s.Create(f); a.Parent := pa; a.SetBounds(4, 4, 60, 24);" % ctl_a)
+        lines.append("  b := %s.Create(f); b.Parent := pb; b.SetBounds(4, 4, 60, 24);" % ctl_b)
+        lines.append("  e := TEdit.Create(f); e.Parent := f; e.Top := 200;")
+        if rng.random() < 0.3:
+            lines.append("  e.Enabled := False;")
+    lines.append("  f.A := a; f.B := b; f.PA := pa; f.PB := pb; f.E := e;")
+    lines.append("  o.A := nil; o.B := nil; o.PA := nil; o.PB := nil; o.E := nil;")
+    lines.append("  g.A := nil; g.B := nil; g.PA := nil; g.PB := nil; g.E := nil;")
+    if shape != "nothing":
+        for target, event, name in handlers:
+            lines.append("  %s.%s := '%s';" % (target, event, name))
+    if shape == "exit_modal":
+        lines.append("  a.OnExit := 'ShowOther';")
+        unit = unit.replace("procedure Tick(", "procedure ShowOther(Sender);\nbegin\n  Other.ShowModal;\nend;\n"
+                            "procedure Tick(", 1)
+    if shape == "modeless":
+        lines.append("  " + rng.choice(NOTHING_FOCUSABLE).replace("f.", "o.").replace("(f)", "(o)")
+                     .replace("Parent := f", "Parent := o").replace("; ", ";\n  ") + ";")
+        unit = unit.replace("  if Main and (Ticks = 2) then begin\n",
+                            "  if Main and (Ticks = 1) then begin\n    Other.Show;\n  end\n"
+                            "  else if Main and (Ticks = 2) then begin\n", 1)
+    lines.append("  try f.ShowModal; except WriteLn('modal: ' + LastExceptionMessage); end;")
+    lines.append("  try b.Tag := 1; except end;")
+    if rng.random() < 0.5:
+        lines.append("  try f.Free; except end;")
+    lines.append("  try o.Free; except end;")
+    lines.append("  try g.Free; except end;")
+    lines.append("  WriteLn('end');")
+    lines.append("end")
+    typed = [rng.choice(KEYS) for _ in range(rng.choice([3, 6, 10, 16]))] if keys else []
+    return unit, "\n".join(lines) + "\n", typed
+
+
+FOCUS_FORM_FILE = """object FzForm: TFzForm
+  Left = 10
+  Top = 10
+  Width = 420
+  Height = 320
+  Caption = 'FzKeys'
+  object Tk: TTimer
+    Interval = 20
+    OnTimer = Tick
+  end
+end
+"""
+
+
 def limit(cpu_seconds, stack_kb):
     def set_limits():
         resource.setrlimit(resource.RLIMIT_CPU, (cpu_seconds, cpu_seconds + 1))
@@ -432,17 +591,19 @@ def limit(cpu_seconds, stack_kb):
     return set_limits
 
 
-def run_case(args, index, unit, script):
+def run_case(args, index, unit, script, form_file=FORM_FILE, keys=()):
     """None when the case ended well, else what went wrong."""
     work = tempfile.mkdtemp(prefix="fzev")
     try:
         with open(os.path.join(work, "Fz.pas"), "w") as fh:
             fh.write(unit)
         with open(os.path.join(work, "Fz.dfm"), "w") as fh:
-            fh.write(FORM_FILE)
+            fh.write(form_file)
         with open(os.path.join(work, "case.pas"), "w") as fh:
             fh.write(script)
-        env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+        env = dict(os.environ)
+        if args.kind != "keys":
+            env["QT_QPA_PLATFORM"] = "offscreen"
         env.setdefault("XDG_RUNTIME_DIR", work)
         env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
         command = [os.path.abspath(args.runner), os.path.join(work, "case.pas")]
@@ -451,12 +612,22 @@ def run_case(args, index, unit, script):
         try:
             # (A run that waits uses no processor time: a minute of wall
             # time, or its processor time when that is more.)
-            p = subprocess.run(command, cwd=work, env=env, capture_output=True,
-                               preexec_fn=limit(args.cpu_seconds, args.stack_kb),
-                               timeout=max(60, args.cpu_seconds))
+            if args.kind == "keys":
+                p = subprocess.Popen(command, cwd=work, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                     preexec_fn=limit(args.cpu_seconds, args.stack_kb))
+                type_keys(work, p, keys)
+                out, err = p.communicate(timeout=max(60, args.cpu_seconds))
+                p.stderr_bytes = err
+            else:
+                p = subprocess.run(command, cwd=work, env=env, capture_output=True,
+                                   preexec_fn=limit(args.cpu_seconds, args.stack_kb),
+                                   timeout=max(60, args.cpu_seconds))
         except subprocess.TimeoutExpired as e:
+            if args.kind == "keys":
+                p.kill()
+                p.communicate()
             return "wall time limit", e.stderr or b""
-        err = p.stderr
+        err = p.stderr_bytes if args.kind == "keys" else p.stderr
         if p.returncode < 0:
             sig = -p.returncode
             what = "processor time" if sig in (signal.SIGXCPU, signal.SIGKILL) else signal.Signals(sig).name
@@ -472,6 +643,26 @@ def run_case(args, index, unit, script):
         shutil.rmtree(work, ignore_errors=True)
 
 
+def type_keys(work, p, keys):
+    """Once the script's form is up (it writes "up"), the keys typed as the
+    user's keyboard types them, to the active window; then "stop" ends the
+    script's modal loops. A script that ended or never came up is left to
+    its own end (a minute of the clock at most)."""
+    clock = time.monotonic()
+    while not os.path.exists(os.path.join(work, "up")):
+        if p.poll() is not None or time.monotonic() - clock > 60:
+            break
+        time.sleep(0.02)
+    else:
+        # (the window manager activates the window it maps)
+        time.sleep(0.2)
+        subprocess.run(["xdotool", "key", "--delay", "15"] + list(keys), stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=60)
+        time.sleep(0.2)
+    with open(os.path.join(work, "stop"), "w") as fh:
+        fh.write("stop\n")
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--runner")
@@ -484,6 +675,7 @@ def main():
     ap.add_argument("--valgrind", action="store_true")
     ap.add_argument("--save")
     ap.add_argument("--list", action="store_true")
+    ap.add_argument("--kind", choices=["events", "focus", "keys"], default="events")
     args = ap.parse_args()
     if args.list:
         for cls, _, events in CONTROLS:
@@ -507,8 +699,14 @@ def main():
         while index < count or pending:
             while index < count and len(pending) < args.jobs * 2 and not (
                     args.seconds and time.monotonic() - start > args.seconds):
-                unit, script = make_case(rng)
-                pending[pool.submit(run_case, args, index, unit, script)] = (index, unit, script)
+                if args.kind == "events":
+                    unit, script = make_case(rng)
+                    form_file, keys = FORM_FILE, []
+                else:
+                    unit, script, keys = make_focus_case(rng, args.kind == "keys")
+                    form_file = FOCUS_FORM_FILE
+                pending[pool.submit(run_case, args, index, unit, script, form_file, keys)] = (
+                    index, unit, script, form_file, keys)
                 index += 1
             if args.seconds and time.monotonic() - start > args.seconds:
                 count = index
@@ -516,7 +714,7 @@ def main():
                 break
             finished, _ = concurrent.futures.wait(pending, return_when=concurrent.futures.FIRST_COMPLETED)
             for fut in finished:
-                i, unit, script = pending.pop(fut)
+                i, unit, script, form_file, keys = pending.pop(fut)
                 what, err = fut.result()
                 done += 1
                 if what:
@@ -529,12 +727,13 @@ def main():
                         os.makedirs(args.save, exist_ok=True)
                         base = os.path.join(args.save, "case%05d" % i)
                         os.makedirs(base, exist_ok=True)
-                        for name, text in (("Fz.pas", unit), ("Fz.dfm", FORM_FILE), ("case.pas", script)):
+                        for name, text in (("Fz.pas", unit), ("Fz.dfm", form_file), ("case.pas", script),
+                                           ("keys.txt", " ".join(keys) + "\n")):
                             with open(os.path.join(base, name), "w") as fh:
                                 fh.write(text)
                         with open(os.path.join(base, "stderr.txt"), "wb") as fh:
                             fh.write(err)
-    print("%d cases, %d findings (seed %d)" % (done, findings, args.seed))
+    print("%d cases, %d findings (seed %d, %s)" % (done, findings, args.seed, args.kind))
     return 1 if findings else 0
 
 

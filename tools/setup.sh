@@ -4,7 +4,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 pkgs=(
-  g++ cmake ninja-build ccache pkg-config python3 xvfb xauth openbox libxcb1-dev libxcb-xtest0-dev lua5.4
+  g++ cmake ninja-build ccache pkg-config python3 xvfb xauth openbox xdotool libxcb1-dev libxcb-xtest0-dev lua5.4
   fonts-dejavu-core qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libgl-dev
   libsqlite3-dev libzip-dev libffi-dev libpcre2-dev
   nlohmann-json3-dev libspdlog-dev qtkeychain-qt6-dev googletest libgtest-dev libgmock-dev

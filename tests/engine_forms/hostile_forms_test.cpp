@@ -134,10 +134,10 @@ TEST(HostileForms, WorstCasesAreRefusedNamingTheProperty)
         // Nesting is bounded.
         {"objects nested 5000 deep",
          QStringLiteral("object F: TF\n%1end\n").arg(nested("object P: TPanel\n", 5000, "end\n")),
-         QStringLiteral("Form description line 66: objects nested too deeply")},
+         QStringLiteral("Form description line 66: objects nested more than 64 deep")},
         {"lists nested 5000 deep",
          QStringLiteral("object F: TF\n  object M: TMemo\n    Lines.Strings = %1\n  end\nend").arg(nested("(", 5000, ")")),
-         QStringLiteral("Form description line 3: values nested too deeply")},
+         QStringLiteral("Form description line 3: values nested more than 64 deep")},
         // The number of components is bounded.
         {"10001 components", QStringLiteral("object F: TF\n%1end\n").arg(QStringLiteral("object B: TButton end\n").repeated(10000)),
          QStringLiteral("Form description line 10001: more than 10000 components")},

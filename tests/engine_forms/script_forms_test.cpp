@@ -294,7 +294,7 @@ TEST(FormText, WhatCannotBeReadIsAnErrorNamingIt)
         deep += QStringLiteral("object P%1: TPanel\n").arg(i);
     for (int i = 0; i < 100; ++i)
         deep += QStringLiteral("end\n");
-    EXPECT_TRUE(errorOf([&] { ParseFormText(deep); }).contains(QStringLiteral("nested too deeply")));
+    EXPECT_TRUE(errorOf([&] { ParseFormText(deep); }).contains(QStringLiteral("objects nested more than 64 deep")));
 }
 
 namespace {

@@ -743,8 +743,19 @@ void Place(QObject* control, Kind kind, QObject* parent, Kind parentKind)
         addToToolBar(bar, w, visible);
         applyToolBarButtons(bar);
     } else {
+        // The control (or one on it) that has the focus keeps it when it
+        // moves within its window: Qt would move the focus on to another
+        // control as the widget leaves its parent (and run that one's
+        // OnEnter), then leave the moved one without it.
+        QPointer<QWidget> focus = QApplication::focusWidget();
+        if (focus && (focus == w || w->isAncestorOf(focus)) && container->window() == w->window())
+            focus->clearFocus();
+        else
+            focus = nullptr;
         w->setParent(container);
         w->setVisible(visible);
+        if (focus && focus->isVisible() && focus->isEnabled() && focus->window()->isActiveWindow())
+            focus->setFocus(Qt::OtherFocusReason);
     }
     recordMargins(w);
     if (storedInt(w, "vornAlign", 0) != 0)

@@ -170,12 +170,14 @@ bool isWord(const Token& t, const char* word)
 constexpr qsizetype MaxListItems = 50000;
 constexpr qsizetype MaxCollectionItems = 10000;
 constexpr int MaxObjects = MaxFormObjects;
+// Objects and values nested deeper than this are refused, so a description
+// cannot exhaust the stack.
+constexpr int MaxNesting = 64;
 
 TFormValue parseValue(Lexer& lex, int depth, const QString& name)
 {
-    // Nesting is bounded so a description cannot exhaust the stack.
-    if (depth > 64)
-        lex.fail(QStringLiteral("values nested too deeply"));
+    if (depth > MaxNesting)
+        lex.fail(QStringLiteral("values nested more than %1 deep").arg(MaxNesting));
     TFormValue v;
     const Token t = lex.take();
     switch (t.kind) {
@@ -283,9 +285,8 @@ TFormValue parseValue(Lexer& lex, int depth, const QString& name)
 
 std::unique_ptr<TFormObject> parseObject(Lexer& lex, int depth)
 {
-    // Nesting is bounded so a description cannot exhaust the stack.
-    if (depth > 64)
-        lex.fail(QStringLiteral("objects nested too deeply"));
+    if (depth > MaxNesting)
+        lex.fail(QStringLiteral("objects nested more than %1 deep").arg(MaxNesting));
     // A bounded number of components: each is a control of the form.
     if (++lex.objects > MaxObjects)
         lex.fail(QStringLiteral("more than %1 components").arg(MaxObjects));

@@ -209,6 +209,10 @@ QObject* NewKeyDispatcher(QWidget* window);
 // window was not active: its focus tracker tells of the move at once, as
 // Qt tells of it only once the window is active again.
 void FocusMoveAsked(QWidget* window, QWidget* control);
+// Around a move a script asks for: whether the move lost the control, as a
+// handler of the move freed it before it was entered.
+void FocusMoveStarts(QWidget* window);
+bool FocusMoveLost(QWidget* window, const QObject* control);
 // The form's drag tracker (script_form_drags.cpp), owned by the window,
 // and the drag events bound to it.
 void NewDragTracker(QWidget* window, TScriptForm* form, std::shared_ptr<TScriptForm::HandlerState> state);

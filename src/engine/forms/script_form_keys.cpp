@@ -69,6 +69,11 @@ protected:
         auto* widget = qobject_cast<QWidget*>(watched);
         if (!widget || !FWindow || (widget != FWindow && !FWindow->isAncestorOf(widget)) || FBusy)
             return false;
+        // The Tab the window is given to move the focus is Qt's: dispatched
+        // again, it would be given again, without end (where no control has
+        // the focus, the window is where each key goes).
+        if (event == FToWindow)
+            return false;
         // Each key is dispatched once, at its first delivery.
         QWidget* focus = QApplication::focusWidget();
         if (widget != (focus && FWindow->isAncestorOf(focus) ? focus : FWindow.data()))
@@ -255,9 +260,14 @@ private:
                 return turnPage(widget, back) ? FormKey::Done : FormKey::None;
             if (wantsTab(widget))
                 return FormKey::None;
-            // The window moves the focus from the widget that has it.
+            // The window moves the focus from the widget that has it (where
+            // nothing can take it, the key does nothing).
             QKeyEvent tab(QEvent::KeyPress, back ? Qt::Key_Backtab : Qt::Key_Tab, mods);
+            const QPointer<KeyDispatcher> self(this);
+            const QEvent* outer = std::exchange(FToWindow, &tab);
             QCoreApplication::sendEvent(FWindow, &tab);
+            if (self)
+                FToWindow = outer;
             return FormKey::Done;
         }
         const bool enter = isReturn(key);
@@ -333,18 +343,24 @@ private:
     QPointer<QWidget> FWindow;
     std::vector<std::pair<QWidget*, Handler>> FHandlers;
     bool FBusy = false;
+    const QEvent* FToWindow = nullptr;   // the Tab given to the window now
     Delivery FToView;   // the key pressed on an item view, while it may hand it on
 };
 // The focus moving between the controls of a form, told as the platform's
 // forms tell it: Qt has moved the focus; the controls it left run OnExit
 // (the control, then each one holding it that does not hold the control
 // entered) and the controls it entered run OnEnter (the outermost first).
-// A handler that moves the focus again (a validation that sets it back to
-// the control it leaves, a box it shows) ends the move: none of its events
-// run after that one, and a move towards the control a move goes to
-// already runs none. Focus that leaves the window (another window
-// activated, the form hidden or closed) or comes back to the control that
-// had it (the window activated again) runs nothing.
+// A handler that moves the focus elsewhere (a validation that sets it back
+// to the control it leaves, a box it shows) ends the move: none of its
+// events run after that one. A handler that sends the focus to the control
+// the move goes to (at once, or after a move elsewhere) lets the move go on
+// there. A handler that takes the control out of the containers the move
+// entered (freeing them, giving it another parent) has the move leave them
+// and enter those that hold it now; a control that can no longer take the
+// focus (freed, hidden, disabled, on another form) is not entered: the move
+// ends there. Focus that leaves the window (another window activated, the
+// form hidden or closed) or comes back to the control that had it (the
+// window activated again) runs nothing.
 class FocusTracker : public QObject {
 public:
     FocusTracker(QWidget* window, std::shared_ptr<TScriptForm::HandlerState> state)
@@ -369,47 +385,81 @@ public:
     {
         QObject* target = scriptControlOf(now, FWindow);
         const int move = ++FMoves;
-        if (!target || target == FEntering || target == focused())
+        if (!target)
+            return;
+        // The move under way goes there already: it goes on, as this one.
+        if (target == FEntering) {
+            FEnteringMove = move;
+            return;
+        }
+        if (target == focused())
             return;
         const QPointer<QObject> outer = std::exchange(FEntering, target);
-        const QPointer<QObject> entering = target;
-        go(entering, move);
+        const int outerMove = std::exchange(FEnteringMove, move);
+        const QPointer<FocusTracker> self(this);
+        go(QPointer<QObject>(target));
+        if (!self)
+            return;
         FEntering = outer;
+        FEnteringMove = outerMove;
     }
+    // The last move towards the control ended before it was entered, as the
+    // control went (was freed) meanwhile.
+    bool lost(const QObject* control) const { return control && FLost == control; }
+    void forgetLost() { FLost = nullptr; }
 
 private:
-    void go(const QPointer<QObject>& target, int move)
+    void go(const QPointer<QObject>& target)
     {
         const QPointer<QObject> from = focused();
-        // Each control left is left before its OnExit runs. An OnExit that
-        // fails ends the move where it began: the focus goes back to the
-        // control it left, which has it still.
-        while (focused() != FWindow && target && !holds(focused(), target)) {
-            const QPointer<QObject> left = focused();
-            FFocused = parentOf(left);
-            bool failed = false;
-            if (!run(left, "OnExit", move, &failed)) {
-                if (failed && from && !formlife::Freeing::Under()) {
-                    takeBack(from);
-                    refuseClick();
+        // The controls this move entered: none is entered twice, so a move
+        // whose handlers keep taking its control elsewhere ends.
+        std::vector<QPointer<QObject>> entered;
+        for (;;) {
+            // Each control left is left before its OnExit runs. An OnExit
+            // that fails ends the move where it began: the focus goes back
+            // to the control it left, which has it still.
+            while (focused() != FWindow && target && !holds(focused(), target)) {
+                const QPointer<QObject> left = focused();
+                FFocused = parentOf(left);
+                bool failed = false;
+                if (!run(left, "OnExit", &failed)) {
+                    if (failed && from && !formlife::Freeing::Under()) {
+                        takeBack(from);
+                        refuseClick();
+                    }
+                    return;
                 }
-                return;
             }
-        }
-        while (target && focused() != target) {
-            QObject* next = target;
-            while (parentOf(next) != focused())
-                next = parentOf(next);
-            FFocused = next;
-            if (!run(next, "OnEnter", move))
-                return;
+            // Then each control on the way in, while they hold it.
+            for (;;) {
+                // (Entered, the control may go: the move is done.)
+                if (target && focused() == target)
+                    return;
+                if (!takesFocus(target)) {
+                    if (!target || formcontrols::KindOf(target) == Kind::None)
+                        FLost = target;
+                    return;
+                }
+                QObject* next = below(focused(), target);
+                if (!next)
+                    break;
+                for (const QPointer<QObject>& e : entered)
+                    if (e == next)
+                        return;
+                entered.emplace_back(next);
+                FFocused = next;
+                if (!run(next, "OnEnter"))
+                    return;
+            }
+            // A handler took the control out of the ones entered: the move
+            // leaves those, and enters the ones that hold it now.
         }
     }
     // False when the move ends: the form went, or the handler moved the
-    // focus again.
-    // failed (when given) tells that the handler failed, the form and the
-    // tracker still there.
-    bool run(QObject* control, const char* event, int move, bool* failed = nullptr)
+    // focus elsewhere. failed (when given) tells that the handler failed,
+    // the form and the tracker still there.
+    bool run(QObject* control, const char* event, bool* failed = nullptr)
     {
         const EventSlots* bound = control ? formwidgets::HelperOf<EventSlots>(control) : nullptr;
         if (const Fire* fire = bound ? bound->bound(event) : nullptr) {
@@ -424,7 +474,25 @@ private:
                 return false;
             }
         }
-        return move == FMoves;
+        // (A move to the same control made meanwhile carries this one on.)
+        return FEnteringMove == FMoves;
+    }
+    // The control can be entered: it is a control of this form, shown and
+    // enabled there.
+    bool takesFocus(const QObject* target) const
+    {
+        auto* w = qobject_cast<const QWidget*>(target);
+        return w && FWindow && formcontrols::KindOf(w) != Kind::None && FWindow->isAncestorOf(w)
+               && w->isVisibleTo(FWindow) && w->isEnabledTo(FWindow);
+    }
+    // The control just inside outer on the way to the target (nullptr: outer
+    // does not hold it).
+    QObject* below(QObject* outer, QObject* target) const
+    {
+        for (QObject* c = target; c && c != FWindow; c = parentOf(c))
+            if (parentOf(c) == outer)
+                return c;
+        return nullptr;
     }
     // A button whose press moved the focus refuses the click its release
     // makes, as the press's error took it (the error said, the user acts
@@ -486,7 +554,9 @@ private:
     std::shared_ptr<TScriptForm::HandlerState> FState;
     QPointer<QObject> FFocused;    // the control the form's focus is in (none: the form)
     QPointer<QObject> FEntering;   // the control a move goes to now
+    int FEnteringMove = 0;         // the move that goes there (the last one made towards it)
     int FMoves = 0;                // the moves the window's focus made
+    QPointer<QObject> FLost;       // the control a move lost, as it went
     bool FWatching = false;        // for the end of a refused click
 };
 
@@ -498,6 +568,18 @@ void FocusMoveAsked(QWidget* window, QWidget* control)
 {
     if (auto* tracker = formwidgets::HelperOf<FocusTracker>(window))
         tracker->moved(control);
+}
+
+void FocusMoveStarts(QWidget* window)
+{
+    if (auto* tracker = formwidgets::HelperOf<FocusTracker>(window))
+        tracker->forgetLost();
+}
+
+bool FocusMoveLost(QWidget* window, const QObject* control)
+{
+    const auto* tracker = formwidgets::HelperOf<FocusTracker>(window);
+    return tracker && tracker->lost(control);
 }
 
 void BindKeyEvent(const EventBinding& b)

@@ -338,18 +338,24 @@ void focusControl(TScriptForm* form, TComponent* control)
         return;
     }
     auto* w = static_cast<QWidget*>(controlOf(control));
-    // OnExit of the control that had the focus and OnEnter of this one run
-    // here: they may free either, or the form.
+    // OnExit of the control that had the focus and OnEnter of this one (and
+    // of the containers on the way) run here: they may free either, or the
+    // form.
     const formlife::Held held{form};
+    const QPointer<QWidget> asked(w);
+    FocusMoveStarts(window);
     w->setFocus(Qt::OtherFocusReason);
     if (held && window->isVisible() && !window->isActiveWindow()) {
         window->activateWindow();
         // The window gives Qt's focus to the control once it is active
         // again: the move is told now, as the statement asks it.
-        const QPointer<QWidget> asked(w);
         if (held && asked)
             FocusMoveAsked(window, asked);
     }
+    // A handler of the move freed the control before it was entered: the
+    // statement asked for a control that is gone.
+    if (held && FocusMoveLost(window, asked))
+        cannotFocus();
 }
 
 void controlSetFocus(void*, TatVirtualMachine& m)

@@ -1,0 +1,389 @@
+// The focus moving through containers whose handlers change what the move
+// goes through, and Tab in forms where nothing can take the focus: every
+// move and every key ends. A move enters its control once, as long as the
+// control can still take the focus; a handler that frees, hides, disables
+// or moves the control (or its containers) ends the move or sends it
+// another way, never round and round.
+#include "form_test_support.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest/QTest>
+
+namespace {
+
+const char* const kFocusForm = R"(object FocusForm: TFocusForm
+  Caption = 'Focus'
+  ClientWidth = 420
+  ClientHeight = 300
+  object Log: TLabel
+    Left = 8
+    Top = 280
+    Caption = ''
+  end
+end
+)";
+
+// P and Q are panels, M an edit on P (the control moves go to), E and X
+// edits on the form; Other another form of the class.
+const char* const kFocusScript = R"({$FORM TFocusForm, form.sfm}
+var Pa, Qa, Ma, Ea, Xa, Other;
+procedure Note(S);
+begin
+  Log.Caption := Log.Caption + S + ';';
+end;
+procedure Entered(Sender);
+begin
+  Note('enter ' + Sender.Name);
+end;
+procedure Exited(Sender);
+begin
+  Note('exit ' + Sender.Name);
+end;
+procedure MoveOut(Sender);
+begin
+  Entered(Sender);
+  Ma.Parent := Self;
+end;
+procedure MoveToQ(Sender);
+begin
+  Entered(Sender);
+  Ma.Parent := Qa;
+end;
+procedure MoveBack(Sender);
+begin
+  Exited(Sender);
+  Ma.Parent := Pa;
+end;
+procedure FreeTarget(Sender);
+begin
+  Entered(Sender);
+  Ma.Free;
+end;
+procedure HideTarget(Sender);
+begin
+  Entered(Sender);
+  Ma.Visible := False;
+end;
+procedure DisableTarget(Sender);
+begin
+  Entered(Sender);
+  Ma.Enabled := False;
+end;
+procedure HideIt(Sender);
+begin
+  Entered(Sender);
+  Pa.Visible := False;
+end;
+procedure DisableIt(Sender);
+begin
+  Entered(Sender);
+  Pa.Enabled := False;
+end;
+procedure MoveToOther(Sender);
+begin
+  Entered(Sender);
+  Ma.Parent := Other;
+end;
+procedure ExitFreesTarget(Sender);
+begin
+  Exited(Sender);
+  Ma.Free;
+end;
+procedure ExitMovesOut(Sender);
+begin
+  Exited(Sender);
+  Ma.Parent := Self;
+end;
+procedure ExitToTarget(Sender);
+begin
+  Exited(Sender);
+  Ma.SetFocus;
+end;
+procedure ExitToTargetByActive(Sender);
+begin
+  Exited(Sender);
+  ActiveControl := Ma;
+end;
+procedure ExitAwayAndBack(Sender);
+begin
+  Exited(Sender);
+  Xa.SetFocus;
+  Ma.SetFocus;
+end;
+procedure ExitShowsOther(Sender);
+begin
+  Exited(Sender);
+  Other.ShowModal;
+end;
+begin
+end
+)";
+
+// The controls: P (left) and Q (right) panels, M an edit on P; with
+// kBeside, E and X edits on the form above and below them, in the tab
+// order E, P (M), Q, X.
+const char* const kMade =
+    "a := TPanel.Create(f); a.Name := 'P'; a.Parent := f; a.SetBounds(8, 40, 180, 100); f.Pa := a;"
+    "a := TPanel.Create(f); a.Name := 'Q'; a.Parent := f; a.SetBounds(200, 40, 180, 100); f.Qa := a;"
+    "a := TEdit.Create(f); a.Name := 'M'; a.Parent := f.Pa; a.SetBounds(8, 8, 100, 21); f.Ma := a;"
+    "f.Other := TFocusForm.Create(f);"
+    "f.Pa.OnExit := 'Exited'; f.Qa.OnEnter := 'Entered'; f.Qa.OnExit := 'Exited';"
+    "f.Ma.OnEnter := 'Entered'; f.Ma.OnExit := 'Exited'";
+const char* const kBeside =
+    "a := TEdit.Create(f); a.Name := 'E'; a.Parent := f; a.SetBounds(8, 8, 100, 21); f.Ea := a; a.TabOrder := 0;"
+    "a := TEdit.Create(f); a.Name := 'X'; a.Parent := f; a.SetBounds(8, 160, 100, 21); f.Xa := a;"
+    "f.Xa.OnEnter := 'Entered'; f.Xa.OnExit := 'Exited'";
+
+struct FocusMoves : ScriptedForm {
+    void SetUp() override { open("TFocusForm", kFocusForm, kFocusScript); }
+    QString log() const { return child<QLabel>("Log")->text(); }
+    void clearLog() { child<QLabel>("Log")->clear(); }
+    void activate()
+    {
+        form->Window()->activateWindow();
+        QApplication::setActiveWindow(form->Window());
+    }
+    // The name of the control Qt's focus is in ("" when none of the form's).
+    QString focusName() const
+    {
+        for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+            if (!w->objectName().isEmpty() && w->window() == form->Window())
+                return w->objectName();
+        return QString();
+    }
+};
+
+} // namespace
+
+// A container's OnEnter on the way to the control frees it, takes the
+// control out of it, hides or disables either: SetFocus (ActiveControl)
+// ends. The control is entered once when it can still take the focus
+// (the container it left left first), else the move ends where it is, an
+// error only when the control asked for has gone.
+TEST_F(FocusMoves, AContainersOnEnterThatChangesTheWayEndsTheMove)
+{
+    const struct {
+        const char* handler;   // P's OnEnter
+        const char* how;       // the statement that moves the focus to M
+        const char* error;     // of the statement ("" none)
+        const char* log;
+        const char* focus;     // the control with Qt's focus at the end ("" none of the form's)
+    } cases[] = {
+        {"MoveOut", "f.Ma.SetFocus", "", "enter P;exit P;enter M;", "M"},
+        {"MoveOut", "f.ActiveControl := f.Ma", "", "enter P;exit P;enter M;", "M"},
+        {"MoveToQ", "f.Ma.SetFocus", "", "enter P;exit P;enter Q;enter M;", "M"},
+        {"HideTarget", "f.Ma.SetFocus", "", "enter P;", ""},
+        {"DisableTarget", "f.Ma.SetFocus", "", "enter P;", ""},
+        {"HideIt", "f.Ma.SetFocus", "", "enter P;", ""},
+        {"DisableIt", "f.Ma.SetFocus", "", "enter P;", ""},
+        {"MoveToOther", "f.Ma.SetFocus", "", "enter P;", ""},
+    };
+    for (const auto& c : cases) {
+        for (const bool alone : {true, false}) {
+            // Alone, M is all that takes the focus: nothing else does once
+            // it cannot, and Qt's focus goes nowhere.
+            SCOPED_TRACE(std::string(c.handler) + ", " + c.how + (alone ? ", alone" : ", beside others"));
+            delete form;
+            form = nullptr;
+            open("TFocusForm", kFocusForm, kFocusScript);
+            ASSERT_EQ(run(QStringLiteral("%1; %2; f.Pa.OnEnter := '%3'")
+                              .arg(QLatin1String(kMade),
+                                   QLatin1String(alone ? "f.Tag := 0" : kBeside), QLatin1String(c.handler))),
+                      QString());
+            activate();
+            ASSERT_EQ(run(QStringLiteral("f.ActiveControl := nil")), QString());
+            QCoreApplication::processEvents();
+            clearLog();
+            EXPECT_EQ(run(QLatin1String(c.how)), QLatin1String(c.error));
+            // (Beside others, Qt gives the focus to the next one when M
+            // cannot have it, which leaves P.)
+            if (*c.focus) {
+                EXPECT_EQ(log(), QLatin1String(c.log));
+                EXPECT_EQ(focusName(), QLatin1String(c.focus));
+            } else if (alone) {
+                EXPECT_EQ(log(), QLatin1String(c.log));
+            } else {
+                EXPECT_TRUE(log().startsWith(QLatin1String(c.log))) << log().toStdString();
+                EXPECT_NE(focusName(), QStringLiteral("M"));
+            }
+        }
+    }
+}
+
+// The same handlers on the user's way in (a click on M from E) end
+// the move the same way, without an error: the user asked for nothing gone.
+TEST_F(FocusMoves, TheUsersMoveThroughAChangingContainerEnds)
+{
+    const struct {
+        const char* handler;
+        const char* log;   // how it begins
+        bool entered;      // M entered
+    } cases[] = {
+        {"MoveOut", "exit E;enter P;exit P;enter M;", true},
+        {"MoveToQ", "exit E;enter P;exit P;enter Q;enter M;", true},
+        {"HideTarget", "exit E;enter P;", false},
+        {"DisableTarget", "exit E;enter P;", false},
+        {"DisableIt", "exit E;enter P;", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.handler);
+        delete form;
+        form = nullptr;
+        open("TFocusForm", kFocusForm, kFocusScript);
+        ASSERT_EQ(run(QStringLiteral("%1; %2; f.Pa.OnEnter := '%3'; f.Ea.OnExit := 'Exited'; f.Ea.SetFocus")
+                          .arg(QLatin1String(kMade), QLatin1String(kBeside), QLatin1String(c.handler))),
+                  QString());
+        activate();
+        auto* e = child<QLineEdit>("E");
+        auto* m = child<QLineEdit>("M");
+        ASSERT_TRUE(e && m);
+        ASSERT_EQ(QApplication::focusWidget(), e);
+        clearLog();
+        QTest::mouseClick(m, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(log().startsWith(QLatin1String(c.log))) << log().toStdString();
+        EXPECT_EQ(log().count(QStringLiteral("enter M;")), c.entered ? 1 : 0) << log().toStdString();
+    }
+}
+
+// Handlers that keep sending the control back and forth (P's OnEnter takes
+// it out, P's OnExit puts it back) end the move: no control is entered
+// twice in one move. (M is all that takes the focus.)
+TEST_F(FocusMoves, HandlersThatKeepTurningTheMoveEndIt)
+{
+    ASSERT_EQ(run(QStringLiteral("%1; f.Pa.OnEnter := 'MoveOut'; f.Pa.OnExit := 'MoveBack'").arg(QLatin1String(kMade))),
+              QString());
+    activate();
+    ASSERT_EQ(run(QStringLiteral("f.ActiveControl := nil")), QString());
+    clearLog();
+    EXPECT_EQ(run(QStringLiteral("f.Ma.SetFocus")), QString());
+    EXPECT_EQ(log(), QStringLiteral("enter P;exit P;"));
+}
+
+// An OnExit that sends the focus to the control the move goes to already
+// (at once, through ActiveControl, or after a move elsewhere) lets the move
+// go on: that control's OnEnter runs once. An OnExit that frees the
+// control or takes it out of its container ends or turns the move.
+TEST_F(FocusMoves, AnOnExitThatSendsTheFocusWhereItGoesEntersItOnce)
+{
+    const struct {
+        const char* handler;   // E's OnExit
+        const char* log;
+        const char* focus;
+    } cases[] = {
+        {"ExitToTarget", "exit E;enter P;enter M;", "M"},
+        {"ExitToTargetByActive", "exit E;enter P;enter M;", "M"},
+        {"ExitAwayAndBack", "exit E;enter X;exit X;enter P;enter M;", "M"},
+        {"ExitFreesTarget", "exit E;", ""},
+        {"ExitMovesOut", "exit E;enter M;", "M"},
+    };
+    const struct {
+        const char* name;
+        std::function<void(FocusMoves&)> move;
+    } ways[] = {
+        {"a click", [](FocusMoves& t) { QTest::mouseClick(t.child<QLineEdit>("M"), Qt::LeftButton); }},
+        {"SetFocus", [](FocusMoves& t) { EXPECT_EQ(t.run(QStringLiteral("f.Ma.SetFocus")), QString()); }},
+        // The window not active: the move is told as the statement asks it.
+        {"SetFocus, another window active",
+         [](FocusMoves& t) {
+             QWidget other;
+             other.show();
+             other.activateWindow();
+             QApplication::setActiveWindow(&other);
+             EXPECT_EQ(t.run(QStringLiteral("f.Ma.SetFocus")), QString());
+             t.activate();
+         }},
+    };
+    for (const auto& c : cases)
+        for (const auto& way : ways) {
+            if (!std::string(c.handler).compare("ExitFreesTarget") && std::string(way.name) != "a click")
+                continue;   // (a statement asking for a control its move frees fails: another test's)
+            SCOPED_TRACE(std::string(c.handler) + ", " + way.name);
+            delete form;
+            form = nullptr;
+            open("TFocusForm", kFocusForm, kFocusScript);
+            ASSERT_EQ(run(QStringLiteral("%1; %2; f.Pa.OnEnter := 'Entered'; f.Ea.OnExit := '%3'; f.Ea.SetFocus")
+                              .arg(QLatin1String(kMade), QLatin1String(kBeside), QLatin1String(c.handler))),
+                      QString());
+            activate();
+            ASSERT_EQ(QApplication::focusWidget(), child<QLineEdit>("E"));
+            clearLog();
+            way.move(*this);
+            ASSERT_TRUE(waitFor([&] { return log() == QLatin1String(c.log); })) << log().toStdString();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(log(), QLatin1String(c.log));
+            if (*c.focus)
+                EXPECT_EQ(focusName(), QLatin1String(c.focus));
+        }
+}
+
+// Tab and Shift+Tab in a form where no control can take the focus do
+// nothing, and end: a form with no control, one with a label and a
+// disabled button (a "working" form), one whose controls are hidden or on
+// a disabled panel. The form's key handler hears no Tab.
+TEST_F(FocusMoves, TabWhereNothingTakesTheFocusDoesNothing)
+{
+    const char* const shapes[] = {
+        "",
+        "a := TLabel.Create(f); a.Parent := f; a.Caption := 'Working...';"
+        "a := TButton.Create(f); a.Parent := f; a.Top := 40; a.Enabled := False",
+        "a := TEdit.Create(f); a.Parent := f; a.Visible := False;"
+        "a := TButton.Create(f); a.Parent := f; a.Top := 40; a.Visible := False",
+        "a := TPanel.Create(f); a.Parent := f; a.Enabled := False; b := TEdit.Create(f); b.Parent := a;"
+        "b := TCheckBox.Create(f); b.Parent := a; b.Top := 30",
+    };
+    for (const char* shape : shapes) {
+        SCOPED_TRACE(shape);
+        delete form;
+        form = nullptr;
+        open("TFocusForm", kFocusForm, kFocusScript);
+        ASSERT_EQ(run(QLatin1String(shape)), QString());
+        activate();
+        ASSERT_EQ(run(QStringLiteral("f.ActiveControl := nil")), QString());
+        QCoreApplication::processEvents();
+        QWidget* window = form->Window();
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(window, Qt::Key_Tab);
+            QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+            QTest::keyClick(window, Qt::Key_Tab, Qt::ShiftModifier);
+        }
+        EXPECT_EQ(focusName(), QString());
+        EXPECT_EQ(log(), QString());
+    }
+}
+
+// Tab reaching the first form while a second form that its OnExit opened
+// modally is up (a key the first form gets though the second holds the
+// input, as a window manager may give it) ends and does nothing; so does
+// Tab in that second form, where nothing takes the focus.
+TEST_F(FocusMoves, TabReachingAFormWhileAModalOneItOpenedIsUpEnds)
+{
+    ASSERT_EQ(run(QStringLiteral("%1; %2; f.Ea.OnExit := 'ExitShowsOther'; f.Ea.SetFocus")
+                      .arg(QLatin1String(kMade), QLatin1String(kBeside))),
+              QString());
+    activate();
+    auto* e = child<QLineEdit>("E");
+    ASSERT_EQ(QApplication::focusWidget(), e);
+    clearLog();
+    QWidget* other = nullptr;
+    bool typed = false;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(waitFor([&] {
+            other = QApplication::activeModalWidget();
+            return other && other != form->Window() && other->isVisible();
+        }));
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(form->Window(), Qt::Key_Tab);
+            QTest::keyClick(other, Qt::Key_Tab);
+            QTest::keyClick(other, Qt::Key_Backtab, Qt::ShiftModifier);
+            QTest::keyClick(form->Window(), Qt::Key_Backtab, Qt::ShiftModifier);
+        }
+        typed = true;
+        other->hide();
+    });
+    QTest::keyClick(e, Qt::Key_Tab);
+    ASSERT_TRUE(waitFor([&] { return typed; }));
+    EXPECT_TRUE(log().startsWith(QStringLiteral("exit E;"))) << log().toStdString();
+}
