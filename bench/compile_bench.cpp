@@ -8,22 +8,32 @@
 // answered by the host.
 //   compile_bench [lines] [runs] [statements: 0 leaves that part out]
 // Large scripts, each made ready to run (compiled and bound) by a scripter
-// of its own: the peak resident memory it adds over the source text, per
-// source line, and the CPU time it takes:
+// of its own in a process of its own (memory one shape let go of is not
+// there for the next to reuse): the peak resident memory it adds over the
+// source text, per source line, and the CPU time it takes:
 //   compile_bench --large [generated lines, default 160000] [statements, default 300000]
-//                         [lines of dense routines, default 160000]
+//                         [lines of dense routines, default 160000] [--scriptrun PATH]
+// With --scriptrun, the statements and the dense routines are also written
+// to a file and run by that script runner: its peak resident memory less
+// that of a run of an empty script, per source line (the generated script
+// calls routines only this program defines).
 #include "engine/vm/machine.h"
 #include "engine/compiler/script.h"
 #include "engine/scripter.h"
 #include "generated_script.h"
 #include "generated_script_host.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <malloc.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -100,6 +110,90 @@ void largeScript(const char* what, const QStringList& source)
                 peakKb * 1024.0 / lines, processPeakKb / 1024.0, processPeakKb * 1024.0 / lines);
 }
 
+// Runs f in a child process of its own and waits for it; false when the
+// child failed.
+template<class F>
+bool inOwnProcess(F&& f)
+{
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child < 0) {
+        std::perror("fork");
+        return false;
+    }
+    if (child == 0) {
+        f();
+        std::fflush(stdout);
+        _exit(0);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The peak resident memory of a run of the script runner on a file, in KB
+// (-1 when it could not be run). Its output goes nowhere; a run-time error
+// after the script was made ready to run is no failure here.
+long runnerPeakKb(const char* runner, const QString& file)
+{
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child < 0)
+        return -1;
+    const QByteArray path = QFile::encodeName(file);
+    if (child == 0) {
+        FILE* devNull = std::fopen("/dev/null", "w");
+        if (devNull) {
+            dup2(fileno(devNull), 1);
+            dup2(fileno(devNull), 2);
+        }
+        execl(runner, runner, path.constData(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) > 1)
+        return -1;
+    return usage.ru_maxrss;
+}
+
+// The script runner's peak memory on a shape, less its peak on an empty
+// script, per source line. (A child's peak counts what it held before it
+// started the runner: the source is written and let go of first.)
+template<class Make>
+void throughRunner(const char* runner, const char* what, Make&& make)
+{
+    const QString folder = QDir::tempPath() + QStringLiteral("/compile_bench_%1").arg(getpid());
+    QDir().mkpath(folder);
+    const QString empty = folder + QStringLiteral("/empty.pas"), shape = folder + QStringLiteral("/shape.pas");
+    auto write = [](const QString& name, const QStringList& lines) {
+        QFile f(name);
+        return f.open(QIODevice::WriteOnly) && f.write(lines.join(u'\n').toUtf8() + '\n') >= 0;
+    };
+    qsizetype lines = 0;
+    bool written = write(empty, {QStringLiteral("begin"), QStringLiteral("end.")});
+    {
+        const QStringList source = make();
+        lines = source.size();
+        written = written && write(shape, source);
+    }
+    malloc_trim(0);
+    const long emptyKb = written ? runnerPeakKb(runner, empty) : -1;
+    const long shapeKb = written ? runnerPeakKb(runner, shape) : -1;
+    QDir(folder).removeRecursively();
+    if (emptyKb < 0 || shapeKb < 0) {
+        std::printf("%s through %s: could not be run\n", what, runner);
+        return;
+    }
+    std::printf("%s through the script runner: %lld lines, peak %.1f MB less %.1f MB of an empty script, "
+                "%.0f bytes per line\n",
+                what, static_cast<long long>(lines), shapeKb / 1024.0, emptyKb / 1024.0,
+                double(shapeKb - emptyKb) * 1024.0 / double(lines));
+}
+
 QStringList flatStatements(int count)
 {
     QStringList flat = {QStringLiteral("var x: Integer;"), QStringLiteral("begin"), QStringLiteral("x := 0;")};
@@ -137,16 +231,32 @@ QStringList denseRoutines(int lines)
 int main(int argc, char** argv)
 {
     if (argc > 1 && std::strcmp(argv[1], "--large") == 0) {
-        const int generated = argc > 2 ? std::atoi(argv[2]) : 160000;
-        const int statements = argc > 3 ? std::atoi(argv[3]) : 300000;
+        const char* runner = nullptr;
+        std::vector<int> counts;
+        for (int i = 2; i < argc; ++i) {
+            if (std::strcmp(argv[i], "--scriptrun") == 0 && i + 1 < argc)
+                runner = argv[++i];
+            else
+                counts.push_back(std::atoi(argv[i]));
+        }
+        const int generated = counts.size() > 0 ? counts[0] : 160000;
+        const int statements = counts.size() > 1 ? counts[1] : 300000;
+        const int denseLines = counts.size() > 2 ? counts[2] : 160000;
+        bool ok = true;
+        // Each shape measured alone, in a process of its own.
         if (generated > 0)
-            largeScript("generated script", bench::generateScript(generated));
+            ok &= inOwnProcess([&] { largeScript("generated script", bench::generateScript(generated)); });
         if (statements > 0)
-            largeScript("one-line statements", flatStatements(statements));
-        const int denseLines = argc > 4 ? std::atoi(argv[4]) : 160000;
+            ok &= inOwnProcess([&] { largeScript("one-line statements", flatStatements(statements)); });
         if (denseLines > 0)
-            largeScript("dense routines", denseRoutines(denseLines));
-        return 0;
+            ok &= inOwnProcess([&] { largeScript("dense routines", denseRoutines(denseLines)); });
+        if (runner) {
+            if (statements > 0)
+                throughRunner(runner, "one-line statements", [&] { return flatStatements(statements); });
+            if (denseLines > 0)
+                throughRunner(runner, "dense routines", [&] { return denseRoutines(denseLines); });
+        }
+        return ok ? 0 : 1;
     }
     const int lineCount = argc > 1 ? std::atoi(argv[1]) : 10000;
     const int runs = argc > 2 ? std::atoi(argv[2]) : 10;

@@ -18,9 +18,10 @@ echo
 if [ -x "$bin/compile_bench" ]; then
   echo
   "$bin/compile_bench"
-  # Peak memory per source line of a generated 160,000-line script and of
-  # 300,000 one-line statements, each made ready to run.
-  "$bin/compile_bench" --large
+  # Peak memory per source line of a generated 160,000-line script, of
+  # 300,000 one-line statements and of dense routines, each made ready to
+  # run in a process of its own, and the last two through the script runner.
+  "$bin/compile_bench" --large --scriptrun "$bin/scriptrun"
 fi
 if [ -x "$bin/hostile_bench" ]; then
   echo

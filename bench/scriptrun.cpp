@@ -18,6 +18,7 @@
 #include "engine/errors.h"
 #include "engine/vm/fast_paths.h"
 #include "engine/vm/machine.h"
+#include "engine/host/library.h"
 #include "engine/host/registry.h"
 #include "engine/scripter.h"
 #include "engine/values.h"
@@ -324,17 +325,49 @@ const char* optionValue(int argc, char** argv, int& i, const char* name)
     return nullptr;
 }
 
+// The text of the script file (never freed: its lines point into it).
+const QString* gScriptText = nullptr;
+
+// The lines of the script file, split as a string list splits a text (at
+// CR LF, CR or LF; a break at the very end adds no line), each a view into
+// the text read once, which stays for the life of the process: a line costs
+// no memory block of its own, only its place in the list (a compile's peak
+// holds every line). A line changed later is copied then, as any text is.
+QStringList linesInPlace(const QString& path)
+{
+    const QString* text = gScriptText = new QString(ReadSourceText(path));
+    QStringList lines;
+    const QChar* const at = text->constData();
+    const qsizetype n = text->size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = at[i];
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            lines.append(QString::fromRawData(at + start, i - start));
+            if (c == QLatin1Char('\r') && i + 1 < n && at[i + 1] == QLatin1Char('\n'))
+                ++i;
+            start = i + 1;
+        }
+    }
+    if (start < n)
+        lines.append(QString::fromRawData(at + start, n - start));
+    return lines;
+}
+
 } // namespace
 
 // Basic scripts too:
-//   scriptrun [--language pascal|basic] [--max-records N] [--no-fast-paths | --fast-paths on|off] FILE
+//   scriptrun [--language pascal|basic] [--max-records N] [--no-fast-paths | --fast-paths on|off]
+//             [--count-fast-paths] FILE
 // (each option also as --name=value). Without --language the file's extension decides: .bas and .vbs are Basic,
 // anything else Pascal. With --max-records the run halts after N records
 // and fails (exit status 1): a script that never ends fails at once. Every
 // record then runs on its own, none as part of a fused expression.
 // --no-fast-paths (--fast-paths off) runs the script on the plain records
 // alone, as VORN_FAST_PATHS=0 does (engine/vm/fast_paths.h); --fast-paths on
-// takes them whatever the environment says.
+// takes them whatever the environment says. --count-fast-paths prints, as
+// the last line on standard error when the process ends, the records bound
+// to a fast path ("Fast-path records: N"; 0 when they were off).
 int main(int argc, char** argv)
 {
     const char* language = nullptr;
@@ -348,6 +381,9 @@ int main(int argc, char** argv)
             usage = (maxRecords = std::atoll(value)) <= 0;
         else if (std::strcmp(argv[i], "--no-fast-paths") == 0)
             SetFastPaths(false);
+        else if (std::strcmp(argv[i], "--count-fast-paths") == 0)
+            // (at every exit, also one after an error)
+            std::atexit([] { std::fprintf(stderr, "Fast-path records: %lld\n", FastPathRecords()); });
         else if (const char* value = optionValue(argc, argv, i, "--fast-paths")) {
             const bool on = std::strcmp(value, "on") == 0, off = std::strcmp(value, "off") == 0;
             usage = !on && !off;
@@ -365,12 +401,12 @@ int main(int argc, char** argv)
         basic = std::strcmp(language, "basic") == 0;
     if (usage || !file || (language && !basic && std::strcmp(language, "pascal") != 0)) {
         std::fprintf(stderr, "usage: scriptrun [--language pascal|basic] [--max-records N] "
-                             "[--no-fast-paths | --fast-paths on|off] FILE\n");
+                             "[--no-fast-paths | --fast-paths on|off] [--count-fast-paths] FILE\n");
         return 2;
     }
     QStringList lines;
     try {
-        lines = ReadSourceLines(path);
+        lines = linesInPlace(path);
     } catch (const Exception& e) {
         return fail(e.message());
     }

@@ -5,6 +5,12 @@ bounded by processor time and by wall time, and tells how two runs differ.
 A run's outcome is its exit status (or how it was ended: a signal, over
 its processor time, over its wall time), its standard output and its
 standard error; both ways must give the same, byte for byte.
+
+Each run also tells how many records it bound to a fast path (scriptrun
+--count-fast-paths, the last line of its standard error, taken off before
+the comparison): a run "without" the fast paths that took any, or gave no
+count, compared the fast paths with themselves, and switch_failure says
+so; the tools refuse to compare such runs.
 """
 import difflib
 import os
@@ -25,6 +31,7 @@ class Outcome:
     out: bytes
     err: bytes
     cpu: float      # processor seconds the run took
+    fast_records: int = None   # records bound to a fast path (None: no count printed)
 
     @property
     def ended(self):
@@ -52,7 +59,7 @@ def run(runner, path, fast, cpu_seconds=60.0, wall_seconds=60.0, env=None, stdin
         resource.setrlimit(resource.RLIMIT_CPU, (cpu, cpu + 5))
         resource.setrlimit(resource.RLIMIT_STACK, (STACK_BYTES, STACK_BYTES))
 
-    command = [runner, "--fast-paths=" + ("on" if fast else "off"), path]
+    command = [runner, "--fast-paths=" + ("on" if fast else "off"), "--count-fast-paths", path]
     # (Processor time of the children is summed over the threads that run
     # at once: it is exact for one run at a time only, and only reported.)
     before = _children_cpu()
@@ -61,8 +68,9 @@ def run(runner, path, fast, cpu_seconds=60.0, wall_seconds=60.0, env=None, stdin
                            capture_output=True, env=environment, cwd=cwd or os.path.dirname(os.path.abspath(path)),
                            preexec_fn=limit, timeout=wall_seconds)
     except subprocess.TimeoutExpired as e:
-        return Outcome("not ended within %g s of wall time" % wall_seconds, e.stdout or b"", e.stderr or b"",
-                       _children_cpu() - before)
+        err, records = _counted(e.stderr or b"")
+        return Outcome("not ended within %g s of wall time" % wall_seconds, e.stdout or b"", err,
+                       _children_cpu() - before, records)
     cpu = _children_cpu() - before
     if p.returncode == -signal.SIGXCPU:
         status = "over %g s of processor time" % cpu_seconds
@@ -74,7 +82,36 @@ def run(runner, path, fast, cpu_seconds=60.0, wall_seconds=60.0, env=None, stdin
         status = "signal %d (%s)" % (-p.returncode, name)
     else:
         status = "exit %d" % p.returncode
-    return Outcome(status, p.stdout, p.stderr, cpu)
+    err, records = _counted(p.stderr)
+    return Outcome(status, p.stdout, err, cpu, records)
+
+
+COUNT = re.compile(rb"(?:^|\n)Fast-path records: (\d+)\n$")
+
+
+def _counted(err):
+    """Standard error without the count of fast-path records at its end,
+    and the count (None when there is none)."""
+    m = COUNT.search(err)
+    if not m:
+        return err, None
+    return err[:m.start() + (1 if err[m.start():m.start() + 1] == b"\n" else 0)], int(m.group(1))
+
+
+def switch_failure(fast, plain):
+    """Why the two runs cannot be compared: the run without the fast paths
+    took some or gave no count (the switch did not turn them off); "" when
+    they can. (A run that took none with them on is no failure by itself:
+    a script may have nothing for them; compare_fast_paths.py asks that
+    some of its scripts took them.)"""
+    if plain.fast_records is None:
+        if not plain.ended:
+            return ""   # (ended by a signal or a bound before the count: that failure is reported)
+        return "the run without the fast paths printed no count of fast-path records"
+    if plain.fast_records:
+        return ("the run without the fast paths bound %d records to fast paths: the switch did not turn them "
+                "off, so the two ways would be the fast paths twice" % plain.fast_records)
+    return ""
 
 
 def both(runner, path, **kwargs):

@@ -9,6 +9,11 @@ of bench/scripts at their own size, and the examples. Each run is bounded
 by processor time and by wall time: a script that does not end, or one
 that ends by a signal, fails the comparison with its name.
 
+The runs must show that the switch works: a script whose run without the
+fast paths bound any record to one is refused (both runs would have taken
+them), and so is the whole run when no script took a fast path with them
+on.
+
     compare_fast_paths.py --runner build/bin/scriptrun [--jobs N]
                           [--cpu-seconds T] [--wall-seconds W] [SCRIPT...]
 """
@@ -62,18 +67,26 @@ def main():
                                          wall_seconds=args.wall_seconds, env=env, cwd=runtime)
             problems = [("%s (fast paths %s)" % (why, way)) for way, o in (("on", fast), ("off", plain))
                         if (why := both_ways.failure(o))]
+            refused = both_ways.switch_failure(fast, plain)
+            if refused:
+                return ["not compared: " + refused], "", fast.fast_records or 0
             diff = both_ways.difference(fast, plain)
-            return problems, diff, max(fast.cpu, plain.cpu)
+            return problems, diff, fast.fast_records or 0
 
+        taken = 0
         with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
             results = pool.map(compare, chosen)
-            for path, (problems, diff, _) in zip(chosen, results):
+            for path, (problems, diff, records) in zip(chosen, results):
                 name = os.path.relpath(path, ROOT)
+                taken += records
                 if problems or diff:
                     failures.append(name)
                     print("FAILED %s: %s" % (name, "; ".join(problems) if problems else "the two ways differ"))
                     if diff:
                         print(diff)
+    if chosen and not taken:
+        failures.append("the fast paths")
+        print("FAILED: no script bound a record to a fast path with them on: both ways were the plain records")
     print("%d scripts run both ways in %.0f s: %s" % (len(chosen), time.monotonic() - start,
                                                       "%d failed (%s)" % (len(failures), ", ".join(failures))
                                                       if failures else "the same output"))

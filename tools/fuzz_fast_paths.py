@@ -26,6 +26,18 @@ array, copies between arrays of any kinds, after a search of the key);
 each case in a try ... except that prints the error, and every variable
 and element printed at its end with its kind.
 
+Most scripts also hold blocks at the edges of the kinds, so that every
+run of a minute meets each of them: Integer results past 2^31 / 10^4
+(214,748) stored into Currency elements (results of + - * div mod and or
+xor shl, in loops and as they stand); Int64 elements past 2^53, where a
+Double no longer holds every whole number (sums, products, div and mod
+and comparisons with their neighbours); Doubles at and past 2^63 (and
+past it in a Currency's scale) rounded for whole and Currency elements,
+div, mod and and; and elements never written: arrays of each kind made
+where a large or a small array of the same size, every element written,
+was just let go of, whose elements the script itself checks for zero (a
+line starting "FAULT:" is a finding however both runs agree).
+
 A script whose two runs differ, or whose run ends by a signal or a bound,
 is a finding: it is reduced (cases, then statements, dropped while it
 still fails the same way), saved, and the exit status is 1.
@@ -87,6 +99,7 @@ class Case:
         self.scalars = []
         self.texts = False            # an array of texts of digits
         self.words = False            # an array of words (texts of any units) and a key w
+        self.extra = []               # variables of the blocks at the kinds' edges
 
 
 # Values most loops run on without an error, by the kind of the array they
@@ -485,7 +498,130 @@ class Generator:
             c.body.append(self.loop(c, [], 0, 2))
             if self.rng.random() < 0.3:
                 c.body.append(self.statement(c, [], 1, 2))
+        # the kinds' edges: most cases hold one, in a place of its own
+        if self.rng.random() < 0.7:
+            block = self.edge_block(c)
+            c.body.insert(self.rng.randrange(len(c.body) + 1), block)
         return c
+
+    # --- the kinds' edges ----------------------------------------------------------
+    def edge_name(self, c):
+        name = "e%d" % len(c.extra)
+        c.extra.append(name)
+        return name
+
+    def edge_block(self, c):
+        return self.rng.choice([self.currency_scale, self.int64_past_2to53, self.rounded_past_2to63,
+                                self.never_written])(c)
+
+    def currency_scale(self, c):
+        """Integer results past 2^31 / 10^4 into Currency elements."""
+        e = self.edge_name(c)
+        n = self.rng.choice([3, 5, 9])
+        big = self.rng.choice(["214749", "250000", "300007", "1000003", "2147483", "65536", "1048576",
+                               "2147483647", "-214749", "-1000000"])
+        op = self.rng.choice(["+", "-", "*", "div", "mod", "and", "or", "xor", "shl"])
+        right = {"*": self.rng.choice(["3", "7", "100"]), "div": self.rng.choice(["1", "3", "-7"]),
+                 "mod": self.rng.choice(["2000003", "16777216", "1000001"]), "shl": self.rng.choice(["1", "4", "10"]),
+                 "and": "16777215", "or": "7", "xor": "1048575"}.get(op, big)
+        x = self.rng.choice(c.scalars)
+        lines = ["    %s := VarArrayCreate([0, %d], 6);" % (e, n), "    %s := %s;" % (x, big)]
+        r = self.rng.random()
+        if r < 0.4:
+            lines += ["    for i := 0 to %d do" % n, "      %s[i] := (i * %s) %s %s;" % (e, big, op, right)]
+        elif r < 0.7:
+            lines += ["    for i := 0 to %d do" % n, "    begin",
+                      "      %s := %s %s (i + 1);" % (x, x, self.rng.choice(["+", "-", "xor", "or"])),
+                      "      %s[i] := %s %s %s;" % (e, x, op, right), "    end;"]
+        else:
+            lines += ["    %s[0] := %s;" % (e, x), "    %s[1] := %s %s %s;" % (e, x, op, right),
+                      "    %s[2] := -%s;" % (e, x), "    %s[%d] := (%s + 1) %s %s;" % (e, n, x, op, right)]
+        lines += ["    for i := 0 to %d do" % n, "      Show('%s[' + IntToStr(i) + ']', %s[i]);" % (e, e)]
+        return lines
+
+    def int64_past_2to53(self, c):
+        """Int64 elements past 2^53: each whole number, none a Double's."""
+        e = self.edge_name(c)
+        n = self.rng.choice([3, 5, 9])
+        base = self.rng.choice(["9007199254740993", "9007199254740991", "-9007199254740993", "18014398509481985",
+                                "4611686018427387905", "9223372036854775000", "-9223372036854775000",
+                                "1152921504606846977"])
+        step = self.rng.choice(["1", "2", "3", "-1", "1000000007"])
+        x, y = self.rng.sample(c.scalars, 2)
+        lines = ["    %s := VarArrayCreate([0, %d], %d);" % (e, n, self.rng.choice([20, 20, 21 if not base.startswith("-") else 20])),
+                 "    %s := %s;" % (x, base),
+                 "    for i := 0 to %d do" % n, "      %s[i] := %s + i * %s;" % (e, x, step)]
+        r = self.rng.random()
+        if r < 0.25:
+            lines += ["    %s := 0;" % y, "    for i := 1 to %d do" % n, "    begin",
+                      "      if %s[i] %s %s[i - 1] then %s := %s + 1;" % (e, self.rng.choice(COMPARE), e, y, y),
+                      "      %s[i - 1] := %s[i] - %s[i - 1];" % (e, e, e), "    end;"]
+        elif r < 0.5:
+            lines += ["    for i := 0 to %d do" % n,
+                      "      %s[i] := %s[i] %s %s;" % (e, e, self.rng.choice(["div", "mod", "+", "-", "xor", "and"]),
+                                                  self.rng.choice(["3", "7", "1", "1000", "2"]))]
+        elif r < 0.75:
+            lines += ["    %s := %s[0];" % (y, e), "    for i := 1 to %d do" % n,
+                      "      %s := %s %s %s[i];" % (y, y, self.rng.choice(["-", "xor", "+"]), e)]
+        else:
+            lines += ["    for i := 0 to %d do" % n,
+                      "      %s[i] := %s[i] %s %s;" % (e, e, self.rng.choice(["+", "-", "*"]),
+                                                  self.rng.choice(["0.5", "1.0", "%s" % x, "'1'"]))]
+        lines += ["    for i := 0 to %d do" % n, "      Show('%s[' + IntToStr(i) + ']', %s[i]);" % (e, e)]
+        return lines
+
+    def rounded_past_2to63(self, c):
+        """Doubles at and past 2^63 (in a Currency's scale too) rounded."""
+        e = self.edge_name(c)
+        kind = self.rng.choice([20, 3, 17, 6, 2])
+        values = ["9223372036854775807.0", "-9223372036854775808.0", "9.3e18", "-9.3e18", "1e19",
+                  "9223372036854774784.0", "18446744073709551616.0", "922337203685477.5807",
+                  "-922337203685477.5808", "922337203685477.0", "1e15", "-1e300"]
+        x = self.rng.choice(c.scalars)
+        v = self.rng.choice(values)
+        lines = ["    %s := VarArrayCreate([0, 3], %d);" % (e, kind), "    %s := %s;" % (x, v)]
+        ops = [("%s[0] := %s;" % (e, x)), ("%s[1] := %s * 1;" % (e, x)),
+               ("for i := 0 to 3 do %s[i] := %s;" % (e, x)),
+               ("for i := 0 to 3 do %s[i] := %s / (i + 1);" % (e, x)),
+               ("%s := %s div 3;" % (x, x)), ("%s := %s mod 7;" % (x, x)), ("%s := %s and 255;" % (x, x)),
+               ("for i := 0 to 3 do %s := %s + %s[i];" % (x, x, e))]
+        for op in self.rng.sample(ops, self.rng.randint(2, 4)):
+            lines += ["    try", "      " + op, "    except",
+                      "      WriteLn('edge error: ' + LastExceptionMessage);", "    end;"]
+        lines += ["    for i := 0 to 3 do", "      Show('%s[' + IntToStr(i) + ']', %s[i]);" % (e, e),
+                  "    Show('%s', %s);" % (x, x)]
+        return lines
+
+    def never_written(self, c):
+        """Elements never written, in memory of an array just let go of."""
+        e, f = self.edge_name(c), self.edge_name(c)
+        kind = self.rng.choice([2, 3, 4, 5, 6, 7, 11, 16, 17, 18, 19, 20, 21, 12])
+        width = {2: 2, 3: 4, 4: 4, 5: 8, 6: 8, 7: 8, 11: 2, 16: 1, 17: 1, 18: 2, 19: 4, 20: 8, 21: 8, 12: 16}[kind]
+        # large: over 64 KB (a block the thread keeps; of the wider kinds, so
+        # that the loops stay short); small: the heap's
+        n = self.rng.choice([65600 // width + 7 if width >= 4 else 65, 9, 31])
+        v = {11: "True", 4: "-1.5", 5: "-1.5", 6: "-1.5", 7: "-1.5", 12: "'x'"}.get(kind, "-1" if kind in (2, 3, 16, 20)
+                                                                                     else "1")
+        x = self.rng.choice(c.scalars)
+        zero = "VarIsEmpty(%s[i])" % f if kind == 12 else "%s[i] = 0" % f
+        lines = ["    %s := VarArrayCreate([0, %d], %d);" % (e, n, kind),
+                 "    for i := 0 to %d do" % n, "      %s[i] := %s;" % (e, v),
+                 "    %s := 0;" % e,
+                 "    %s := VarArrayCreate([0, %d], %d);" % (f, n, kind)]
+        written = self.rng.randrange(n + 1)
+        if self.rng.random() < 0.5:
+            lines.append("    %s[%d] := %s;" % (f, written, v))
+        lines += ["    %s := 0;" % x, "    for i := 0 to %d do" % n,
+                  "      if not (%s) and (i <> %d) then %s := %s + 1;" % (zero, written, x, x),
+                  "    if %s <> 0 then WriteLn('FAULT: ' + IntToStr(%s) + ' elements never written are not zero');"
+                  % (x, x),
+                  "    Show('%s[0]', %s[0]);" % (f, f), "    Show('%s[%d]', %s[%d]);" % (f, n, f, n)]
+        if self.rng.random() < 0.5:
+            lines += ["    %s := 0;" % x, "    for i := 0 to %d do" % n,
+                      "      %s := %s + %s[i] * 1;" % (x, x, f) if kind != 12 else
+                      "      if not VarIsEmpty(%s[i]) then %s := %s + 1;" % (f, x, x),
+                      "    Show('%s', %s);" % (x, x)]
+        return lines
 
 
 def render_case(c, body_blocks):
@@ -493,7 +629,8 @@ def render_case(c, body_blocks):
     main block's lines), or its routines (None, lines)."""
     names = [a[0] for a in c.arrays]
     declared = ["%s: array[%d]" % (a[0], a[2]) for a in c.arrays if a[0] in c.declared]
-    others = [n for n in names if n not in c.declared] + c.scalars + ["i", "j", "k"] + (["w"] if c.words else [])
+    others = ([n for n in names if n not in c.declared] + c.scalars + ["i", "j", "k"] + (["w"] if c.words else [])
+              + c.extra)
     decl = "; ".join(declared + [", ".join(others)])
     body = ["  WriteLn('case %s');" % c.name, "  try"]
     body += ["    " + line for line in c.setup]
@@ -510,7 +647,7 @@ def render_case(c, body_blocks):
     if c.where == "varparam":
         # The arrays are made here and worked on through var parameters.
         lines.append("procedure %sWork(%s);" % (c.name, "; ".join("var %s" % n for n in names)))
-        lines.append("var %s, i, j, k;" % ", ".join(c.scalars + (["w"] if c.words else [])))
+        lines.append("var %s, i, j, k;" % ", ".join(c.scalars + (["w"] if c.words else []) + c.extra))
         lines += ["begin"] + body + ["end;", ""]
         lines.append("procedure %s;" % c.name)
         lines.append("var %s;" % ", ".join(names))
@@ -618,15 +755,31 @@ def outcome_key(fast, plain):
         return ""
     if both_ways.failure(fast) or both_ways.failure(plain):
         return "failure: %s / %s" % (both_ways.failure(fast) or "ok", both_ways.failure(plain) or "ok")
+    # what the script checks itself, whatever both ways print
+    for way, o in (("on", fast), ("off", plain)):
+        at = o.out.find(b"FAULT:")
+        if at >= 0:
+            return "fault with the fast paths %s: %s" % (way, o.out[at:].split(b"\n")[0].decode("utf-8", "replace"))
     where = both_ways.first_difference(fast, plain)
     return "difference at " + where if where else ""
+
+
+class SwitchRefused(Exception):
+    """The runs without the fast paths took them: nothing can be compared."""
+
+
+def both(runner, path, **kwargs):
+    fast, plain = both_ways.both(runner, path, **kwargs)
+    refused = both_ways.switch_failure(fast, plain)
+    if refused:
+        raise SwitchRefused(refused)
+    return fast, plain
 
 
 def check(runner, script, path, cpu_seconds, wall_seconds):
     with open(path, "w") as f:
         f.write(script.text())
-    fast, plain = both_ways.both(runner, path, cpu_seconds=cpu_seconds, wall_seconds=wall_seconds,
-                                 cwd=os.path.dirname(path))
+    fast, plain = both(runner, path, cpu_seconds=cpu_seconds, wall_seconds=wall_seconds, cwd=os.path.dirname(path))
     return outcome_key(fast, plain), fast, plain
 
 
@@ -677,8 +830,7 @@ def reduce_text(runner, text, path, key, cpu_seconds, wall_seconds):
     def fails(lines):
         with open(path, "w") as f:
             f.write("\n".join(lines) + "\n")
-        fast, plain = both_ways.both(runner, path, cpu_seconds=cpu_seconds, wall_seconds=wall_seconds,
-                                     cwd=os.path.dirname(path))
+        fast, plain = both(runner, path, cpu_seconds=cpu_seconds, wall_seconds=wall_seconds, cwd=os.path.dirname(path))
         return outcome_key(fast, plain) == key
     lines = text.rstrip("\n").split("\n")
     size = 32
@@ -697,6 +849,14 @@ def reduce_text(runner, text, path, key, cpu_seconds, wall_seconds):
 
 
 def main():
+    try:
+        return run()
+    except SwitchRefused as e:
+        print("not compared: %s" % e)
+        return 2
+
+
+def run():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--runner")
     ap.add_argument("--seed", type=int, default=1)
@@ -718,15 +878,13 @@ def main():
                 text = f.read()
             with open(path, "w") as f:
                 f.write(text)
-            fast, plain = both_ways.both(runner, path, cpu_seconds=args.cpu_seconds, wall_seconds=args.wall_seconds,
-                                         cwd=work)
+            fast, plain = both(runner, path, cpu_seconds=args.cpu_seconds, wall_seconds=args.wall_seconds, cwd=work)
             key = outcome_key(fast, plain)
             if not key:
                 print("both ways the same")
                 return 0
             text = reduce_text(runner, text, path, key, args.cpu_seconds, args.wall_seconds)
-            fast, plain = both_ways.both(runner, path, cpu_seconds=args.cpu_seconds, wall_seconds=args.wall_seconds,
-                                         cwd=work)
+            fast, plain = both(runner, path, cpu_seconds=args.cpu_seconds, wall_seconds=args.wall_seconds, cwd=work)
             sys.stdout.write(text)
             print(both_ways.difference(fast, plain))
         return 1
@@ -745,6 +903,7 @@ def main():
     findings = []
     done = 0
     long_runs = 0
+    taken = 0
     with tempfile.TemporaryDirectory(prefix="fuzz_fast_paths_") as work:
         def one(n, script):
             path = os.path.join(work, "case%d.pas" % n)
@@ -755,8 +914,7 @@ def main():
                 bound = min(args.cpu_seconds, max(2.0, 20 * max(fast.cpu, plain.cpu)))
                 reduce(runner, script, path, key, bound, args.wall_seconds)
                 text = reduce_text(runner, script.text(), path, key, bound, args.wall_seconds)
-                fast, plain = both_ways.both(runner, path, cpu_seconds=args.cpu_seconds,
-                                             wall_seconds=args.wall_seconds, cwd=work)
+                fast, plain = both(runner, path, cpu_seconds=args.cpu_seconds, wall_seconds=args.wall_seconds, cwd=work)
             return key, fast, plain, text
 
         with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
@@ -775,6 +933,7 @@ def main():
                     number, script = pending.pop(future)
                     key, fast, plain, text = future.result()
                     done += 1
+                    taken += fast.fast_records or 0
                     long_runs += bounded(fast) and bounded(plain)
                     if not key:
                         continue
@@ -792,6 +951,8 @@ def main():
                     else:
                         print(text)
                     sys.stdout.flush()
+    if done and not taken:
+        raise SwitchRefused("no script bound a record to a fast path with them on: both ways were the plain records")
     print("seed %d: %d scripts in %.0f s (%d past their bounds both ways), %s"
           % (args.seed, done, time.monotonic() - start, long_runs,
              "%d findings" % len(findings) if findings else "both ways the same"))

@@ -134,6 +134,67 @@ TEST(BlockStore, BlocksOfAnOwnerThatWentAreNobodysOwn)
     block_store_detail::givePoolBlock(block);
 }
 
+// A block taken back is the taker's own only when the taker itself gave it
+// back (and still lives): never one of nobody's, nor another owner's, nor
+// one of an owner that went, whichever the pool hands out.
+TEST(BlockStore, AnOwnersOwnBlocksAreThoseItGaveBackAlone)
+{
+    using namespace block_store_detail;
+    trimPool();
+    int ownerA = 0, ownerB = 0, ownerC = 0;   // (three addresses)
+    const void* const a = &ownerA;
+    const void* const b = &ownerB;
+    const void* const c = &ownerC;
+    struct Case {
+        const char* what;
+        const void* giver;   // nullptr: nobody's
+        const void* taker;
+        bool disowned;       // the giver went before the take
+        bool own;
+    };
+    const Case cases[] = {
+        {"its own", a, a, false, true},
+        {"nobody's, taken by an owner", nullptr, a, false, false},
+        {"nobody's, taken by nobody", nullptr, nullptr, false, false},
+        {"another owner's", b, a, false, false},
+        {"an owner's, taken by nobody", b, nullptr, false, false},
+        {"its own, after it went", a, a, true, false},
+        {"another's that went", b, a, true, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        void* given = takePoolBlock();
+        givePoolBlock(given, k.giver);
+        if (k.disowned)
+            disownPoolBlocks(k.giver);
+        bool own = !k.own;
+        void* taken = takePoolBlock(k.taker, &own);
+        EXPECT_EQ(taken, given);
+        EXPECT_EQ(own, k.own);
+        givePoolBlock(taken);
+        // with blocks of others in the pool, given before and after it
+        void* before = takePoolBlock();
+        void* mine = takePoolBlock();
+        void* after = takePoolBlock();
+        givePoolBlock(before, c);
+        givePoolBlock(mine, k.giver);
+        givePoolBlock(after, k.giver == b ? c : b);
+        if (k.disowned)
+            disownPoolBlocks(k.giver);
+        std::vector<void*> blocks;
+        for (int n = 0; n < 3; ++n) {
+            own = true;
+            blocks.push_back(takePoolBlock(k.taker, &own));
+            EXPECT_EQ(own, k.own && blocks.back() == mine) << "block " << n;
+        }
+        if (k.own)
+            EXPECT_EQ(blocks.front(), mine);   // its own first
+        for (void* block : blocks)
+            givePoolBlock(block);
+        trimPool();
+    }
+}
+
 // Blocks the pool takes from the system are aligned to their size and cost
 // their own pages alone (no bookkeeping of the heap's beside each); the
 // pool's trim gives them all back.

@@ -1092,6 +1092,56 @@ TEST(ParserScan, AParserMadeWhereAStoreWasParsesOnItsOwnNodes)
     }
 }
 
+// Parsers made and dropped one after another, and one beside them that
+// lives on (code insight makes one per request beside the script's own):
+// the node blocks a dropped parser gave back, its nodes destroyed, are new
+// blocks to the next parser wherever it is made, and the one that lives on
+// takes back its own as it left them. Nodes with many children (their
+// lists on the heap) in every tree.
+TEST(ParserScan, ParsersMadeAndDroppedTakeEachOthersFreedBlocksAsNew)
+{
+    auto inputOf = [](int statements, int terms) {
+        QStringList list;
+        for (int i = 0; i < statements; ++i) {
+            QStringList sum;
+            for (int t = 0; t < terms; ++t)
+                sum << QString::number((i + t) % 10);
+            list << sum.join(u'+') + u';';
+        }
+        return list.join(u' ');
+    };
+    const QStringList grammar = {QStringLiteral("<r>:(<s> )"), QStringLiteral("<s>:<e>;"),
+                                 QStringLiteral("<e>:<t>[(+<t>)]"), QStringLiteral("<t>:(#)")};
+    auto parse = [&](TatSyntaxParser& parser, int statements, int terms) {
+        parser.SetStrings(QStringList{inputOf(statements, terms)});
+        EXPECT_EQ(parser.CheckLanguage().Result, srCorrect);
+        const TNoTerminalNode* root = parser.Node();
+        ASSERT_EQ(root->Nodes().Count(), statements);
+        for (int i = 0; i < statements; i += 97) {
+            const TNoTerminalNode* e = root->Items(i)->Items(0);
+            ASSERT_EQ(e->Nodes().Count(), terms) << "statement " << i;
+            EXPECT_EQ(e->Items(terms - 1)->InputToken(), QString::number((i + terms - 1) % 10));
+        }
+    };
+    TatSyntaxParser lasting;
+    setGrammar(lasting, grammar);
+    parse(lasting, 1500, 3);
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        {
+            auto dropped = std::make_unique<TatSyntaxParser>();
+            setGrammar(*dropped, grammar);
+            parse(*dropped, 2000 + 500 * round, 40);
+            if (round % 2)
+                parse(*dropped, 300, 25);   // the blocks of the larger tree given back while it lives
+        }
+        parse(lasting, 1500 + 700 * round, 3 + round * 7);
+        auto next = std::make_unique<TatSyntaxParser>();
+        setGrammar(*next, grammar);
+        parse(*next, 2500, 30);
+    }
+}
+
 // ------------------------------------------------------------ tree edits
 
 TEST(ParserEdits, RebuildFromNodesAppliesNodeTexts)

@@ -1,4 +1,5 @@
 #include "platform/json/json_model.h"
+#include "platform/json/json_nesting.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtti/declare.h"
 #include <gtest/gtest.h>
@@ -201,6 +202,81 @@ TEST(JsonModel, HostileNestingIsAnErrorNotACrash)
         deepObjects += QStringLiteral("{\"child\":");
     EXPECT_THROW(delete json::JsonToNew<TJmModel>(deepObjects + QStringLiteral("{}") + QString(600, u'}')),
                  EConversionError);
+}
+
+// The nesting is counted on the text before it is parsed: brackets inside
+// texts do not count, and a text ends at a quotation mark that no
+// backslash escapes (a backslash escaped itself escapes nothing). Texts
+// with escaped quotes and brackets at the start and at the end of the
+// answer, and a backslash pair before the closing quote.
+TEST(JsonNesting, CountPassesOverTextsWithEscapesAtBothEnds)
+{
+    const QByteArray brackets600(600, '[');
+    const QByteArray deep600 = QByteArray(600, '[') + QByteArray(600, ']');
+    struct Case {
+        const char* what;
+        QByteArray text;
+        int depth;
+    };
+    const Case cases[] = {
+        {"an escaped quote, then brackets, in the first text", R"(["\"[[[{{", 1])", 1},
+        {"the answer is one text with an escaped quote first", R"("\"[[[")", 0},
+        {"an escaped quote and brackets in the last text", R"({"a":1,"z":"]]}}\""})", 1},
+        {"closers in a text do not end the nesting", R"([["]]]]\"]]]"],[1]])", 2},
+        {"a backslash pair before the closing quote ends the text", R"({"a":"x\\","b":[[1]]})", 3},
+        {"a backslash pair then an escaped quote", R"(["\\\"[[[[", [[]]])", 3},
+        {"an escaped backslash then brackets outside the text", R"(["a\\",[[[]]]])", 4},
+        {"a quote written as \u0022 does not end the text", R"(["\u0022[[[[", 1])", 1},
+        {"an escaped slash and solidus", R"({"a":"\/\\\/","b":{"c":[]}})", 3},
+        {"a lone backslash at the very end (cut short)", QByteArray(R"(["[[\)"), 1},
+        {"an escaped quote at the very end (cut short)", QByteArray(R"(["[[\")"), 1},
+        {"600 brackets after an escaped quote in a text", "{\"t\":\"\\\"" + brackets600 + "\"}", 1},
+        {"600 levels after a text with an escaped quote", "{\"t\":\"\\\"\",\"items\":" + deep600 + "}", 601},
+        {"600 levels after a text ending in a backslash pair", "{\"t\":\"\\\\\",\"items\":" + deep600 + "}", 601},
+        {"600 levels before a text with escapes at the end", "[" + deep600 + ",\"\\\"[\"]", 601},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(json::NestingDepth(c.text), c.depth) << c.what << ": " << c.text.left(80).toStdString();
+}
+
+// Through the reader: a shallow answer whose texts hold escaped quotes and
+// brackets reads, and a deep one hidden behind such texts is refused by the
+// count, with its message.
+TEST(JsonNesting, ShallowAnswersWithEscapedTextsReadAndDeepOnesAreRefused)
+{
+    const QString brackets(600, u'[');
+    const QString shallow[] = {
+        QStringLiteral("{\"title\":\"\\\"") + brackets + QStringLiteral("\"}"),
+        QStringLiteral("{\"title\":\"x\\\\\",\"items\":[{\"name\":\"\\\"") + brackets + QStringLiteral("\"}]}"),
+        QStringLiteral("{\"items\":[{\"name\":\"") + brackets + QStringLiteral("\\\\\"}],\"title\":\"\\\"]]}}\"}"),
+    };
+    for (const QString& text : shallow) {
+        std::unique_ptr<TJmModel> m;
+        try {
+            m.reset(json::JsonToNew<TJmModel>(text));
+        } catch (const Exception& e) {
+            ADD_FAILURE() << "refused: " << e.message().toStdString() << " for " << text.left(60).toStdString();
+            continue;
+        }
+        ASSERT_NE(m, nullptr);
+        EXPECT_TRUE(m->FTitle.contains(brackets) || (!m->items.empty() && m->items[0]->name.contains(brackets)))
+            << text.left(60).toStdString();
+    }
+    const QString deep = QString(600, u'[') + QString(600, u']');
+    const QString hostile[] = {
+        QStringLiteral("{\"title\":\"\\\"\",\"items\":") + deep + u'}',
+        QStringLiteral("{\"title\":\"a\\\\\",\"items\":") + deep + u'}',
+        QStringLiteral("{\"title\":\"\\\\\\\"\",\"items\":") + deep + u'}',
+        QStringLiteral("{\"items\":") + deep + QStringLiteral(",\"title\":\"\\\"\"}"),
+    };
+    for (const QString& text : hostile) {
+        try {
+            delete json::JsonToNew<TJmModel>(text);
+            ADD_FAILURE() << "read: " << text.left(40).toStdString();
+        } catch (const EConversionError& e) {
+            EXPECT_EQ(e.message(), json::NestingTooDeepText()) << text.left(40).toStdString();
+        }
+    }
 }
 
 TEST(JsonModel, NonFiniteNumberFailsTheWriteNamingTheMember)

@@ -403,6 +403,57 @@ TEST(Variant, ArraysOfNumberKindsHoldEachElementInItsOwnSize)
     EXPECT_EQ(bytes.element(&at, 1).toString(), QStringLiteral("9"));
 }
 
+// A new typed array's elements, and those a redim adds, are the zero of
+// their kind, also where the memory comes from an array of the same size
+// just let go of, its elements all written: a block kept by the thread
+// (large arrays, while a scope is open) or the heap's (small ones). Every
+// kind packed in its own width, and Variants (Empty).
+TEST(Variant, ElementsNeverWrittenAreZeroInMemoryOfArraysLetGo)
+{
+    const VarElements::KeepScope scope;
+    const uint16_t kinds[] = {varByte, varShortInt, varSmallint, varWord, varBoolean, varInteger, varLongWord,
+                              varSingle, varDouble, varCurrency, varDate, varInt64, varUInt64, varVariant};
+    for (const uint16_t kind : kinds) {
+        const Variant zero = kind == varVariant ? Variant() : Variant::fromInt32(0).asType(kind);
+        const Variant written = kind == varVariant ? Variant(QStringLiteral("x")) : Variant(int32_t(-1)).asType(kind);
+        // 96 bytes and 200 KB and more of elements
+        for (const int32_t count : {12, 200000}) {
+            SCOPED_TRACE(testing::Message() << "kind " << kind << ", " << count << " elements");
+            for (int round = 0; round < 3; ++round) {
+                {
+                    Variant a = Variant::createArray({0, count - 1}, kind);
+                    for (int32_t i = 0; i < count; ++i)
+                        a.putElement(&i, 1, written);
+                    a.redim(count + count / 2 - 1);   // the grown elements too
+                    for (int32_t i = count; i < count + count / 2; ++i)
+                        a.putElement(&i, 1, written);
+                }
+                const Variant b = Variant::createArray({0, count - 1}, kind);
+                Variant c = Variant::createArray({0, count / 2 - 1}, kind);
+                for (int32_t i = 0; i < count / 2; ++i)
+                    c.putElement(&i, 1, written);
+                c.redim(count + count / 2 - 1);
+                int32_t notZero = 0, firstAt = -1;
+                for (int32_t i = 0; i < count; ++i) {
+                    const Variant e = b.element(&i, 1);
+                    if (e.vt() != zero.vt() || e.rawUInt64() != zero.rawUInt64()) {
+                        firstAt = firstAt < 0 ? i : firstAt;
+                        ++notZero;
+                    }
+                }
+                for (int32_t i = count / 2; i < count + count / 2; ++i) {
+                    const Variant e = c.element(&i, 1);
+                    if (e.vt() != zero.vt() || e.rawUInt64() != zero.rawUInt64()) {
+                        firstAt = firstAt < 0 ? i : firstAt;
+                        ++notZero;
+                    }
+                }
+                ASSERT_EQ(notZero, 0) << "round " << round << ", first at " << firstAt;
+            }
+        }
+    }
+}
+
 // While a scope is open, large element blocks let go of are kept by the
 // thread for the next large arrays: a kept block comes back with Empty
 // elements (a new array) or the copied ones (a copy on write), only to a

@@ -13,16 +13,6 @@
 
 using namespace basic_rules;
 
-namespace {
-const QString kMainName = QStringLiteral("___MAIN___");
-
-void setType(TatVariableInfo* v, const QString& typeText)
-{
-    v->SetTypeDecl(typeText);
-    v->SetTypeFromString(typeText);
-}
-} // namespace
-
 void TatBasicScript::programBefore(TNoTerminalNode* node)
 {
     pSimplifiedCode code = EmitInstruction(inGlobalPrepare);
@@ -37,7 +27,7 @@ void TatBasicScript::programAfter(TNoTerminalNode*)
 
 void TatBasicScript::mainBefore(TNoTerminalNode* node)
 {
-    PushCompileStack(stIdentifierList, kMainName);
+    PushCompileStack(stIdentifierList, mainName());
     declareRoutine(node, true);
     TatRoutineInfo* routine = CurrentRoutine();
     if (!routine || (IsDebugScript() && routine == DebugMainRoutine()))
@@ -57,48 +47,15 @@ void TatBasicScript::declareRoutine(TNoTerminalNode* node, bool isMain)
     const TNoTerminalNode* visibility = childOf(subroutine, SubVisibility);
     const bool isPrivate =
         visibility && names::sameText(visibility->InputToken().trimmed(), QStringLiteral("private"));
-    if (!declarationOnly) {
-        DefineCodeLabel(name);
-        pSimplifiedCode prepare = EmitInstruction(inPrepare);
-        prepare->SetString(name);
-        prepare->SetDebugInfo(node->InputInitialPos());
-    }
-    if (IsDebugScript() && DebugMainRoutine() && name == kMainName) {
-        TatRoutineInfo* main = DebugMainRoutine();
-        SetCurrentRoutine(main);
-        main->SetDeclarationInstruction(LastInstruction());
-        main->SetIsFunction(false);
-        FCurrentRoutineIndex = routineIndex(main);
+    if (routineStart(node, name, declarationOnly))
         return;
-    }
     const bool isFunction = isMain || (subroutine && subroutine->NoTerminalIndex() == Function);
-    TatScriptInfo* info = ScriptInfo();
-    TatRoutineInfo* routine = nullptr;
-    if (TatRoutineInfo* existing = info->RoutineByName(name)) {
-        if (declarationOnly) {
-            compileError(QStringLiteral("Illegal redeclaration of routine '%1'").arg(name));
-        } else if (existing->DeclarationInstruction()) {
-            compileError(
-                QStringLiteral("Illegal reimplementation of routine '%1'.\r\nUse forward clause for prototyping").arg(name));
-        } else {
-            if (existing->Visibility() != (isPrivate ? rvPrivate : rvPublic))
-                compileError(QStringLiteral("Cannot redeclare routine \"%1\" with a different visibility "
-                                            "(public/private) than its prototype.")
-                                 .arg(name));
-            existing->SetName(QStringLiteral("#") + name);
-            routine = info->DeclareRoutine(name, LastInstruction(), isFunction);
-            routine->SetPrototype(existing);
-        }
-    }
-    if (!routine) {
-        routine = info->DeclareRoutine(name, declarationOnly ? nullptr : LastInstruction(), isFunction);
-        if (isFunction && subroutine)
-            if (const TNoTerminalNode* type = childOf(subroutine, ArgType))
-                routine->SetResultTypeDecl(leadingWord(type));
-    }
-    routine->SetVisibility(isPrivate ? rvPrivate : rvPublic);
-    SetCurrentRoutine(routine);
-    FCurrentRoutineIndex = info->Routines()->Count() - 1;
+    const TatRoutineVisibility routineVisibility = isPrivate ? rvPrivate : rvPublic;
+    TatRoutineInfo* routine = declareRoutineEntry(name, declarationOnly, isFunction, &routineVisibility);
+    if (isFunction && subroutine && !routine->Prototype())
+        if (const TNoTerminalNode* type = childOf(subroutine, ArgType))
+            routine->SetResultTypeDecl(leadingWord(type));
+    routine->SetVisibility(routineVisibility);
 }
 
 void TatBasicScript::inputArgsAfter(TNoTerminalNode* node)
@@ -128,26 +85,9 @@ void TatBasicScript::inputArgsAfter(TNoTerminalNode* node)
         if (const TNoTerminalNode* type = childOf(arg, ArgType))
             setType(v, leadingWord(type));
     }
-    if (routine->IsFunction()) {
-        TatVariableInfo* result = DeclareScriptVariable(routine->Name(), -1, moNone, false, scanningPos());
-        routine->SetResultIndex(result->VarIndex());
-        setType(result, routine->ResultTypeDecl());
-    }
-    if (const TatRoutineInfo* prototype = routine->Prototype()) {
-        const QString msg =
-            QStringLiteral("Implementation of routine '%1' differs from previous declaration").arg(routine->Name());
-        const TatVariablesInfo* mine = routine->Variables();
-        const TatVariablesInfo* theirs = prototype->Variables();
-        if (mine->Count() != theirs->Count()) {
-            compileError(msg);
-        } else {
-            for (int i = 0; i < mine->Count(); ++i)
-                if (!mine->Items(i)->SameDeclaration(theirs->Items(i))) {
-                    compileErrorAt(msg, mine->Items(i)->DeclarationSourcePos());
-                    break;
-                }
-        }
-    }
+    if (routine->IsFunction())
+        declareResult(routine, routine->Name());
+    checkPrototype(routine);
 }
 
 void TatBasicScript::routineEnd(TNoTerminalNode* node)

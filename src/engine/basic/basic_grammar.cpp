@@ -124,15 +124,7 @@ bool BasicAcceptIdentifier(TNoTerminalNode* Node)
 
 void SetUpBasicParser(TatSyntaxParser& parser)
 {
-    // The rules' lines as they stand in the program, not copied.
-    static const QStringList lines = [] {
-        QStringList l;
-        l.reserve(qsizetype(std::size(kRules)));
-        for (const char16_t* rule : kRules)
-            l.append(QString::fromRawData(reinterpret_cast<const QChar*>(rule),
-                                          qsizetype(std::char_traits<char16_t>::length(rule))));
-        return l;
-    }();
+    static const QStringList lines = GrammarLines(kRules, std::size(kRules));
     parser.SetGrammar(lines);
     parser.NoTerminals().Items(basic_rules::Id)->SetOnAcceptNode(
         [](TNoTerminalNode* node) { return BasicAcceptIdentifier(node); });   // a direct call

@@ -2,6 +2,7 @@
 
 #include "engine/compiler/script.h"
 #include "engine/compiler/usedunits.h"
+#include "engine/frontend/front_end_refactor.h"
 #include "engine/host/registry.h"
 #include "engine/host/scriptinfo.h"
 #include "engine/names.h"
@@ -10,48 +11,17 @@
 
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
+const TatArgumentSpelling kBasicArguments = {"ByRef ", " AS ", ", "};
 } // namespace
 
 QString TatBasicRefactor::InternalBuildMethodArgs(const TatMethod* method) const
 {
-    QStringList items;
-    for (int i = 0; i < method->ArgCount(); ++i) {
-        QString name, type, def;
-        if (i < method->ArgDefs()->Count()) {
-            const TatDataDef* d = method->ArgDefs()->Items(i);
-            name = d->Name();
-            type = d->DataTypeName();
-            def = d->DefaultValueText();
-        }
-        if (name.isEmpty())
-            name = QStringLiteral("Param%1").arg(i);
-        QString item = method->IsByRefArg(i) ? QStringLiteral("ByRef ") : QString();
-        item += name;
-        if (!type.isEmpty())
-            item += QStringLiteral(" AS ") + type;
-        if (!def.isEmpty())
-            item += QStringLiteral(" = ") + def;
-        items << item;
-    }
-    return items.join(QStringLiteral(", "));
+    return MethodArgumentsText(method, kBasicArguments);
 }
 
 QString TatBasicRefactor::InternalBuildRoutineArgs(const TatRoutineInfo* routine) const
 {
-    QStringList items;
-    const TatVariablesInfo* vars = routine->Variables();
-    for (int i = 0; i < routine->ArgCount() && i < vars->Count(); ++i) {
-        const TatVariableInfo* v = vars->Items(i);
-        QString name = v->VarName();
-        if (name.isEmpty())
-            name = QStringLiteral("Param%1").arg(i);
-        QString item = routine->IsByRefArg(i) ? QStringLiteral("ByRef ") : QString();
-        item += name;
-        if (!v->TypeDecl().isEmpty())
-            item += QStringLiteral(" AS ") + v->TypeDecl();
-        items << item;
-    }
-    return items.join(QStringLiteral(", "));
+    return RoutineArgumentsText(routine, kBasicArguments);
 }
 
 void TatBasicRefactor::UpdateFormHeader(const QString& formClass, const QString& fileName)

@@ -57,16 +57,20 @@ void TatBasicScript::attachHandlers()
 {
     using namespace basic_rules;
     using S = TatBasicScript;
+    attachSharedHandlers({.uses = Uses, .imports = Imports, .subroutine = Subroutine, .statement = Statement,
+                          .callCode = CallCode, .dataValCode = DataValCode, .dataRefCode = DataRefCode,
+                          .argList = ArgList, .indexing = Indexing, .assign = Assign, .pushOutput = PushOutput,
+                          .forLoop = For, .step = Step, .whileLoop = TestLoop, .repeatLoop = LoopTest, .ifStatement = If,
+                          .elseBranch = Else, .expression = Expression, .operatorRule = Operator, .unary = Unary,
+                          .id = Id, .real = Real, .hex = Hex, .string = String, .vector = Vector, .tryBlock = Try,
+                          .tryStatements = TryStatements, .tryUpshot = TryUpshot, .caseStatement = Case,
+                          .caseExpr = CaseExpr, .caseBranch = CaseBranch, .caseTest = CaseTest,
+                          .caseMatch = CaseMatch, .withObj = WithObj});
     TNoTerminals& rules = Parser()->NoTerminals();
     const TMemberScanProcs<S> on(rules, this);
-    auto resolver = [this](TDataOperation op, bool isNew) -> TNodeScanProc {
-        return [this, op, isNew](TNoTerminalNode* node) { resolveElement(node, op, isNew); };
-    };
 
     on.set<&S::programBefore, &S::programAfter>(Program);
     on.set<&S::mainBefore, &S::routineEnd>(Main);
-    rules.Items(Uses)->AssignNodeScanningEvents(nullptr, [this](TNoTerminalNode* n) { usesAfter(n, true); });
-    rules.Items(Imports)->AssignNodeScanningEvents(nullptr, [this](TNoTerminalNode* n) { usesAfter(n, false); });
     on.set<&S::subroutineBefore, &S::routineEnd>(Subroutine);
     on.set<&S::subroutineBefore, &S::routineEnd>(Function);
     on.set<nullptr, &S::externalAfter>(External);
@@ -75,59 +79,25 @@ void TatBasicScript::attachHandlers()
     // the value on the stack is always the one of the list being declared.
     on.set<nullptr, &S::varListAfter>(VarList);
     on.set<nullptr, &S::constDeclAfter>(ConstDecl);
-    on.set<nullptr, nullptr>(Statement);
-    // Code generation reads no further into a statement or a routine it
-    // has made the code of.
-    rules.Items(Statement)->SetReleaseAfterScan(true);
-    rules.Items(Subroutine)->SetReleaseAfterScan(true);
     rules.Items(Function)->SetReleaseAfterScan(true);
-    rules.Items(CallCode)->AssignNodeScanningEvents(resolver(doExec, false), nullptr);
-    rules.Items(DataValCode)->AssignNodeScanningEvents(resolver(doRead, false), nullptr);
-    rules.Items(DataRefCode)->AssignNodeScanningEvents(resolver(doWrite, false), nullptr);
-    rules.Items(NewCallCode)->AssignNodeScanningEvents(resolver(doRead, true), nullptr);
-    on.set<&S::argListBefore, &S::argListAfter>(ArgList);
-    on.set<&S::indexingBefore, &S::indexingAfter>(Indexing);
-    on.set<nullptr, nullptr>(Assign);
-    on.set<nullptr, &S::pushOutputAfter>(PushOutput);
-    on.set<&S::forBefore, &S::forAfter>(For);
+    rules.Items(NewCallCode)->AssignNodeScanningEvents(
+        [this](TNoTerminalNode* node) { resolveElement(node, doRead, true); }, nullptr);
     on.set<nullptr, &S::forControlAfter>(ForControl);
-    on.set<nullptr, &S::stepAfter>(Step);
-    on.set<&S::whileBefore, &S::whileAfter>(TestLoop);
     on.set<&S::whileTestBefore, &S::whileTestAfter>(TestLoopExpr);
-    on.set<&S::repeatBefore, nullptr>(LoopTest);
     on.set<&S::repeatTestBefore, &S::repeatTestAfter>(LoopTestExpr);
     on.set<&S::whileBefore, &S::whileAfter>(WhileEnd);
     on.set<&S::whileTestBefore, &S::whileTestAfter>(WhileEndExpr);
-    on.set<&S::ifBefore, &S::ifAfter>(If);
     on.set<&S::thenBefore, &S::thenAfter>(Then);
     on.set<&S::thenBefore, &S::thenAfter>(ThenSingle);
     on.set<&S::elseIfBefore, &S::ifAfter>(ElseIf);
-    on.set<&S::elseBefore, nullptr>(Else);
     on.set<&S::elseBefore, nullptr>(ElseSingle);
-    on.set<&S::expressionBefore, &S::expressionAfter>(Expression);
-    on.set<nullptr, &S::operatorAfter>(Operator);
-    on.set<nullptr, &S::unaryAfter>(Unary);
     on.set<nullptr, &S::labelAfter>(Label);
-    on.set<nullptr, &S::idAfter>(Id);
-    on.set<nullptr, &S::realAfter>(Real);
-    on.set<nullptr, &S::hexAfter>(Hex);
-    on.set<nullptr, &S::stringAfter>(String);
-    on.set<nullptr, &S::vectorAfter>(Vector);
-    on.set<&S::tryBefore, nullptr>(Try);
-    on.set<nullptr, &S::tryStatementsAfter>(TryStatements);
-    on.set<nullptr, &S::tryUpshotAfter>(TryUpshot);
-    on.set<&S::caseBefore, &S::caseAfter>(Case);
-    on.set<nullptr, &S::caseExprAfter>(CaseExpr);
-    on.set<&S::caseBranchBefore, &S::caseBranchAfter>(CaseBranch);
-    on.set<nullptr, &S::caseTestAfter>(CaseTest);
-    on.set<&S::caseMatchBefore, &S::caseMatchAfter>(CaseMatch);
     on.set<nullptr, &S::exitRoutineAfter>(ExitSub);
     on.set<nullptr, &S::exitRoutineAfter>(ExitFunction);
     on.set<nullptr, &S::exitLoopAfter>(ExitDo);
     on.set<nullptr, &S::exitLoopAfter>(ExitFor);
     on.set<nullptr, &S::returnAfter>(Return);
     on.set<nullptr, &S::withAfter>(With);
-    on.set<nullptr, &S::withObjAfter>(WithObj);
 }
 
 QString TatBasicScript::WatchExpressionScript(const QString& varName, const QString& expression) const

@@ -1,6 +1,7 @@
 #include "engine/debug/refactor.h"
 #include "engine/compiler/script.h"
 #include "engine/compiler/usedunits.h"
+#include "engine/frontend/front_end_refactor.h"
 #include "engine/host/registry.h"
 #include "engine/host/scriptinfo.h"
 #include "engine/names.h"
@@ -9,6 +10,7 @@
 
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
+const TatArgumentSpelling kPascalArguments = {"var ", ": ", "; "};
 
 bool blank(const QString& s) { return s.trimmed().isEmpty(); }
 } // namespace
@@ -196,44 +198,12 @@ bool TatScriptRefactor::appendToUsesList(QString& text, const QStringList& names
 
 QString TduViveroRefactor::InternalBuildMethodArgs(const TatMethod* method) const
 {
-    QStringList items;
-    for (int i = 0; i < method->ArgCount(); ++i) {
-        QString name, type, def;
-        if (i < method->ArgDefs()->Count()) {
-            const TatDataDef* d = method->ArgDefs()->Items(i);
-            name = d->Name();
-            type = d->DataTypeName();
-            def = d->DefaultValueText();
-        }
-        if (name.isEmpty())
-            name = QStringLiteral("Param%1").arg(i);
-        QString item = method->IsByRefArg(i) ? QStringLiteral("var ") : QString();
-        item += name;
-        if (!type.isEmpty())
-            item += QStringLiteral(": ") + type;
-        if (!def.isEmpty())
-            item += QStringLiteral(" = ") + def;
-        items << item;
-    }
-    return items.join(QStringLiteral("; "));
+    return MethodArgumentsText(method, kPascalArguments);
 }
 
 QString TduViveroRefactor::InternalBuildRoutineArgs(const TatRoutineInfo* routine) const
 {
-    QStringList items;
-    const TatVariablesInfo* vars = routine->Variables();
-    for (int i = 0; i < routine->ArgCount() && i < vars->Count(); ++i) {
-        const TatVariableInfo* v = vars->Items(i);
-        QString name = v->VarName();
-        if (name.isEmpty())
-            name = QStringLiteral("Param%1").arg(i);
-        QString item = routine->IsByRefArg(i) ? QStringLiteral("var ") : QString();
-        item += name;
-        if (!v->TypeDecl().isEmpty())
-            item += QStringLiteral(": ") + v->TypeDecl();
-        items << item;
-    }
-    return items.join(QStringLiteral("; "));
+    return RoutineArgumentsText(routine, kPascalArguments);
 }
 
 QString TduViveroRefactor::BuildMethodHeader(const TatMethod* method) const

@@ -1,12 +1,23 @@
-// Parse-tree helpers shared by the grammars of the front ends.
+// Grammar and parse-tree helpers shared by the front ends.
 #include "engine/frontend/front_end_grammar.h"
 
 #include "engine/compiler/parser.h"
 
 #include <algorithm>
+#include <string>
 #include <cstdint>
 #include <iterator>
 #include <vector>
+
+QStringList GrammarLines(const char16_t* const* rules, size_t count)
+{
+    QStringList lines;
+    lines.reserve(qsizetype(count));
+    for (size_t i = 0; i < count; ++i)
+        lines.append(QString::fromRawData(reinterpret_cast<const QChar*>(rules[i]),
+                                          qsizetype(std::char_traits<char16_t>::length(rules[i]))));
+    return lines;
+}
 
 ReservedWords::ReservedWords(const char16_t* const* list, int count, int maxLength)
     : m_list(list), m_count(count), m_maxLength(maxLength)

@@ -1,10 +1,17 @@
 #pragma once
-// Parse-tree helpers shared by the grammars of the front ends.
+// Grammar and parse-tree helpers shared by the front ends.
 
+#include <QStringList>
+
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 class TNoTerminalNode;
+
+// A grammar's rules, one a line, as the parser's grammar lines: each line
+// stands where the rule stands in the program, not copied.
+QStringList GrammarLines(const char16_t* const* rules, size_t count);
 
 // A grammar's reserved words (lower-case, none longer than maxLength),
 // indexed once: the lengths of the words by first letter (bit n: a word of

@@ -2,6 +2,7 @@
 // the generators, expressions and operators, literals, argument lists and
 // the resolution of every element of a name chain.
 #include "engine/frontend/front_end_script.h"
+#include "engine/frontend/scan_handlers.h"
 #include "engine/errors.h"
 #include "engine/names.h"
 #include "engine/host/objects.h"
@@ -1064,4 +1065,54 @@ bool TatFrontEndScript::pushSpecialValue(const QString& upperName, const char* c
             return true;
         }
     return false;
+}
+
+// ---------------------------------------------------------------------------
+// Handlers of the rules both syntaxes have
+
+void TatFrontEndScript::attachSharedHandlers(const SharedRules& r)
+{
+    using S = TatFrontEndScript;
+    TNoTerminals& rules = Parser()->NoTerminals();
+    const TMemberScanProcs<S> on(rules, this);
+    auto resolver = [this](TDataOperation op) -> TNodeScanProc {
+        return [this, op](TNoTerminalNode* node) { resolveElement(node, op); };
+    };
+    rules.Items(r.uses)->AssignNodeScanningEvents(nullptr, [this](TNoTerminalNode* n) { usesAfter(n, true); });
+    rules.Items(r.imports)->AssignNodeScanningEvents(nullptr, [this](TNoTerminalNode* n) { usesAfter(n, false); });
+    on.set<nullptr, nullptr>(r.statement);
+    // Code generation reads no further into a statement or a routine it
+    // has made the code of.
+    rules.Items(r.statement)->SetReleaseAfterScan(true);
+    rules.Items(r.subroutine)->SetReleaseAfterScan(true);
+    rules.Items(r.callCode)->AssignNodeScanningEvents(resolver(doExec), nullptr);
+    rules.Items(r.dataValCode)->AssignNodeScanningEvents(resolver(doRead), nullptr);
+    rules.Items(r.dataRefCode)->AssignNodeScanningEvents(resolver(doWrite), nullptr);
+    on.set<&S::argListBefore, &S::argListAfter>(r.argList);
+    on.set<&S::indexingBefore, &S::indexingAfter>(r.indexing);
+    on.set<nullptr, nullptr>(r.assign);
+    on.set<nullptr, &S::pushOutputAfter>(r.pushOutput);
+    on.set<&S::forBefore, &S::forAfter>(r.forLoop);
+    on.set<nullptr, &S::stepAfter>(r.step);
+    on.set<&S::whileBefore, &S::whileAfter>(r.whileLoop);
+    on.set<&S::repeatBefore, nullptr>(r.repeatLoop);
+    on.set<&S::ifBefore, &S::ifAfter>(r.ifStatement);
+    on.set<&S::elseBefore, nullptr>(r.elseBranch);
+    on.set<&S::expressionBefore, &S::expressionAfter>(r.expression);
+    on.set<nullptr, &S::operatorAfter>(r.operatorRule);
+    on.set<nullptr, &S::unaryAfter>(r.unary);
+    on.set<nullptr, &S::idAfter>(r.id);
+    on.set<nullptr, &S::realAfter>(r.real);
+    on.set<nullptr, &S::hexAfter>(r.hex);
+    on.set<nullptr, &S::stringAfter>(r.string);
+    on.set<nullptr, &S::vectorAfter>(r.vector);
+    on.set<&S::tryBefore, nullptr>(r.tryBlock);
+    on.set<nullptr, &S::tryStatementsAfter>(r.tryStatements);
+    on.set<nullptr, &S::tryUpshotAfter>(r.tryUpshot);
+    on.set<&S::caseBefore, &S::caseAfter>(r.caseStatement);
+    on.set<nullptr, &S::caseExprAfter>(r.caseExpr);
+    on.set<&S::caseBranchBefore, &S::caseBranchAfter>(r.caseBranch);
+    on.set<nullptr, &S::caseTestAfter>(r.caseTest);
+    on.set<&S::caseMatchBefore, &S::caseMatchAfter>(r.caseMatch);
+    on.set<nullptr, &S::withObjAfter>(r.withObj);
 }

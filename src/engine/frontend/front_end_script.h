@@ -15,6 +15,7 @@ class TatProperty;
 class TatMethod;
 class TatRoutineInfo;
 class TatVariableInfo;
+enum TatRoutineVisibility : uint8_t;
 
 enum TLoopStatement : uint8_t { lsNone, lsFor, lsWhile, lsRepeat };
 
@@ -89,7 +90,40 @@ protected:
     // CLASS directive declares a form or class of the script.
     void extractRemark(int startPos, int finalPos);
 
+    // The rules of the constructs both syntaxes have, by their numbers in
+    // the syntax's grammar, and the attachment of the shared handlers to
+    // them (each syntax attaches its own to the rest).
+    struct SharedRules {
+        int uses, imports, subroutine, statement, callCode, dataValCode, dataRefCode, argList, indexing, assign,
+            pushOutput, forLoop, step, whileLoop, repeatLoop, ifStatement, elseBranch, expression, operatorRule,
+            unary, id, real, hex, string, vector, tryBlock, tryStatements, tryUpshot, caseStatement, caseExpr,
+            caseBranch, caseTest, caseMatch, withObj;
+    };
+    void attachSharedHandlers(const SharedRules& r);
+
     // --- declarations shared by the syntaxes (front_end_declarations.cpp) ---
+    // The routine of the main block ("___MAIN___", the same in both syntaxes).
+    static const QString& mainName();
+    // A variable's type as written, and the kind it names.
+    static void setType(TatVariableInfo* v, const QString& typeText);
+    // The variable a function's result is kept in, named as the syntax
+    // names it, typed as the function's result.
+    void declareResult(TatRoutineInfo* routine, const QString& name);
+    // The code label and prepare record of a routine being implemented (not
+    // for a declaration alone); true for the main block of a debug snippet,
+    // which stands for the routine it is evaluated in: nothing more is
+    // declared then.
+    bool routineStart(TNoTerminalNode* node, const QString& name, bool declarationOnly);
+    // The routine's entry in the script information, made the current
+    // routine: a new one, or one implementing an earlier forward
+    // declaration, which must then have the same visibility where the syntax
+    // gives one (visibility not null); a second declaration or
+    // implementation is a compile error.
+    TatRoutineInfo* declareRoutineEntry(const QString& name, bool declarationOnly, bool isFunction,
+                                        const TatRoutineVisibility* visibility = nullptr);
+    // A routine implemented after its forward declaration declares the same
+    // arguments: otherwise the compile error, at the first that differs.
+    void checkPrototype(const TatRoutineInfo* routine);
     void subroutineBefore(TNoTerminalNode* node);
     void usesAfter(TNoTerminalNode* node, bool isDefault);
 

@@ -105,7 +105,9 @@ QStringList StringsFromText(const QString& text)
     return lines;
 }
 
-QStringList ReadSourceLines(const QString& path)
+QStringList ReadSourceLines(const QString& path) { return StringsFromText(ReadSourceText(path)); }
+
+QString ReadSourceText(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -125,5 +127,5 @@ QStringList ReadSourceLines(const QString& path)
     }
     if (file.error() != QFileDevice::NoError)
         throw EOSError(QStringLiteral("Cannot read file \"%1\". %2").arg(path, file.errorString()));
-    return StringsFromText(files::DecodeScriptText(bytes));
+    return files::DecodeScriptText(bytes);
 }

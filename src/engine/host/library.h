@@ -170,6 +170,8 @@ QString ApplicationFolder();
 // The lines of a UTF-8 script file (a byte-order mark is skipped; CR LF, LF
 // and CR end a line); EOSError "Cannot open file ..." when it cannot be read.
 QStringList ReadSourceLines(const QString& path);
+// The whole text of such a file, its line breaks as they are.
+QString ReadSourceText(const QString& path);
 // Splits a text into lines the way a string list takes its text: at CR LF,
 // CR or LF; a line break at the very end adds no empty line.
 QStringList StringsFromText(const QString& text);

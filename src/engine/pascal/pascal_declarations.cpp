@@ -12,16 +12,6 @@
 
 using namespace pascal_rules;
 
-namespace {
-const QString kMainName = QStringLiteral("___MAIN___");
-
-void setType(TatVariableInfo* v, const QString& typeText)
-{
-    v->SetTypeDecl(typeText);
-    v->SetTypeFromString(typeText);
-}
-} // namespace
-
 void TduViveroScript::globalDeclBefore(TNoTerminalNode* node)
 {
     int count = 0;
@@ -42,7 +32,7 @@ void TduViveroScript::globalDeclBefore(TNoTerminalNode* node)
 
 void TduViveroScript::mainBefore(TNoTerminalNode* node)
 {
-    PushCompileStack(stIdentifierList, kMainName);
+    PushCompileStack(stIdentifierList, mainName());
     declareRoutine(node, true);
     TatRoutineInfo* routine = CurrentRoutine();
     if (!routine || (IsDebugScript() && routine == DebugMainRoutine()))
@@ -71,40 +61,11 @@ void TduViveroScript::declareRoutine(TNoTerminalNode* node, bool isMain)
                     declarationOnly = true;
             }
     }
-    if (!declarationOnly) {
-        DefineCodeLabel(name);
-        pSimplifiedCode prepare = EmitInstruction(inPrepare);
-        prepare->SetString(name);
-        prepare->SetDebugInfo(node->InputInitialPos());
-    }
-    if (IsDebugScript() && DebugMainRoutine() && name == kMainName) {
-        TatRoutineInfo* main = DebugMainRoutine();
-        SetCurrentRoutine(main);
-        main->SetDeclarationInstruction(LastInstruction());
-        main->SetIsFunction(false);
-        FCurrentRoutineIndex = routineIndex(main);
+    if (routineStart(node, name, declarationOnly))
         return;
-    }
     const bool isFunction =
         isMain || (node->ParentNode() && node->ParentNode()->NoTerminalIndex() == pascal_rules::Function);
-    TatScriptInfo* info = ScriptInfo();
-    TatRoutineInfo* routine = nullptr;
-    if (TatRoutineInfo* existing = info->RoutineByName(name)) {
-        if (declarationOnly) {
-            compileError(QStringLiteral("Illegal redeclaration of routine '%1'").arg(name));
-        } else if (existing->DeclarationInstruction()) {
-            compileError(
-                QStringLiteral("Illegal reimplementation of routine '%1'.\r\nUse forward clause for prototyping").arg(name));
-        } else {
-            existing->SetName(QStringLiteral("#") + name);
-            routine = info->DeclareRoutine(name, LastInstruction(), isFunction);
-            routine->SetPrototype(existing);
-        }
-    }
-    if (!routine)
-        routine = info->DeclareRoutine(name, declarationOnly ? nullptr : LastInstruction(), isFunction);
-    SetCurrentRoutine(routine);
-    FCurrentRoutineIndex = info->Routines()->Count() - 1;
+    TatRoutineInfo* routine = declareRoutineEntry(name, declarationOnly, isFunction);
     if (isFunction && subroutine)
         for (int i = 0; i < subroutine->Nodes().Count(); ++i)
             if (subroutine->Items(i)->NoTerminalIndex() == Id) {
@@ -140,26 +101,9 @@ void TduViveroScript::inputArgsAfter(TNoTerminalNode* node)
             popIdentifier();
         }
     }
-    if (routine->IsFunction()) {
-        TatVariableInfo* result = DeclareScriptVariable(QStringLiteral("Result"), -1, moNone, false, scanningPos());
-        routine->SetResultIndex(result->VarIndex());
-        setType(result, routine->ResultTypeDecl());
-    }
-    if (const TatRoutineInfo* prototype = routine->Prototype()) {
-        const QString msg =
-            QStringLiteral("Implementation of routine '%1' differs from previous declaration").arg(routine->Name());
-        const TatVariablesInfo* mine = routine->Variables();
-        const TatVariablesInfo* theirs = prototype->Variables();
-        if (mine->Count() != theirs->Count()) {
-            compileError(msg);
-        } else {
-            for (int i = 0; i < mine->Count(); ++i)
-                if (!mine->Items(i)->SameDeclaration(theirs->Items(i))) {
-                    compileErrorAt(msg, mine->Items(i)->DeclarationSourcePos());
-                    break;
-                }
-        }
-    }
+    if (routine->IsFunction())
+        declareResult(routine, QStringLiteral("Result"));
+    checkPrototype(routine);
 }
 
 void TduViveroScript::routineEnd(TNoTerminalNode* node)

@@ -115,15 +115,7 @@ bool PascalAcceptIdentifier(TNoTerminalNode* Node)
 
 void SetUpPascalParser(TatSyntaxParser& parser)
 {
-    // The rules' lines as they stand in the program, not copied.
-    static const QStringList lines = [] {
-        QStringList l;
-        l.reserve(qsizetype(std::size(kRules)));
-        for (const char16_t* rule : kRules)
-            l.append(QString::fromRawData(reinterpret_cast<const QChar*>(rule),
-                                          qsizetype(std::char_traits<char16_t>::length(rule))));
-        return l;
-    }();
+    static const QStringList lines = GrammarLines(kRules, std::size(kRules));
     parser.SetGrammar(lines);
     parser.NoTerminals().Items(pascal_rules::Id)->SetOnAcceptNode(
         [](TNoTerminalNode* node) { return PascalAcceptIdentifier(node); });   // a direct call

@@ -58,66 +58,36 @@ void TduViveroScript::attachHandlers()
 {
     using namespace pascal_rules;
     using S = TduViveroScript;
+    attachSharedHandlers({.uses = Uses, .imports = Imports, .subroutine = Subroutine, .statement = Statement,
+                          .callCode = CallCode, .dataValCode = DataValCode, .dataRefCode = DataRefCode,
+                          .argList = ArgList, .indexing = Indexing, .assign = Assign, .pushOutput = PushOutput,
+                          .forLoop = For, .step = Step, .whileLoop = While, .repeatLoop = Repeat, .ifStatement = If,
+                          .elseBranch = Else, .expression = Expression, .operatorRule = Operator, .unary = Unary,
+                          .id = Id, .real = Real, .hex = Hex, .string = String, .vector = Vector, .tryBlock = Try,
+                          .tryStatements = TryStatements, .tryUpshot = TryUpshot, .caseStatement = Case,
+                          .caseExpr = CaseExpr, .caseBranch = CaseBranch, .caseTest = CaseTest,
+                          .caseMatch = CaseMatch, .withObj = WithObj});
     TNoTerminals& rules = Parser()->NoTerminals();
     const TMemberScanProcs<S> on(rules, this);
-    auto resolver = [this](TDataOperation op) -> TNodeScanProc {
-        return [this, op](TNoTerminalNode* node) { resolveElement(node, op); };
-    };
 
     on.set<&S::globalDeclBefore, nullptr>(GlobalDecl);
     on.set<&S::mainBefore, &S::routineEnd>(Main);
-    rules.Items(Uses)->AssignNodeScanningEvents(nullptr, [this](TNoTerminalNode* n) { usesAfter(n, true); });
-    rules.Items(Imports)->AssignNodeScanningEvents(nullptr, [this](TNoTerminalNode* n) { usesAfter(n, false); });
     on.set<&S::subroutineBefore, &S::routineEnd>(Subroutine);
     on.set<nullptr, &S::externalAfter>(External);
     on.set<nullptr, &S::inputArgsAfter>(InputArgs);
     on.set<nullptr, &S::constExprAfter>(ConstExpr);
     on.set<nullptr, &S::varListAfter>(VarList);
-    on.set<nullptr, nullptr>(Statement);
-    // Code generation reads no further into a statement or a routine it
-    // has made the code of.
-    rules.Items(Statement)->SetReleaseAfterScan(true);
-    rules.Items(Subroutine)->SetReleaseAfterScan(true);
     on.set<nullptr, nullptr>(Block);
-    rules.Items(CallCode)->AssignNodeScanningEvents(resolver(doExec), nullptr);
-    rules.Items(CallPtrCode)->AssignNodeScanningEvents(resolver(doAddr), nullptr);
-    rules.Items(DataValCode)->AssignNodeScanningEvents(resolver(doRead), nullptr);
-    rules.Items(DataRefCode)->AssignNodeScanningEvents(resolver(doWrite), nullptr);
-    on.set<&S::argListBefore, &S::argListAfter>(ArgList);
-    on.set<&S::indexingBefore, &S::indexingAfter>(Indexing);
-    on.set<nullptr, nullptr>(Assign);
-    on.set<nullptr, &S::pushOutputAfter>(PushOutput);
-    on.set<&S::forBefore, &S::forAfter>(For);
+    rules.Items(CallPtrCode)->AssignNodeScanningEvents(
+        [this](TNoTerminalNode* node) { resolveElement(node, doAddr); }, nullptr);
     rules.Items(ForControl)->AssignNodeScanningEvents(nullptr, [this](TNoTerminalNode* n) { forControlAfter(n, false); });
     rules.Items(ForDowntoControl)
         ->AssignNodeScanningEvents(nullptr, [this](TNoTerminalNode* n) { forControlAfter(n, true); });
-    on.set<nullptr, &S::stepAfter>(Step);
-    on.set<&S::whileBefore, &S::whileAfter>(While);
     on.set<&S::whileTestBefore, &S::whileControlAfter>(WhileControl);
-    on.set<&S::repeatBefore, nullptr>(Repeat);
     on.set<&S::repeatTestBefore, &S::untilAfter>(Until);
-    on.set<&S::ifBefore, &S::ifAfter>(If);
     on.set<&S::thenBefore, &S::thenAfter>(Then);
-    on.set<&S::elseBefore, nullptr>(Else);
-    on.set<&S::expressionBefore, &S::expressionAfter>(Expression);
-    on.set<nullptr, &S::operatorAfter>(Operator);
-    on.set<nullptr, &S::unaryAfter>(Unary);
     on.set<nullptr, &S::labelAfter>(Label);
-    on.set<nullptr, &S::idAfter>(Id);
-    on.set<nullptr, &S::realAfter>(Real);
-    on.set<nullptr, &S::hexAfter>(Hex);
-    on.set<nullptr, &S::stringAfter>(String);
-    on.set<nullptr, &S::vectorAfter>(Vector);
-    on.set<&S::tryBefore, nullptr>(Try);
-    on.set<nullptr, &S::tryStatementsAfter>(TryStatements);
-    on.set<nullptr, &S::tryUpshotAfter>(TryUpshot);
-    on.set<&S::caseBefore, &S::caseAfter>(Case);
-    on.set<nullptr, &S::caseExprAfter>(CaseExpr);
-    on.set<&S::caseBranchBefore, &S::caseBranchAfter>(CaseBranch);
-    on.set<nullptr, &S::caseTestAfter>(CaseTest);
-    on.set<&S::caseMatchBefore, &S::caseMatchAfter>(CaseMatch);
     on.set<nullptr, &S::withAfter>(With);
-    on.set<nullptr, &S::withObjAfter>(WithObj);
     on.set<nullptr, &S::asClassAfter>(AsClass);
 }
 

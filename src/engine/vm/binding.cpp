@@ -289,6 +289,17 @@ void TatVirtualMachine::SolveAbsoluteAddressing()
     std::vector<Bound>().swap(looked);
     if (fast)
         H::fuseExpressions(*this, table);
+    // What took a fast path, told by the records themselves (a late-bound
+    // call's handler is the plain one of its kind; the table is gone).
+    const TGenericProc* plain = H::plainTable();
+    long long fastRecords = 0;
+    for (const R* r = FProgram->FirstInstruction(); r; r = r->Next) {
+        const TGenericProc own = r->OpCode >= InstructionCount ? &H::hInvalid
+                                 : r->OpCode == inCallProc && r->Compute == &H::hCallProcLate ? &H::hCallProcLate
+                                                                                               : plain[r->OpCode];
+        fastRecords += r->Binding() != nullptr || r->Compute != own;
+    }
+    CountFastPathRecords(fastRecords);
     FProgram->FSolvedAddressing = true;
     FFastSolving = true;
     FProgram->ReplantBreaks();

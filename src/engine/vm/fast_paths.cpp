@@ -27,3 +27,11 @@ std::atomic<bool>& setting()
 bool FastPaths() { return setting().load(std::memory_order_relaxed); }
 
 void SetFastPaths(bool on) { setting().store(on, std::memory_order_relaxed); }
+
+namespace {
+std::atomic<long long> g_fastPathRecords{0};
+} // namespace
+
+long long FastPathRecords() { return g_fastPathRecords.load(std::memory_order_relaxed); }
+
+void CountFastPathRecords(long long records) { g_fastPathRecords.fetch_add(records, std::memory_order_relaxed); }

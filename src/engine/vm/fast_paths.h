@@ -12,3 +12,11 @@
 // Whether records bound now take the fast paths.
 bool FastPaths();
 void SetFastPaths(bool on);
+
+// The records of the process bound so far to a fast path: to a handler
+// other than the plain one of their opcode, or holding a fused run. Counted
+// from the records as bound, whatever the switch said, so 0 shows that the
+// switch turned the fast paths off (the comparisons of both ways refuse a
+// run "without" them that took any).
+long long FastPathRecords();
+void CountFastPathRecords(long long records);
