@@ -47,6 +47,8 @@ const char* const kTimerFormFile = R"(object DbgForm: TDbgForm
     Interval = 1
     OnTimer = Timer1Timer
   end
+  object FindDialog1: TFindDialog
+  end
 end
 )";
 
@@ -190,7 +192,8 @@ struct ScriptWindowKeys : FormScriptTest {
 
 // F7, F8 and F9 pressed in the window that has the keyboard while an event
 // routine of a modeless form is paused: the form itself (its click, its
-// timer), or the box the script shows meanwhile. Each steps as the editor's
+// timer), the find window it shows or the box the script shows meanwhile.
+// Each steps as the editor's
 // key does, and F9 goes on; Ctrl+F2 there ends the run, and the form stays
 // and runs its routine again at the next click.
 TEST_F(ScriptWindowKeys, DebugKeysInAModelessFormOrABoxActOnThePausedEventRoutine)
@@ -199,6 +202,7 @@ TEST_F(ScriptWindowKeys, DebugKeysInAModelessFormOrABoxActOnThePausedEventRoutin
         Qt::Key key;
         Qt::KeyboardModifiers mods = Qt::NoModifier;
     };
+    enum Where { InForm, InFind, InBox };
     const Key f7{Qt::Key_F7}, f8{Qt::Key_F8}, f9{Qt::Key_F9}, ctrlF2{Qt::Key_F2, Qt::ControlModifier};
     const char* const modeless = "  f := TDbgForm.Create(nil);\n  f.Show;";
     const char* const timer = "  f := TDbgForm.Create(nil);\n  f.Show;\n  f.Timer1.Enabled := True;";
@@ -207,16 +211,19 @@ TEST_F(ScriptWindowKeys, DebugKeysInAModelessFormOrABoxActOnThePausedEventRoutin
         const char* calculate;
         int breakpoint;
         bool click;                 // the user clicks Count, or the timer runs
-        bool inBox;                 // the keys are pressed in the box
+        Where in;                   // where the keys are pressed
         std::vector<Key> keys;      // pressed at each pause
         std::vector<int> lines;     // the execution line at each pause
         const char* caption;        // Count's caption after the run
     } cases[] = {
-        {"a click in the form", modeless, 8, true, false, {f7, f8, f8, f9}, {8, 4, 5, 9}, "Clicked 1"},
-        {"a click in the form, ended", modeless, 8, true, false, {f8, ctrlF2}, {8, 9}, "Count"},
-        {"the form's timer", timer, 13, false, false, {f8, f7, f9}, {13, 14, 8}, "Clicked 1"},
+        {"a click in the form", modeless, 8, true, InForm, {f7, f8, f8, f9}, {8, 4, 5, 9}, "Clicked 1"},
+        {"a click in the form, ended", modeless, 8, true, InForm, {f8, ctrlF2}, {8, 9}, "Count"},
+        {"the form's timer", timer, 13, false, InForm, {f8, f7, f9}, {13, 14, 8}, "Clicked 1"},
+        {"the find window the form shows",
+         "  f := TDbgForm.Create(nil);\n  f.Show;\n  f.FindDialog1.Execute;\n  f.Timer1.Enabled := True;", 13, false,
+         InFind, {f8, f7, f8, ctrlF2}, {13, 14, 8, 9}, "Count"},
         {"a box the script shows", "  f := TDbgForm.Create(nil);\n  f.Show;\n  f.Timer1.Enabled := True;\n  ShowMessage('Wait');",
-         13, false, true, {f8, f7, f8, f9}, {13, 14, 8, 9}, "Clicked 1"},
+         13, false, InBox, {f8, f7, f8, f9}, {13, 14, 8, 9}, "Clicked 1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -228,9 +235,13 @@ TEST_F(ScriptWindowKeys, DebugKeysInAModelessFormOrABoxActOnThePausedEventRoutin
         for (const Key& k : c.keys)
             userSteps.push_back({pausedAtNext(lines), [this, &lines, k, &c] {
                                      lines.push_back(memo().ActiveLine());
-                                     keyIn(c.inBox ? QApplication::activeModalWidget() : form("Debug form"), k.key, k.mods);
+                                     QWidget* form = ::form("Debug form");
+                                     keyIn(c.in == InBox    ? QApplication::activeModalWidget()
+                                           : c.in == InFind ? (form ? form->findChild<QDialog*>() : nullptr)
+                                                              : form,
+                                           k.key, k.mods);
                                  }});
-        if (c.inBox)
+        if (c.in == InBox)
             userSteps.push_back({[this] { return !win->scripter()->Paused() && text("Debug form", "Button1") == u"Clicked 1"; },
                                  [] { keyIn(QApplication::activeModalWidget(), Qt::Key_Return); }});
         drive([this, &c] {
