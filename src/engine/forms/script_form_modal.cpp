@@ -14,7 +14,6 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
-#include <utility>
 #include <vector>
 
 using formcontrols::Kind;
@@ -62,22 +61,19 @@ bool heldOffByAWait(const QWidget* window)
 
 // A form shown while the platform holds off the program's windows for the
 // innermost wait, which no wait holds off: made a child window of the
-// innermost modal form (but its own), so that it takes input. A modal form
-// shown during a wait so becomes that one's child too: the forms its own
-// wait adopts stay let through by the wait around it however it ends
-// (hidden by a handler, freed).
+// innermost modal form, so that it takes input.
 void adoptShownForm(QWidget* window)
 {
     auto& waits = modalWaits();
-    auto into = std::find_if(waits.rbegin(), waits.rend(), [window](const ModalWait* w) { return w->form != window; });
-    if (into == waits.rend() || !(*into)->platformModal || !(*into)->form || window->parentWidget()
+    ModalWait* into = waits.empty() ? nullptr : waits.back();
+    if (!into || !into->platformModal || !into->form || window == into->form || window->parentWidget()
         || formcontrols::KindOf(window) != Kind::Form || heldOffByAWait(window))
         return;
     QWindow* handle = window->windowHandle();
-    QWindow* modal = (*into)->form->windowHandle();
+    QWindow* modal = into->form->windowHandle();
     if (!handle || !modal || handle->transientParent() == modal)
         return;
-    (*into)->adopted.push_back({window, handle->transientParent()});
+    into->adopted.push_back({window, handle->transientParent()});
     handle->setTransientParent(modal);
 }
 
@@ -260,20 +256,14 @@ int TScriptForm::ShowModal(TatVirtualMachine* caller)
     ModalDebugKeys keys(wait, scripter, state);
     app->installEventFilter(&keys);
     modalWaits().push_back(&wait);
-    // Unlisted before the form hides: the platform looks again at what
-    // each window is a child of as a modal window goes.
     struct Unlist {
         ModalWait* wait;
-        bool done = false;
-        void now()
+        ~Unlist()
         {
-            if (std::exchange(done, true))
-                return;
             auto& waits = modalWaits();
             waits.erase(std::remove(waits.begin(), waits.end(), wait), waits.end());
             releaseAdopted(*wait);
         }
-        ~Unlist() { now(); }
     } unlist{&wait};
     SetModalResult(0);
     FModal = true;
@@ -300,7 +290,6 @@ int TScriptForm::ShowModal(TatVirtualMachine* caller)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     app->removeEventFilter(&keys);
-    unlist.now();
     if (!state->alive)
         return kMrCancel;
     FModal = false;
