@@ -422,21 +422,25 @@ bool TFormMain::debugCommand(TDebugCommand command)
 
 namespace {
 
-// The key Script reset has in the main window, pressed in a modal window
-// of the script that blocks the main window while it runs (a message box,
-// an input box or a file dialog the script shows, over its form or not):
-// the main window cannot take it then, and a script that shows its box
-// again and again would leave no way out. The run ends, and the window the
-// key was pressed in is closed unanswered, so the call that showed it
-// returns. Pressed in one of the script's forms shown modelessly (whose
-// event routine may never end), the run ends too and the form stays, as
-// after the tool bar's Script reset; a modal form takes the key itself.
-// The IDE's own dialogs (a watch's properties, the options, its questions)
-// keep their keys: closed, they give the main window back.
-class ResetKeyInModalWindows : public QObject {
+// The debugger's keys pressed in a window of the script, which the main
+// window's shortcuts do not reach: F7, F8 and F9 step and go on while the
+// run is paused, and Ctrl+F2 (Script reset) ends it, as in the editor.
+// Windows of the script are its forms (modal ones take the keys
+// themselves), the windows they own (a find dialog) and the boxes and
+// dialogs it shows. A modal one of those blocks the main window while it is
+// up, and a script that shows its box again and again would leave no way
+// out: Ctrl+F2 there also closes the window unanswered, so the call that
+// showed it returns. Pressed in one of the script's forms shown modelessly
+// (whose event routine may never end), the run ends and the form stays, as
+// after the tool bar's Script reset. The IDE's own dialogs (a watch's
+// properties, the options, its questions) keep their keys: closed, they
+// give the main window back.
+class DebugKeysInScriptWindows : public QObject {
 public:
-    ResetKeyInModalWindows(QWidget* mainWindow, std::function<bool()> running, std::function<void()> reset)
-        : QObject(mainWindow), FMainWindow(mainWindow), FRunning(std::move(running)), FReset(std::move(reset))
+    DebugKeysInScriptWindows(QWidget* mainWindow, std::function<bool()> running, std::function<bool()> paused,
+                             std::function<void(TDebugCommand)> command)
+        : QObject(mainWindow), FMainWindow(mainWindow), FRunning(std::move(running)), FPaused(std::move(paused)),
+          FCommand(std::move(command))
     {
         QCoreApplication::instance()->installEventFilter(this);
     }
@@ -447,29 +451,45 @@ protected:
         if (event->type() != QEvent::KeyPress)
             return false;
         const auto* key = static_cast<const QKeyEvent*>(event);
-        if (key->key() != Qt::Key_F2 || key->modifiers() != Qt::ControlModifier)
+        const bool reset = key->key() == Qt::Key_F2 && key->modifiers() == Qt::ControlModifier;
+        const bool step = (key->key() == Qt::Key_F7 || key->key() == Qt::Key_F8 || key->key() == Qt::Key_F9)
+                          && key->modifiers() == Qt::NoModifier;
+        if (!reset && !step)
             return false;
         auto* widget = qobject_cast<QWidget*>(watched);
         QWidget* window = widget ? widget->window() : nullptr;
-        if (!window || window == FMainWindow || !FRunning())
+        if (!window || window == FMainWindow || !FRunning() || (step && !FPaused()))
             return false;
-        const bool scriptForm = formcontrols::KindOf(window) == formcontrols::Kind::Form;
-        if (!scriptForm && !(window == QApplication::activeModalWidget() && formcontrols::IsScriptDialog(window)))
+        const bool modalDialog = window == QApplication::activeModalWidget() && formcontrols::IsScriptDialog(window);
+        if (!modalDialog && !ofScriptForm(window))
             return false;
-        FReset();
-        if (scriptForm)
-            return true;
-        if (auto* dialog = qobject_cast<QDialog*>(window))
-            dialog->reject();
-        else
-            window->close();
+        FCommand(reset                           ? TDebugCommand::Reset
+                 : key->key() == Qt::Key_F7 ? TDebugCommand::TraceIntoLine
+                 : key->key() == Qt::Key_F8 ? TDebugCommand::StepOverLine
+                                            : TDebugCommand::Resume);
+        if (reset && modalDialog) {
+            if (auto* dialog = qobject_cast<QDialog*>(window))
+                dialog->reject();
+            else
+                window->close();
+        }
         return true;
     }
 
 private:
+    // A script's form, or a window one of them owns.
+    static bool ofScriptForm(const QWidget* window)
+    {
+        for (const QWidget* w = window; w; w = w->parentWidget())
+            if (formcontrols::KindOf(w) == formcontrols::Kind::Form)
+                return true;
+        return false;
+    }
+
     QWidget* FMainWindow;
     std::function<bool()> FRunning;
-    std::function<void()> FReset;
+    std::function<bool()> FPaused;
+    std::function<void(TDebugCommand)> FCommand;
 };
 
 // A script's form, as it is shown, is kept above the main window as the
@@ -517,11 +537,12 @@ void TFormMain::keepScriptFormsAbove()
     new ScriptFormsAboveMainWindow(this, [this] { ActionControl(); });
 }
 
-void TFormMain::watchResetKeyInModalWindows()
+void TFormMain::watchDebugKeysInScriptWindows()
 {
-    new ResetKeyInModalWindows(
+    new DebugKeysInScriptWindows(
         this, [this] { return atScripter1 && atScripter1->Running(); },
-        [this] { debugCommand(TDebugCommand::Reset); });
+        [this] { return atScripter1 && atScripter1->Paused(); },
+        [this](TDebugCommand command) { debugCommand(command); });
 }
 
 void TFormMain::acToggleBreakExecute() { ToggleBreakpointAtLine(ScrMemo1->Memo().CurY()); }

@@ -825,7 +825,7 @@ void TFormMain::FormCreate()
     m_userInterface = std::make_unique<TQtUserInterface>(this);
     atScripter1->SetUserInterface(m_userInterface.get());
     m_userInterface->SetDebugCommandHandler([this](TDebugCommand command) { return debugCommand(command); });
-    watchResetKeyInModalWindows();
+    watchDebugKeysInScriptWindows();
     keepScriptFormsAbove();
     // A close request that a box blocks (one a script shows over its form)
     // is dropped by the platform: the log says why the window stays.

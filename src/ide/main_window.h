@@ -110,13 +110,13 @@ public:
     void ActionControl();
     // The scripter's debug hook.
     void ScriptDebug();
-    // A debugger key pressed in a script's modal form: the window's own
+    // A debugger key pressed in a window of the script: the window's own
     // action of the key (Trace into, Step over, Run, Script reset).
     bool debugCommand(TDebugCommand command);
-    // Ctrl+F2 pressed in a modal window that blocks this one during a run
-    // (a box or dialog the script shows) ends the run, and the window goes;
-    // pressed in a script's form, the run ends.
-    void watchResetKeyInModalWindows();
+    // F7, F8 and F9 pressed in a window of the script (a form, a box or
+    // dialog it shows) while the run is paused step and go on; Ctrl+F2
+    // there ends the run, and a modal box or dialog goes.
+    void watchDebugKeysInScriptWindows();
     // The script's forms stay above this window while they are shown.
     void keepScriptFormsAbove();
     void LogLine(const QString& text);

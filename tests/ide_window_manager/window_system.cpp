@@ -95,10 +95,12 @@ QRect widgetOnScreen(const QWidget* widget)
     return QRect(QPoint(reply->dst_x, reply->dst_y) + inWindow, widget->size());
 }
 
-bool viewable(const QWidget* widget)
+bool viewable(const QWidget* widget) { return viewable(quint32(idOf(widget))); }
+
+bool viewable(quint32 window)
 {
-    auto reply = owned(xcb_get_window_attributes_reply(
-        connection(), xcb_get_window_attributes(connection(), idOf(widget)), nullptr));
+    auto reply = owned(
+        xcb_get_window_attributes_reply(connection(), xcb_get_window_attributes(connection(), window), nullptr));
     return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
@@ -150,12 +152,14 @@ void activateAsUser(const QWidget* window)
     xcb_flush(connection());
 }
 
-void closeAsUser(const QWidget* window)
+void closeAsUser(const QWidget* window) { closeAsUser(quint32(idOf(window))); }
+
+void closeAsUser(quint32 window)
 {
     xcb_client_message_event_t event{};
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;
-    event.window = idOf(window);
+    event.window = window;
     event.type = atom("_NET_CLOSE_WINDOW");
     event.data.data32[0] = XCB_CURRENT_TIME;
     event.data.data32[1] = 2;  // from a pager
@@ -229,6 +233,25 @@ bool clickAsUser(QPoint at)
     // straight to the program. So a key typed after this call comes after
     // the click, as the user's would.
     return windowManagerDealtWithAll();
+}
+
+bool wheelDownAsUser(QPoint at)
+{
+    xcb_connection_t* c = connection();
+    xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root(), int16_t(at.x()), int16_t(at.y()), 0);
+    xcb_test_fake_input(c, XCB_BUTTON_PRESS, 5, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    xcb_test_fake_input(c, XCB_BUTTON_RELEASE, 5, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    return windowManagerDealtWithAll();
+}
+
+QRect windowOnScreen(quint32 window)
+{
+    auto reply = owned(xcb_translate_coordinates_reply(
+        connection(), xcb_translate_coordinates(connection(), window, root(), 0, 0), nullptr));
+    const QRect geometry = geometryOf(window);
+    if (!reply || geometry.isNull())
+        return {};
+    return QRect(QPoint(reply->dst_x, reply->dst_y), geometry.size());
 }
 
 namespace {

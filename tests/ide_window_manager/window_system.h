@@ -26,6 +26,7 @@ QRect widgetOnScreen(const QWidget* widget);
 // are): a window the program has just shown is not until the server has
 // its request, and a click meanwhile falls on what lies below.
 bool viewable(const QWidget* widget);
+bool viewable(quint32 window);
 
 // Whether the window manager holds the window minimised (WM_STATE Iconic).
 bool minimised(const QWidget* window);
@@ -53,6 +54,10 @@ void activateAsUser(const QWidget* window);
 // program after the click.
 bool clickAsUser(QPoint at);
 
+// A turn of the mouse wheel towards the user (down) at a point of the
+// screen, as the user's mouse makes it (XTest); returns as clickAsUser does.
+bool wheelDownAsUser(QPoint at);
+
 // Keys pressed and released one after the other as the user's keyboard
 // makes them (XTest), to the window that has the input focus: X key
 // symbols (0xffc6 F9, 0x20 space ...); Ctrl is held around a key with
@@ -69,6 +74,13 @@ void typeAsUser(const std::vector<Key>& keys);
 // or a task bar does (_NET_CLOSE_WINDOW from a pager): the window manager
 // sends the program the window's close request.
 void closeAsUser(const QWidget* window);
+
+// The same for a window of any program (a managed client window).
+void closeAsUser(quint32 window);
+
+// The rectangle of a window of any program on the screen (its client
+// area, without the window manager's frame).
+QRect windowOnScreen(quint32 window);
 
 // Asks the window manager to minimise a top-level window as a task bar or
 // the window's minimise button does (WM_CHANGE_STATE).

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <vector>
 
@@ -21,11 +22,81 @@ namespace {
 
 constexpr int kMrCancel = 2;
 
-// The script forms shown modally now, the innermost last.
-std::vector<QPointer<QWidget>>& modalForms()
+// One wait of a form shown modally. It holds off the script forms that
+// were up when it began, until it ends; a form shown meanwhile (from an
+// event of the modal form, its timer, its OnShow) takes the user's input.
+// Where the platform holds off the program's windows for the wait, a form
+// shown meanwhile becomes a child window of the modal form, which the
+// platform lets through.
+struct ModalWait {
+    QPointer<QWidget> form;
+    std::vector<QPointer<QWidget>> heldOff;
+    bool platformModal = false;
+    // The forms made children of this wait's form, with the window each
+    // was a child of before.
+    struct Adopted {
+        QPointer<QWidget> window;
+        QPointer<QWindow> before;
+    };
+    std::vector<Adopted> adopted;
+
+    bool holdsOff(const QWidget* window) const
+    {
+        return std::any_of(heldOff.begin(), heldOff.end(), [window](const QPointer<QWidget>& w) { return w == window; });
+    }
+};
+
+// The waits going on now, the innermost last.
+std::vector<ModalWait*>& modalWaits()
 {
-    static std::vector<QPointer<QWidget>> forms;
-    return forms;
+    static std::vector<ModalWait*> waits;
+    return waits;
+}
+
+bool heldOffByAWait(const QWidget* window)
+{
+    const auto& waits = modalWaits();
+    return std::any_of(waits.begin(), waits.end(), [window](const ModalWait* w) { return w->holdsOff(window); });
+}
+
+// A form shown while the platform holds off the program's windows for the
+// innermost wait, which no wait holds off: made a child window of the
+// innermost modal form, so that it takes input.
+void adoptShownForm(QWidget* window)
+{
+    auto& waits = modalWaits();
+    ModalWait* into = waits.empty() ? nullptr : waits.back();
+    if (!into || !into->platformModal || !into->form || window == into->form || window->parentWidget()
+        || formcontrols::KindOf(window) != Kind::Form || heldOffByAWait(window))
+        return;
+    QWindow* handle = window->windowHandle();
+    QWindow* modal = into->form->windowHandle();
+    if (!handle || !modal || handle->transientParent() == modal)
+        return;
+    into->adopted.push_back({window, handle->transientParent()});
+    handle->setTransientParent(modal);
+}
+
+// At the end of a wait, the forms it adopted go to the wait around it (they
+// were shown after that one began too), or back to the window they were
+// children of.
+void releaseAdopted(ModalWait& wait)
+{
+    auto& waits = modalWaits();
+    ModalWait* outer = waits.empty() ? nullptr : waits.back();
+    for (ModalWait::Adopted& a : wait.adopted) {
+        QWindow* handle = a.window ? a.window->windowHandle() : nullptr;
+        if (!handle)
+            continue;
+        QWindow* outerModal = outer && outer->platformModal && outer->form ? outer->form->windowHandle() : nullptr;
+        if (outerModal && a.window != outer->form) {
+            outer->adopted.push_back(a);
+            handle->setTransientParent(outerModal);
+        } else {
+            handle->setTransientParent(a.before);
+        }
+    }
+    wait.adopted.clear();
 }
 
 // While a form is shown modally, F7, F8 and F9 pressed in it step into,
@@ -38,14 +109,14 @@ std::vector<QPointer<QWidget>>& modalForms()
 // the scripter's own command acts on a paused script.
 //
 // When the host's windows stay usable (a debugger's), the form is not
-// modal for the platform: it holds off the user's input to the script's
-// other windows itself, as the platform's modal state would for every
-// window of the program.
+// modal for the platform: it holds off the user's input to the script forms
+// its wait holds off itself, as the platform's modal state would. Where the
+// platform holds off the program's windows, a form shown during the wait
+// is made the modal form's child window as it shows.
 class ModalDebugKeys : public QObject {
 public:
-    ModalDebugKeys(QWidget* window, TatCustomScripter* scripter, std::shared_ptr<TScriptForm::HandlerState> state,
-                   bool holdOffOthers)
-        : FWindow(window), FScripter(scripter), FState(std::move(state)), FHoldOffOthers(holdOffOthers)
+    ModalDebugKeys(ModalWait& wait, TatCustomScripter* scripter, std::shared_ptr<TScriptForm::HandlerState> state)
+        : FWait(wait), FWindow(wait.form), FScripter(scripter), FState(std::move(state))
     {
     }
 
@@ -55,13 +126,19 @@ protected:
         // Every object of the program passes here, also those of libraries
         // built without type information (the web view's engine): only the
         // events this filter acts on get their receiver looked at.
-        const bool looked = event->type() == QEvent::KeyPress || (FHoldOffOthers && heldOffType(event));
+        const bool shown = FWait.platformModal && event->type() == QEvent::Show;
+        const bool looked = event->type() == QEvent::KeyPress || shown || (!FWait.platformModal && heldOffType(event));
         if (!looked || !FState->alive || !FWindow)
             return false;
         auto* widget = qobject_cast<QWidget*>(watched);
         if (!widget)
             return false;
-        if (FHoldOffOthers && heldOff(widget, event))
+        if (shown) {
+            if (widget->isWindow() && !modalWaits().empty() && modalWaits().back() == &FWait)
+                adoptShownForm(widget);
+            return false;
+        }
+        if (!FWait.platformModal && heldOff(widget, event))
             return true;
         if (event->type() != QEvent::KeyPress || !FScripter
             || (widget != FWindow && !FWindow->isAncestorOf(widget)))
@@ -101,9 +178,9 @@ protected:
     }
 
 private:
-    // The user's input to another script form (not one of this form's own
-    // windows), while this form is the innermost modal one: dropped, and a
-    // form the window manager activated gives the keyboard back.
+    // The user's input to a script form that was up when the wait began:
+    // dropped, and a form the window manager activated gives the keyboard
+    // back to the innermost modal form.
     static bool heldOffType(const QEvent* event)
     {
         switch (event->type()) {
@@ -119,14 +196,11 @@ private:
     }
     bool heldOff(QWidget* widget, QEvent* event)
     {
-        if (!event->spontaneous() || modalForms().empty() || modalForms().back() != FWindow || !heldOffType(event))
-            return false;
-        QWidget* window = widget->window();
-        if (window == FWindow || formcontrols::KindOf(window) != Kind::Form)
+        if (!event->spontaneous() || !heldOffType(event) || !FWait.holdsOff(widget->window()))
             return false;
         if (event->type() == QEvent::WindowActivate) {
-            QTimer::singleShot(0, FWindow, [w = FWindow] {
-                if (w) {
+            QTimer::singleShot(0, FWindow, [] {
+                if (QWidget* w = ModalScriptFormWindow()) {
                     w->raise();
                     w->activateWindow();
                 }
@@ -138,10 +212,10 @@ private:
         return true;
     }
 
+    ModalWait& FWait;
     QPointer<QWidget> FWindow;
     TatCustomScripter* FScripter;
     std::shared_ptr<TScriptForm::HandlerState> FState;
-    bool FHoldOffOthers;
 };
 
 
@@ -153,10 +227,10 @@ void TScriptForm::SetModalResult(int value) { FWindow->setProperty(formcontrols:
 
 QWidget* ModalScriptFormWindow()
 {
-    auto& forms = modalForms();
-    for (auto it = forms.rbegin(); it != forms.rend(); ++it)
-        if (*it && (*it)->isVisible())
-            return *it;
+    auto& waits = modalWaits();
+    for (auto it = waits.rbegin(); it != waits.rend(); ++it)
+        if ((*it)->form && (*it)->form->isVisible())
+            return (*it)->form;
     return nullptr;
 }
 
@@ -172,19 +246,25 @@ int TScriptForm::ShowModal(TatVirtualMachine* caller)
     TatCustomScripter* scripter = script ? script->Scripter() : nullptr;
     IMachineUserInterface* ui = scripter ? scripter->UserInterface() : nullptr;
     const bool hostStaysUsable = ui && ui->HostWindowsStayUsable();
-    ModalDebugKeys keys(FWindow.get(), scripter, state, hostStaysUsable);
+    // The wait holds off the script forms that are up as it begins.
+    ModalWait wait;
+    wait.form = FWindow.get();
+    wait.platformModal = !hostStaysUsable;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != FWindow.get() && w->isVisible() && formcontrols::KindOf(w) == Kind::Form)
+            wait.heldOff.emplace_back(w);
+    ModalDebugKeys keys(wait, scripter, state);
     app->installEventFilter(&keys);
-    modalForms().emplace_back(FWindow.get());
+    modalWaits().push_back(&wait);
     struct Unlist {
-        QWidget* window;
+        ModalWait* wait;
         ~Unlist()
         {
-            auto& forms = modalForms();
-            forms.erase(std::remove_if(forms.begin(), forms.end(),
-                                       [this](const QPointer<QWidget>& w) { return !w || w == window; }),
-                        forms.end());
+            auto& waits = modalWaits();
+            waits.erase(std::remove(waits.begin(), waits.end(), wait), waits.end());
+            releaseAdopted(*wait);
         }
-    } unlist{FWindow.get()};
+    } unlist{&wait};
     SetModalResult(0);
     FModal = true;
     FWindow->setWindowModality(hostStaysUsable ? Qt::NonModal : Qt::ApplicationModal);

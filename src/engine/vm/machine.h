@@ -48,7 +48,7 @@ public:
     virtual void TrackLine(TatVirtualMachine&) {}
 };
 
-// The debugger's commands that keys pressed in a script's modal form give
+// The debugger's commands that keys pressed in a script's window give
 // (F7, F8 and F9 while the script is paused, Ctrl+F2 while it runs).
 enum class TDebugCommand { TraceIntoLine, StepOverLine, Resume, Reset };
 
@@ -75,7 +75,7 @@ public:
     virtual bool DebugCommand(TDebugCommand) { return false; }
     // True when the host's own windows (a debugger's) must stay usable
     // while a script's modal form is up: the form then holds off the input
-    // of the script's other windows only.
+    // of the script's forms that were up when it came only.
     virtual bool HostWindowsStayUsable() const { return false; }
 };
 

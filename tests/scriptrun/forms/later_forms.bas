@@ -1,0 +1,13 @@
+' A form up before a modal dialog stays held off while the dialog waits; a
+' form the dialog shows takes clicks, the wheel, keys and its close button,
+' and a modal form opened from it holds off both until it closes.
+USES ModalDlgUnit, LaterUnit
+DIM b, d
+b = TLaterForm.Create(Nothing)
+b.Named("Before", 20, 300)
+b.Show
+d = TModalDlgForm.Create(Nothing)
+WriteLn("dialog " + IntToStr(d.ShowModal))
+WriteLn(b.Caption)
+d.Free
+b.Free
