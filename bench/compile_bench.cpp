@@ -13,10 +13,13 @@
 // source text, per source line, and the CPU time it takes:
 //   compile_bench --large [generated lines, default 160000] [statements, default 300000]
 //                         [lines of dense routines, default 160000] [--scriptrun PATH]
+// Each shape also prints its memory by kind (the compile's peak, the
+// records made, binding's peak) and a row of KB per line, its own figure.
 // With --scriptrun, the statements and the dense routines are also written
-// to a file and run by that script runner: its peak resident memory less
-// that of a run of an empty script, per source line (the generated script
-// calls routines only this program defines).
+// to a file and run by that script runner, each run a process of its own:
+// its peak resident memory less that of a run of an empty script, per
+// source line, with the fast paths on and off (the generated script calls
+// routines only this program defines).
 #include "engine/vm/machine.h"
 #include "engine/compiler/script.h"
 #include "engine/scripter.h"
@@ -86,8 +89,14 @@ double cpuSeconds()
 }
 
 
+// The bytes a record takes: its line and its cold data beside it (see
+// record_block in engine/vm/instructions.h).
+constexpr double kRecordBytes = double(record_block::kBytes) / double(record_block::kSlots);
+
 // A script made ready to run by a scripter of its own: the peak resident
 // memory added over the source text held, per source line, and the time.
+// Then that memory by kind: the compile's peak (parse tree, then records),
+// the records the code is, and the peak of the binding after the compile.
 void largeScript(const char* what, const QStringList& source)
 {
     TatScripter scripter;
@@ -97,17 +106,27 @@ void largeScript(const char* what, const QStringList& source)
     const double cpu = cpuSeconds();
     QElapsedTimer timer;
     timer.start();
-    const auto [peakKb, faults] = memoryOf([&] {
-        scripter.Compile();
-        scripter.SolveAbsoluteAddressing();
-    });
+    resetPeak();
+    const long before = statusKb("VmRSS:");
+    scripter.Compile();
+    const long compilePeakKb = statusKb("VmHWM:") - before;
+    resetPeak();
+    scripter.SolveAbsoluteAddressing();
+    const long peakKb = std::max(compilePeakKb, statusKb("VmHWM:") - before);
+    const long bindPeakKb = statusKb("VmHWM:") - before;
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     const double lines = double(source.size());
     const long processPeakKb = statusKb("VmHWM:");
+    const int records = scripter.CurrentScript()->InstructionCount();
     std::printf("%s: %.0f lines, %d instructions: compile and bind %.0f ms (CPU %.2f s); peak memory added %.1f MB, "
                 "%.0f bytes per line; process peak %.1f MB, %.0f bytes per line\n",
-                what, lines, scripter.CurrentScript()->InstructionCount(), ms, cpuSeconds() - cpu, peakKb / 1024.0,
+                what, lines, records, ms, cpuSeconds() - cpu, peakKb / 1024.0,
                 peakKb * 1024.0 / lines, processPeakKb / 1024.0, processPeakKb * 1024.0 / lines);
+    std::printf("  %s by kind, bytes per line: compile's peak %.0f, the records made %.0f (%.1f per line), "
+                "binding's peak %.0f (%.0f over the records)\n",
+                what, compilePeakKb * 1024.0 / lines, records * kRecordBytes / lines, records / lines,
+                bindPeakKb * 1024.0 / lines, (bindPeakKb * 1024.0 - records * kRecordBytes) / lines);
+    std::printf("  %s alone: %.2f KB per line made ready to run\n", what, peakKb / lines);
 }
 
 // Runs f in a child process of its own and waits for it; false when the
@@ -133,9 +152,10 @@ bool inOwnProcess(F&& f)
 }
 
 // The peak resident memory of a run of the script runner on a file, in KB
-// (-1 when it could not be run). Its output goes nowhere; a run-time error
-// after the script was made ready to run is no failure here.
-long runnerPeakKb(const char* runner, const QString& file)
+// (-1 when it could not be run), with its fast paths on or off. Its output
+// goes nowhere; a run-time error after the script was made ready to run is
+// no failure here.
+long runnerPeakKb(const char* runner, const QString& file, bool fastPaths = true)
 {
     std::fflush(stdout);
     const pid_t child = fork();
@@ -148,7 +168,7 @@ long runnerPeakKb(const char* runner, const QString& file)
             dup2(fileno(devNull), 1);
             dup2(fileno(devNull), 2);
         }
-        execl(runner, runner, path.constData(), static_cast<char*>(nullptr));
+        execl(runner, runner, "--fast-paths", fastPaths ? "on" : "off", path.constData(), static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;
@@ -183,8 +203,11 @@ void throughRunner(const char* runner, const char* what, Make&& make)
     malloc_trim(0);
     const long emptyKb = written ? runnerPeakKb(runner, empty) : -1;
     const long shapeKb = written ? runnerPeakKb(runner, shape) : -1;
+    // Without the fast paths: the compile's part (no fused runs are made).
+    const long plainEmptyKb = written ? runnerPeakKb(runner, empty, false) : -1;
+    const long plainShapeKb = written ? runnerPeakKb(runner, shape, false) : -1;
     QDir(folder).removeRecursively();
-    if (emptyKb < 0 || shapeKb < 0) {
+    if (emptyKb < 0 || shapeKb < 0 || plainEmptyKb < 0 || plainShapeKb < 0) {
         std::printf("%s through %s: could not be run\n", what, runner);
         return;
     }
@@ -192,6 +215,8 @@ void throughRunner(const char* runner, const char* what, Make&& make)
                 "%.0f bytes per line\n",
                 what, static_cast<long long>(lines), shapeKb / 1024.0, emptyKb / 1024.0,
                 double(shapeKb - emptyKb) * 1024.0 / double(lines));
+    std::printf("  %s alone through the script runner: %.2f KB per line; with the fast paths off %.2f KB per line\n",
+                what, double(shapeKb - emptyKb) / double(lines), double(plainShapeKb - plainEmptyKb) / double(lines));
 }
 
 QStringList flatStatements(int count)

@@ -325,32 +325,58 @@ const char* optionValue(int argc, char** argv, int& i, const char* name)
     return nullptr;
 }
 
-// The text of the script file (never freed: its lines point into it).
+// The script file's lines, each followed by CR LF, as the parser reads
+// them (never freed: the lines point into it).
 const QString* gScriptText = nullptr;
 
 // The lines of the script file, split as a string list splits a text (at
 // CR LF, CR or LF; a break at the very end adds no line), each a view into
-// the text read once, which stays for the life of the process: a line costs
-// no memory block of its own, only its place in the list (a compile's peak
-// holds every line). A line changed later is copied then, as any text is.
+// one text that stays for the life of the process: a line costs no memory
+// block of its own, only its place in the list (a compile's peak holds
+// every line). The text holds each line followed by CR LF, so that the
+// compile reads it as it is instead of joining the lines in a copy of its
+// own (see TatScript::SetSourceCode). A line changed later is copied then,
+// as any text is.
 QStringList linesInPlace(const QString& path)
 {
-    const QString* text = gScriptText = new QString(ReadSourceText(path));
-    QStringList lines;
-    const QChar* const at = text->constData();
-    const qsizetype n = text->size();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = at[i];
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            lines.append(QString::fromRawData(at + start, i - start));
-            if (c == QLatin1Char('\r') && i + 1 < n && at[i + 1] == QLatin1Char('\n'))
-                ++i;
-            start = i + 1;
+    QString joined;
+    qsizetype count = 0;
+    {
+        const QString read = ReadSourceText(path);
+        const QChar* const at = read.constData();
+        const qsizetype n = read.size();
+        for (qsizetype i = 0; i < n; ++i)
+            if (at[i] == QLatin1Char('\n') || (at[i] == QLatin1Char('\r') && (i + 1 == n || at[i + 1] != QLatin1Char('\n'))))
+                ++count;
+        const bool lastOpen = n > 0 && at[n - 1] != QLatin1Char('\n') && at[n - 1] != QLatin1Char('\r');
+        count += lastOpen;
+        joined.reserve(n + count + 1);
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            const QChar c = at[i];
+            if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+                joined.append(at + start, i - start);
+                joined.append(QLatin1String("\r\n"));
+                if (c == QLatin1Char('\r') && i + 1 < n && at[i + 1] == QLatin1Char('\n'))
+                    ++i;
+                start = i + 1;
+            }
+        }
+        if (lastOpen) {
+            joined.append(at + start, n - start);
+            joined.append(QLatin1String("\r\n"));
         }
     }
-    if (start < n)
-        lines.append(QString::fromRawData(at + start, n - start));
+    const QString* text = gScriptText = new QString(std::move(joined));
+    QStringList lines;
+    lines.reserve(count);
+    const QChar* const at = text->constData();
+    const qsizetype n = text->size();
+    for (qsizetype start = 0, i = 0; i < n; ++i)
+        if (at[i] == QLatin1Char('\r') && at[i + 1] == QLatin1Char('\n')) {
+            lines.append(QString::fromRawData(at + start, i - start));
+            start = ++i + 1;
+        }
     return lines;
 }
 
@@ -495,7 +521,7 @@ int main(int argc, char** argv)
         });
     }
     try {
-        scripter.SetSourceCode(lines);
+        scripter.SetSourceCode(lines, *gScriptText);
         scripter.Compile();
         scripter.Execute();
         if (maxRecords > 0 && records > maxRecords) {

@@ -414,10 +414,10 @@ const QStringList& TatCustomScripter::SourceCode() const
     return FCurrentScript->SourceCode();
 }
 
-void TatCustomScripter::SetSourceCode(const QStringList& lines)
+void TatCustomScripter::SetSourceCode(const QStringList& lines, const QString& joined)
 {
     requireScript(FCurrentScript);
-    FCurrentScript->SetSourceCode(lines);
+    FCurrentScript->SetSourceCode(lines, joined);
 }
 
 TatScriptInfo* TatCustomScripter::ScriptInfo() const

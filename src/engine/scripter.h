@@ -227,7 +227,8 @@ public:
 
     // --- Current script and machine -------------------------------------------------
     const QStringList& SourceCode() const;
-    void SetSourceCode(const QStringList& lines);
+    // (joined: see TatScript::SetSourceCode)
+    void SetSourceCode(const QStringList& lines, const QString& joined = QString());
     TatScriptInfo* ScriptInfo() const;
     bool Compiled() const;
     // True compiles, false clears; refused while the current machine runs.

@@ -1289,3 +1289,50 @@ TEST(ParserRowCol, StringsFromTextSplitsLikeAStringList)
     EXPECT_TRUE(StringsFromText(QString()).isEmpty());
 }
 
+
+// The text a caller passes with the lines is the input only when it is the
+// lines each followed by CR LF (it is then shared, not copied); any other
+// text is ignored and the lines are joined as always.
+TEST(ParserInput, JoinedTextIsTheInputOnlyWhenItIsTheLinesJoined)
+{
+    const QString joined = QStringLiteral("ab\r\n\r\ncd\r\n");
+    // The lines as views into the joined text, and as strings of their own.
+    const QStringList views = {QString::fromRawData(joined.constData(), 2), QString::fromRawData(joined.constData() + 4, 0),
+                               QString::fromRawData(joined.constData() + 6, 2)};
+    const QStringList own = {QStringLiteral("ab"), QString(), QStringLiteral("cd")};
+    struct Case {
+        const char* what;
+        QStringList lines;
+        QString text;
+        bool shared;
+    };
+    const Case cases[] = {
+        {"views into the text", views, joined, true},
+        {"lines of their own, the same text", own, joined, true},
+        {"another character", own, QStringLiteral("ab\r\n\r\ncx\r\n"), false},
+        {"line feeds alone", own, QStringLiteral("ab\n\ncd\n\n\n"), false},
+        {"breaks turned round", own, QStringLiteral("ab\n\r\n\rcd\r\n"), false},
+        {"no break after the last line", own, QStringLiteral("ab\r\n\r\ncd"), false},
+        {"more after the lines", own, joined + QStringLiteral("x\r\n"), false},
+        {"a line less", QStringList{own[0], own[1]}, joined, false},
+        {"no text", own, QString(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TatSyntaxParser parser;
+        parser.SetStrings(c.lines, c.text);
+        QString expected;
+        for (const QString& line : c.lines)
+            expected += line + QStringLiteral("\r\n");
+        EXPECT_EQ(parser.Input(), expected);
+        EXPECT_EQ(parser.Input().constData() == c.text.constData(), c.shared);
+        // Dropped and read again: the same.
+        parser.DropText();
+        EXPECT_EQ(parser.Input(), expected);
+        EXPECT_EQ(parser.Input().constData() == c.text.constData(), c.shared);
+        // Lines set again without a text: joined from the lines.
+        parser.SetStrings(c.lines);
+        EXPECT_EQ(parser.Input(), expected);
+        EXPECT_NE(parser.Input().constData(), c.text.constData());
+    }
+}

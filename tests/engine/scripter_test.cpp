@@ -347,6 +347,45 @@ end.)"));
     EXPECT_EQ(listing(), first);
 }
 
+// A source given with its lines joined compiles from that text, to the
+// records and errors the lines alone give.
+TEST_F(Pascal, SourceGivenJoinedCompilesFromThatText)
+{
+    const QString lines = QStringLiteral("var X: Integer;\nbegin\n  X := 6 * 7;\n  WriteLn(X);\nend.");
+    const QString broken = QStringLiteral("begin\n  WriteLn(1);\n  X := ;\nend.");
+    for (const QString& source : {lines, broken}) {
+        const QStringList own = StringsFromText(source);
+        QString joined;
+        for (const QString& line : own)
+            joined += line + QStringLiteral("\r\n");
+        QStringList views;
+        for (qsizetype at = 0, k = 0; k < own.size(); at += own[k].size() + 2, ++k)
+            views << QString::fromRawData(joined.constData() + at, own[k].size());
+        // The records (or the error) of each way.
+        auto compiled = [&](bool givenJoined) {
+            scripter.SetSourceCode(givenJoined ? views : own, givenJoined ? joined : QString());
+            QStringList records;
+            try {
+                scripter.Compile();
+            } catch (const Exception& e) {
+                records << e.message();
+            }
+            for (pSimplifiedCode c = scripter.FirstInstruction(); c; c = c->Next)
+                records << listRecord(*c) + u' ' + QString::number(c->DebugInfo());
+            return records;
+        };
+        // A script new each time: its parser is made with the text first.
+        scripter.SetCurrentScript(scripter.AddScript(slPascal));
+        const QStringList first = compiled(true);
+        EXPECT_EQ(script()->Parser()->Input().constData(), joined.constData());
+        const QStringList plain = compiled(false);
+        EXPECT_FALSE(plain.isEmpty());
+        EXPECT_EQ(first, plain);
+        EXPECT_EQ(compiled(true), plain);
+        EXPECT_EQ(script()->Parser()->Input().constData(), joined.constData());
+    }
+}
+
 TEST_F(Pascal, VarParametersOfRoutinesRunByTheHost)
 {
     compile(QStringLiteral(R"(procedure AddTo(var Total: Integer; Amount: Integer);

@@ -531,25 +531,55 @@ const CompiledBody& TatSyntaxParser::startBody()
     return *m_startBody;
 }
 
-void TatSyntaxParser::SetStrings(const QStringList& lines)
+void TatSyntaxParser::SetStrings(const QStringList& lines, const QString& joined)
 {
     m_strings = lines;
+    m_joined = joined;
     m_textDropped = false;
     joinText();
 }
 
+namespace {
+// Whether text is the lines, each followed by CR LF. A line that is a view
+// into the text at its place is compared by its address alone.
+bool isJoined(const QStringList& lines, const QString& text)
+{
+    qsizetype size = 0;
+    for (const QString& line : lines)
+        size += line.size() + 2;
+    if (size != text.size() || text.isNull())
+        return false;
+    const QChar* at = text.constData();
+    for (const QString& line : lines) {
+        const qsizetype n = line.size();
+        if (line.constData() != at && QStringView(at, n) != QStringView(line))
+            return false;
+        if (at[n] != QLatin1Char('\r') || at[n + 1] != QLatin1Char('\n'))
+            return false;
+        at += n + 2;
+    }
+    return true;
+}
+} // namespace
+
 void TatSyntaxParser::joinText()
 {
-    QString text;
-    qsizetype size = 0;
     // Read through a const list: a non-const walk would detach the list
     // from the caller's copy and keep a second array of lines alive.
-    for (const QString& line : std::as_const(m_strings))
-        size += line.size() + 2;
-    text.reserve(size);
-    for (const QString& line : std::as_const(m_strings)) {
-        text += line;
-        text += QLatin1String("\r\n");
+    const QStringList& lines = std::as_const(m_strings);
+    QString text;
+    if (isJoined(lines, m_joined)) {
+        text = m_joined;   // the caller's text: no second copy of the source
+    } else {
+        m_joined = QString();   // (another text: not kept)
+        qsizetype size = 0;
+        for (const QString& line : lines)
+            size += line.size() + 2;
+        text.reserve(size);
+        for (const QString& line : lines) {
+            text += line;
+            text += QLatin1String("\r\n");
+        }
     }
     m_mainInput = text;
     m_textOfStrings = true;

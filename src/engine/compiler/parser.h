@@ -715,8 +715,10 @@ public:
     // Only while a remark handler runs.
     void SetInput(const QString& v);
     const QStringList& Strings() const { return m_strings; }
-    // Sets Input to the lines, each followed by CR LF.
-    void SetStrings(const QStringList& lines);
+    // Sets Input to the lines, each followed by CR LF. A caller that holds
+    // that text already (the lines views into it) passes it as joined: the
+    // input shares it instead of a copy, when it is that text.
+    void SetStrings(const QStringList& lines, const QString& joined = QString());
     // The main input joined from the lines goes until it is read again
     // (joined anew then): a compile that gave up its tree reads it no more.
     // Kept while an included buffer is read, and once the text was changed
@@ -879,6 +881,8 @@ private:
     QString m_input;       // the buffer being read
     QString m_mainInput;   // the main input
     QStringList m_strings;
+    // The lines joined, as the caller of SetStrings held them (may be empty).
+    QString m_joined;
     // m_mainInput is the lines joined (SetStrings), not changed since.
     bool m_textOfStrings = false;
     // m_mainInput and m_input were dropped (see DropText).

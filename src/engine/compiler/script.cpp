@@ -99,12 +99,13 @@ void TatScript::ReplantBreaks()
         FBreaks->CodeReady();
 }
 
-void TatScript::SetSourceCode(const QStringList& lines)
+void TatScript::SetSourceCode(const QStringList& lines, const QString& joined)
 {
     refuseWhileRunning(QStringLiteral("Cannot change script source code while script is running."));
     FSourceCode = lines;
+    FSourceJoined = joined;
     if (FParser)
-        FParser->SetStrings(lines);
+        FParser->SetStrings(lines, joined);
     if (FScripter)
         FScripter->ClearPCode();
     Clear();
@@ -267,7 +268,7 @@ block_store_detail::Reclaimer TatScript::BindingReclaimer()
 void TatScript::makeParser()
 {
     FParser = std::make_unique<TatSyntaxParser>();
-    FParser->SetStrings(FSourceCode);
+    FParser->SetStrings(FSourceCode, FSourceJoined);
     SetUpParser(*FParser);
 }
 

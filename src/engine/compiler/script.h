@@ -62,9 +62,11 @@ public:
 
     // Source lines. Changing them while the script runs raises
     // EatScripterFatal and keeps the text being run; otherwise the script
-    // is cleared.
+    // is cleared. A caller that holds the lines joined, each followed by
+    // CR LF (the lines views into that text), may pass it: the compile
+    // reads that text instead of a copy of its own.
     const QStringList& SourceCode() const { return FSourceCode; }
-    void SetSourceCode(const QStringList& lines);
+    void SetSourceCode(const QStringList& lines, const QString& joined = QString());
     const QString& FileName() const { return FFileName; }
     void SetFileName(const QString& v) { FFileName = v; }
     // The files the script's code was made from besides its text (the form
@@ -317,6 +319,7 @@ private:
     TatScripts* FCollection;
     ICompilerServices* FScripter;
     QStringList FSourceCode;
+    QString FSourceJoined;   // see SetSourceCode
     QString FFileName;
     std::vector<std::pair<QString, QByteArray>> FFilesRead;   // path, digest
 
