@@ -287,6 +287,9 @@ double heapBytes()
 // --collect-atstart=no --toggle-collect='*measuredPart*' the instructions
 // of these parts alone.
 __attribute__((noinline)) void measuredPart(const std::function<void()>& part) { part(); }
+// The same for the widgets plain Qt code makes (the floor the forms are
+// measured against): --toggle-collect='*measuredFloor*'.
+__attribute__((noinline)) void measuredFloor(const std::function<void()>& part) { part(); }
 
 // A form script's form, created and shown by a script; the statements run
 // with f the form, their time measured alone.
@@ -478,7 +481,7 @@ PerForm perForm(const ControlSet& set, int n, int runs)
         std::vector<QWidget*> windows;
         const double heapBefore = heapBytes();
         double start = cpuSeconds();
-        measuredPart([&] {
+        measuredFloor([&] {
             for (int i = 0; i < n; ++i)
                 windows.push_back(bareQtWindow(set));
             QApplication::processEvents();
@@ -489,7 +492,7 @@ PerForm perForm(const ControlSet& set, int n, int runs)
             delete w;
         QApplication::processEvents();
         start = cpuSeconds();
-        measuredPart([&] {
+        measuredFloor([&] {
             for (int i = 0; i < n; ++i)
                 delete bareQtWindow(set);
             QApplication::processEvents();
