@@ -286,10 +286,10 @@ double heapBytes()
 // Marks the part of a run a profiler counts: under callgrind
 // --collect-atstart=no --toggle-collect='*measuredPart*' the instructions
 // of these parts alone.
-__attribute__((noinline)) void measuredPart(const std::function<void()>& part) { part(); }
+__attribute__((noipa)) void measuredPart(const std::function<void()>& part) { part(); }
 // The same for the widgets plain Qt code makes (the floor the forms are
 // measured against): --toggle-collect='*measuredFloor*'.
-__attribute__((noinline)) void measuredFloor(const std::function<void()>& part) { part(); }
+__attribute__((noipa)) void measuredFloor(const std::function<void()>& part) { part(); }
 
 // A form script's form, created and shown by a script; the statements run
 // with f the form, their time measured alone.
