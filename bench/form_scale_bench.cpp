@@ -22,10 +22,26 @@
 #include "platform/rtl/exceptions.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTreeWidget>
 #include <QWidget>
 
 #include <algorithm>
@@ -155,6 +171,126 @@ QString twentyControls()
     return text;
 }
 
+// Twenty controls among which the item views that cost a form most: a
+// grid, a list view, a tree view, a check list box and a page control of
+// two sheets (the sheets among the twenty). The other shape: a rich edit,
+// a draw grid, a status bar, a track bar and a page control of three
+// sheets, with 26 controls.
+const char* const kViewsTwenty[] = {"TStringGrid", "TListView", "TTreeView", "TCheckListBox", "TPageControl",
+                                    "TButton", "TLabel", "TEdit", "TCheckBox", "TPanel",
+                                    "TComboBox", "TListBox", "TMemo", "TRadioButton", "TGroupBox",
+                                    "TButton", "TLabel", "TEdit"};
+const char* const kOtherTwentySix[] = {"TRichEdit", "TDrawGrid", "TStatusBar", "TTrackBar", "TPageControl",
+                                       "TButton", "TLabel", "TEdit", "TCheckBox", "TPanel",
+                                       "TComboBox", "TListBox", "TMemo", "TRadioButton", "TGroupBox",
+                                       "TButton", "TLabel", "TEdit", "TListView", "TTreeView",
+                                       "TCheckBox", "TPanel", "TSpinEdit"};
+
+struct ControlSet {
+    const char* const* classes;
+    int count;
+    int sheets;   // on the page control
+};
+
+const ControlSet kViewsSet{kViewsTwenty, int(std::size(kViewsTwenty)), 2};
+const ControlSet kOtherSet{kOtherTwentySix, int(std::size(kOtherTwentySix)), 3};
+
+QString controlSet(const ControlSet& set)
+{
+    QString text;
+    for (int i = 0; i < set.count; ++i) {
+        const QLatin1String cls(set.classes[i]);
+        QString inside;
+        if (cls == u"TPageControl")
+            for (int s = 0; s < set.sheets; ++s)
+                inside += QStringLiteral("    object S%1_%2: TTabSheet\n      Caption = 'Sheet'\n    end\n").arg(i).arg(s);
+        text += QStringLiteral("  object C%1: %2\n    Left = %3\n    Top = %3\n    Width = 120\n    Height = 60\n%4  end\n")
+                    .arg(i)
+                    .arg(cls)
+                    .arg(i * 10)
+                    .arg(inside);
+    }
+    return text;
+}
+
+// The same controls made by plain Qt code: the widget classes the forms
+// make for them, with the same sizes, in a hidden window, polished as a
+// form file's form is once read.
+QWidget* bareQtWindow(const ControlSet& set)
+{
+    auto* window = new QWidget;
+    window->resize(640, 480);
+    for (int i = 0; i < set.count; ++i) {
+        const QLatin1String cls(set.classes[i]);
+        QWidget* w = nullptr;
+        if (cls == u"TStringGrid" || cls == u"TDrawGrid") {
+            auto* grid = new QTableWidget(5, 5, window);
+            grid->horizontalHeader()->hide();
+            grid->verticalHeader()->hide();
+            w = grid;
+        } else if (cls == u"TListView" || cls == u"TTreeView") {
+            auto* view = new QTreeWidget(window);
+            view->setHeaderHidden(true);
+            w = view;
+        } else if (cls == u"TCheckListBox" || cls == u"TListBox") {
+            w = new QListWidget(window);
+        } else if (cls == u"TPageControl") {
+            auto* tabs = new QTabWidget(window);
+            for (int s = 0; s < set.sheets; ++s)
+                tabs->addTab(new QWidget, QStringLiteral("Sheet"));
+            w = tabs;
+        } else if (cls == u"TButton") {
+            w = new QPushButton(window);
+        } else if (cls == u"TLabel") {
+            w = new QLabel(window);
+        } else if (cls == u"TPanel") {
+            auto* panel = new QLabel(window);
+            panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+            w = panel;
+        } else if (cls == u"TEdit") {
+            w = new QLineEdit(window);
+        } else if (cls == u"TCheckBox") {
+            w = new QCheckBox(window);
+        } else if (cls == u"TComboBox") {
+            auto* combo = new QComboBox(window);
+            combo->setEditable(true);
+            w = combo;
+        } else if (cls == u"TMemo") {
+            w = new QPlainTextEdit(window);
+        } else if (cls == u"TRichEdit") {
+            w = new QTextEdit(window);
+        } else if (cls == u"TRadioButton") {
+            w = new QRadioButton(window);
+        } else if (cls == u"TGroupBox") {
+            w = new QGroupBox(window);
+        } else if (cls == u"TStatusBar") {
+            w = new QStatusBar(window);
+        } else if (cls == u"TTrackBar") {
+            w = new QSlider(Qt::Horizontal, window);
+        } else if (cls == u"TSpinEdit") {
+            w = new QSpinBox(window);
+        }
+        w->setGeometry(i * 10, i * 10, 120, 60);
+    }
+    window->ensurePolished();
+    return window;
+}
+
+// The heap in use, in bytes (what malloc has handed out and not had back).
+double heapBytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks) + double(info.hblkhd);
+}
+
+// Marks the part of a run a profiler counts: under callgrind
+// --collect-atstart=no --toggle-collect='*measuredPart*' the instructions
+// of these parts alone.
+__attribute__((noipa)) void measuredPart(const std::function<void()>& part) { part(); }
+// The same for the widgets plain Qt code makes (the floor the forms are
+// measured against): --toggle-collect='*measuredFloor*'.
+__attribute__((noipa)) void measuredFloor(const std::function<void()>& part) { part(); }
+
 // A form script's form, created and shown by a script; the statements run
 // with f the form, their time measured alone.
 struct ScriptRun {
@@ -164,7 +300,7 @@ struct ScriptRun {
     QString unit = QString();   // declarations of the form's unit (handlers), if any
 };
 
-QString runOnShownForm(const ScriptRun& run, double& seconds)
+QString runOnShownForm(const ScriptRun& run, double& seconds, double* heapGrowth = nullptr)
 {
     QTemporaryDir dir;
     TatScripter scripter;
@@ -192,16 +328,21 @@ QString runOnShownForm(const ScriptRun& run, double& seconds)
         QString text = run.text;
         scripter.AddVariable(QStringLiteral("Text"), text);
         scripter.Compile();
+        const double heap = heapBytes();
         const double start = cpuSeconds();
-        scripter.Execute();
-        QApplication::processEvents();
-        // What a rich edit lays out later, a part at a time while the
-        // event loop turns, is part of the work (how much of it a single
-        // turn meets depends on the clock).
-        if (auto* shown = dynamic_cast<TScriptForm*>(form.get()))
-            for (QTextEdit* edit : shown->Window()->findChildren<QTextEdit*>())
-                edit->document()->size();
+        measuredPart([&] {
+            scripter.Execute();
+            QApplication::processEvents();
+            // What a rich edit lays out later, a part at a time while the
+            // event loop turns, is part of the work (how much of it a single
+            // turn meets depends on the clock).
+            if (auto* shown = dynamic_cast<TScriptForm*>(form.get()))
+                for (QTextEdit* edit : shown->Window()->findChildren<QTextEdit*>())
+                    edit->document()->size();
+        });
         seconds = cpuSeconds() - start;
+        if (heapGrowth)
+            *heapGrowth = heapBytes() - heap;
     } catch (const Exception& e) {
         outcome = QStringLiteral("error: ") + e.message().section(u'\n', 0, 1).simplified();
     }
@@ -309,6 +450,65 @@ Shape declared(const char* name, int size)
                 megabytes = bench::statusMb("VmHWM") - before;
                 return QStringLiteral("done");
             }};
+}
+
+// Forms of a set of controls made hidden (owned by the shown form) and made
+// and freed one at a time by a script, and the same widgets made by plain
+// Qt code in turn with them: per form the heap it holds (KB), the
+// processor time (ms) of each, and the ratios. The least time of the runs.
+struct PerForm {
+    double scriptKb = 0, bareKb = 0, scriptMs = 1e9, bareMs = 1e9, scriptFreedMs = 1e9, bareFreedMs = 1e9;
+    QString outcome;
+};
+
+PerForm perForm(const ControlSet& set, int n, int runs)
+{
+    PerForm r;
+    const QString description = formText(controlSet(set));
+    for (int run = 0; run < runs; ++run) {
+        double seconds = 0, heap = 0;
+        r.outcome = runOnShownForm(ScriptRun{description, QStringLiteral("  for i := 1 to %1 do\n    TBenchForm.Create(f);").arg(n),
+                                             QString()},
+                                   seconds, &heap);
+        r.scriptMs = std::min(r.scriptMs, seconds * 1000 / n);
+        r.scriptKb = heap / 1024 / n;
+        runOnShownForm(ScriptRun{description,
+                                 QStringLiteral("  for i := 1 to %1 do begin\n    s := TBenchForm.Create(nil);\n    s.Free;\n  end;").arg(n),
+                                 QString()},
+                       seconds);
+        r.scriptFreedMs = std::min(r.scriptFreedMs, seconds * 1000 / n);
+
+        std::vector<QWidget*> windows;
+        const double heapBefore = heapBytes();
+        double start = cpuSeconds();
+        measuredFloor([&] {
+            for (int i = 0; i < n; ++i)
+                windows.push_back(bareQtWindow(set));
+            QApplication::processEvents();
+        });
+        r.bareMs = std::min(r.bareMs, (cpuSeconds() - start) * 1000 / n);
+        r.bareKb = (heapBytes() - heapBefore) / 1024 / n;
+        for (QWidget* w : windows)
+            delete w;
+        QApplication::processEvents();
+        start = cpuSeconds();
+        measuredFloor([&] {
+            for (int i = 0; i < n; ++i)
+                delete bareQtWindow(set);
+            QApplication::processEvents();
+        });
+        r.bareFreedMs = std::min(r.bareFreedMs, (cpuSeconds() - start) * 1000 / n);
+    }
+    return r;
+}
+
+void printPerForm(const char* name, const ControlSet& set, int n, int runs)
+{
+    const PerForm r = perForm(set, n, runs);
+    std::printf("%-44s %6d %9.1f %9.1f %6.2f %9.3f %9.3f %6.2f %9.3f %9.3f %6.2f  %s\n", name, n, r.scriptKb, r.bareKb,
+                r.scriptKb / r.bareKb, r.scriptMs, r.bareMs, r.scriptMs / r.bareMs, r.scriptFreedMs, r.bareFreedMs,
+                r.scriptFreedMs / r.bareFreedMs, qPrintable(r.outcome));
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -513,6 +713,25 @@ int main(int argc, char** argv)
             return taggingChange("TMemo", QStringLiteral("  for i := 1 to %1 do\n    f.C.Lines.Insert(0, 'Line of a memo');").arg(n),
                                  QString());
         }),
+        // Each line of a rich edit walked by its selection: a part of it
+        // selected, read and replaced by a longer text (a line grows by one,
+        // so line i starts at 21 * i), without a handler.
+        scripted("rich edit shown: SelStart, SelLength, SelText of every line", 2000, [](int n) {
+            return ScriptRun{formText(QStringLiteral("  object R: TRichEdit\n    Width = 300\n    Height = 300\n  end\n")),
+                             QStringLiteral("  f.R.Text := Text;\n  for i := 0 to %1 do begin\n"
+                                            "    f.R.SelStart := i * 21;\n    f.R.SelLength := 4;\n"
+                                            "    s := f.R.SelText;\n    f.R.SelText := s + '!';\n  end;")
+                                 .arg(n - 1),
+                             QStringLiteral("Line of a rich edit\r\n").repeated(n)};
+        }),
+        scripted("memo shown: SelStart, SelLength, SelText of every line", 2000, [](int n) {
+            return ScriptRun{formText(QStringLiteral("  object M: TMemo\n    Width = 300\n    Height = 300\n  end\n")),
+                             QStringLiteral("  f.M.Text := Text;\n  for i := 0 to %1 do begin\n"
+                                            "    f.M.SelStart := i * 16;\n    f.M.SelLength := 4;\n"
+                                            "    s := f.M.SelText;\n    f.M.SelText := s + '!';\n  end;")
+                                 .arg(n - 1),
+                             QStringLiteral("Line of a memo\r\n").repeated(n)};
+        }),
         // Each line of a rich edit selected and coloured, without a handler.
         scripted("rich edit shown: SelStart, SelLength, SelAttributes.Color of every line", 8000, [](int n) {
             return ScriptRun{formText(QStringLiteral("  object R: TRichEdit\n    Width = 300\n    Height = 300\n  end\n")),
@@ -578,6 +797,21 @@ int main(int argc, char** argv)
         scripted("forms of 20 controls made and freed one at a time", 500, [](int n) {
             return ScriptRun{formText(twentyControls()),
                              QStringLiteral("  for i := 1 to %1 do begin\n    s := TBenchForm.Create(nil);\n    s.Free;\n  end;").arg(n), QString()};
+        }),
+        // The same with the item views that cost a form most among them.
+        scripted("hidden forms of 20 controls with views made", 250, [](int n) {
+            return ScriptRun{formText(controlSet(kViewsSet)),
+                             QStringLiteral("  for i := 1 to %1 do\n    TBenchForm.Create(f);").arg(n), QString()};
+        }),
+        scripted("forms of 20 controls with views made and freed", 500, [](int n) {
+            return ScriptRun{formText(controlSet(kViewsSet)),
+                             QStringLiteral("  for i := 1 to %1 do begin\n    s := TBenchForm.Create(nil);\n    s.Free;\n  end;").arg(n),
+                             QString()};
+        }),
+        scripted("forms of 26 other controls made and freed", 500, [](int n) {
+            return ScriptRun{formText(controlSet(kOtherSet)),
+                             QStringLiteral("  for i := 1 to %1 do begin\n    s := TBenchForm.Create(nil);\n    s.Free;\n  end;").arg(n),
+                             QString()};
         }),
         scripted("components made and named on one form", 2000, [](int n) {
             return ScriptRun{formText(QStringLiteral("  object P: TPanel\n    Width = 300\n    Height = 300\n  end\n")),
@@ -664,6 +898,16 @@ int main(int argc, char** argv)
         std::printf("%-50s %10d %9.3f %10d %9.3f %6.2f %8.0f  %s\n", shape.name, n, first, 2 * n, second,
                     first > 0 && second > 0 ? second / first : 0.0, bench::statusMb("VmHWM"), qPrintable(outcome));
         std::fflush(stdout);
+    }
+    // Per form against plain Qt: run with the word "per form".
+    if (std::strstr("per form", only) || std::strstr(only, "per form")) {
+        std::printf("\n%-44s %6s %9s %9s %6s %9s %9s %6s %9s %9s %6s\n", "per form (hidden; made and freed)", "forms",
+                    "KB", "Qt KB", "ratio", "ms", "Qt ms", "ratio", "freed ms", "Qt ms", "ratio");
+        const int n = once > 0 ? once : std::max(1, 250 / divisor);
+        for (int size : once > 0 ? std::vector<int>{n} : std::vector<int>{n, 2 * n, 4 * n}) {
+            printPerForm("per form: 20 controls with views", kViewsSet, size, size > 500 ? 1 : 3);
+            printPerForm("per form: 26 other controls", kOtherSet, size, size > 500 ? 1 : 3);
+        }
     }
     return 0;
 }

@@ -8,6 +8,9 @@
 #include <QPointer>
 
 #include <QHeaderView>
+#include <QScrollBar>
+#include <QTableView>
+#include <memory>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -379,4 +382,58 @@ TEST_F(GridForms, TreeNodesExpandCollapseAndChangeAsTheHandlersAllow)
     EXPECT_EQ(run(QStringLiteral("Result := f.Tree.Items[0].Item[1].Text + ' ' + f.Tree.Items[3].Text")),
               QStringLiteral("Roof Locked"));
     EXPECT_EQ(run(QStringLiteral("f.Tree.Items[0].Delete; Result := f.Tree.Items.Count")), QStringLiteral("2"));
+}
+
+// A grid whose form a script made hidden and set up before showing it:
+// the fixed rows and columns it was given then stay in place as its cells
+// scroll, at the sizes given. The views that keep them in place are made
+// as the grid is first shown: a form that is never shown holds none.
+TEST(GridShownLate, KeepsTheFixedCellsItWasGivenWhileHidden)
+{
+    QTemporaryDir dir;
+    TatScripter scripter;
+    scripter.SetLoadFormEvents(true);
+    addFormUnit(scripter, dir, "form.sfm",
+                "object LateForm: TLateForm\n  ClientWidth = 400\n  ClientHeight = 300\n"
+                "  object G: TStringGrid\n    Width = 300\n    Height = 200\n    ColCount = 8\n    RowCount = 20\n  end\nend\n",
+                "FormUnit", "{$FORM TLateForm, form.sfm}\nbegin\nend\n");
+    scripter.SetSourceCode(StringsFromText(QStringLiteral(
+        "uses FormUnit;\nvar f;\nbegin\n  f := TLateForm.Create(nil);\n"
+        "  f.G.DefaultColWidth := 50;\n  f.G.DefaultRowHeight := 20;\n  f.G.FixedRows := 2;\n  f.G.FixedCols := 1;\n"
+        "  f.G.ColWidths[0] := 70;\n  f.G.ColWidths[3] := 90;\n  f.G.RowHeights[1] := 30;\n  f.G.RowHeights[6] := 41;\n"
+        "  Result := f;\nend\n")));
+    std::unique_ptr<TScriptForm> form(dynamic_cast<TScriptForm*>(VariantToObject(scripter.Execute())));
+    ASSERT_NE(form, nullptr);
+    auto* grid = form->Window()->findChild<QTableWidget*>(QStringLiteral("G"));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_TRUE(grid->findChildren<QTableView*>().isEmpty());
+
+    form->Window()->show();
+    ASSERT_TRUE(waitFor([&] { return grid->isVisible(); }));
+    grid->verticalScrollBar()->setValue(100);
+    grid->horizontalScrollBar()->setValue(120);
+    QApplication::processEvents();
+    const auto at = [&](QAbstractItemView* view, int row, int col) {
+        return view->viewport()->mapToGlobal(view->visualRect(view->model()->index(row, col)).topLeft());
+    };
+    QTableView *top = nullptr, *left = nullptr, *corner = nullptr;
+    for (QTableView* view : grid->findChildren<QTableView*>()) {
+        if (!view->isVisible())
+            continue;
+        const bool wide = view->width() == grid->viewport()->width(), high = view->height() == grid->viewport()->height();
+        (wide ? top : high ? left : corner) = view;
+    }
+    ASSERT_TRUE(top && left && corner);
+    // The fixed rows (20 + 30) and column (70) over the cells, at the top
+    // and left edges whatever the scrolling.
+    EXPECT_EQ(top->height(), 50);
+    EXPECT_EQ(left->width(), 70);
+    EXPECT_EQ(corner->size(), QSize(70, 50));
+    EXPECT_EQ(at(corner, 1, 0).y() - corner->viewport()->mapToGlobal(QPoint(0, 0)).y(), 20);
+    // Their cells stand where the grid's do: row 6 (41 high) beside the
+    // cells, column 3 (90 wide) above them.
+    EXPECT_EQ(at(left, 6, 0).y(), at(grid, 6, 2).y());
+    EXPECT_EQ(left->rowHeight(6), 41);
+    EXPECT_EQ(at(top, 0, 3).x(), at(grid, 5, 3).x());
+    EXPECT_EQ(top->columnWidth(3), 90);
 }

@@ -4,6 +4,7 @@
 // the whole text again (the user's caret and the rich edit's formatting
 // stay).
 #include "form_test_support.h"
+#include "engine/vm/machine.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -643,6 +644,71 @@ TEST_F(MemoLines, ALongLineIsLaidOutOnceAndItsBarIsThere)
         EXPECT_EQ(run(QStringLiteral("f.%1.OnChange := 'BarsOn'; f.%1.Text := S; f.%1.OnChange := ''").arg(QLatin1String(control))),
                   QString());
         EXPECT_EQ(view->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    }
+}
+
+// A memo's or rich edit's selection walked over its lines, read and
+// replaced (SelStart, SelLength, SelText, ClearSelection), a line end
+// counting as one character and read as #10: each result as the text says
+// after the changes before it, the lines read in between too, while the
+// document takes the changes as one edit, reported once (a handler of the
+// change hears each).
+TEST_F(MemoLines, SelectionEditsGiveTheirTextsAsOneEdit)
+{
+    const struct {
+        const char* handler;
+        const char* statements;   // f.X the control
+        const char* result;
+    } cases[] = {
+        {"", "for a := 0 to 3 do begin f.X.SelStart := a * 5; f.X.SelLength := 2; "
+             "c := c + f.X.SelText + Str(f.X.SelStart); f.X.SelText := 'XYZ'; "
+             "c := c + '>' + Str(f.X.SelStart) + ':' + Str(f.X.SelLength) + ';'; end; "
+             "Result := c + f.X.Lines[1] + '|' + f.X.Text",
+         "ab0>3:0;ab5>8:0;ab10>13:0;ab15>18:0;XYZ2|XYZ1\nXYZ2\nXYZ3\nXYZ4"},
+        {"Tagged", "for a := 0 to 3 do begin f.X.SelStart := a * 5; f.X.SelLength := 2; f.X.SelText := 'XYZ'; end; "
+                   "Result := Str(f.X.Tag) + f.X.Lines[3]",
+         "4XYZ4"},
+        {"", "f.X.SelStart := 2; f.X.SelLength := 3; c := f.X.SelText; f.X.SelText := '-'; "
+             "Result := c + '|' + Str(f.X.Lines.Count) + f.X.Lines[0] + '|' + Str(f.X.SelStart)",
+         "1\na|3ab-b2|3"},
+        {"", "f.X.SelStart := 3; f.X.SelText := #13#10 + 'new'; "
+             "Result := Str(f.X.SelStart) + '|' + Str(f.X.Lines.Count) + f.X.Lines[1] + f.X.Lines[2]",
+         "7|5newab2"},
+        {"", "f.X.Lines.Add('ab5'); f.X.SelStart := 0; f.X.SelLength := 2; f.X.SelText := 'Q'; f.X.Lines.Add('ab6'); "
+             "Result := f.X.Lines[0] + f.X.Lines[4] + f.X.Lines[5] + Str(f.X.Lines.Count)",
+         "Q1ab5ab66"},
+        {"", "f.X.SelStart := 4; f.X.SelLength := 4; f.X.ClearSelection; f.X.SelLength := 1; f.X.SelText := ''; "
+             "Result := Str(f.X.SelStart) + f.X.Lines[1] + Str(f.X.Lines.Count)",
+         "4b33"},
+    };
+    // Numbers as texts (the scripts here have no library).
+    scripter.DefineMethod(QStringLiteral("Str"), 1, tkString, nullptr,
+                          TMachineProc{[](void*, TatVirtualMachine& m) {
+                                           m.ReturnOutputArg(Variant(VariantToString(m.GetInputArg(0))));
+                                       },
+                                       &scripter});
+    for (const char* control : {"M", "R"}) {
+        for (const auto& c : cases) {
+            const QString statements =
+                QString::fromLatin1(c.statements).replace(QStringLiteral("f.X."), QStringLiteral("f.%1.").arg(QLatin1String(control)));
+            SCOPED_TRACE(statements.toStdString());
+            QTextDocument* text = document(control);
+            EXPECT_EQ(run(QStringLiteral("f.%1.OnChange := ''; f.%1.Tag := 0; "
+                                         "f.%1.Text := 'ab1' + #13#10 + 'ab2' + #13#10 + 'ab3' + #13#10 + 'ab4'")
+                              .arg(QLatin1String(control))),
+                      QString());
+            QApplication::processEvents();
+            int reports = 0;
+            const auto counting = QObject::connect(text, &QTextDocument::contentsChange, [&] { ++reports; });
+            EXPECT_EQ(run(QStringLiteral("c := ''; f.%1.OnChange := '%2'; %3")
+                              .arg(QLatin1String(control), QLatin1String(c.handler), statements)),
+                      QLatin1String(c.result));
+            EXPECT_LE(reports, 1);
+            QApplication::processEvents();
+            QObject::disconnect(counting);
+            EXPECT_EQ(reports, 1);
+            EXPECT_EQ(run(QStringLiteral("f.%1.OnChange := ''").arg(QLatin1String(control))), QString());
+        }
     }
 }
 

@@ -900,6 +900,13 @@ void FinishLoading(QWidget* window)
     }
     QSet<QWidget*> arranged;
     for (QWidget* w : all) {
+        // Qt's own parts of the controls (most of the widgets) carry none
+        // of the properties asked below.
+        if (w != window && w->dynamicPropertyNames().isEmpty()) {
+            if (auto* area = qobject_cast<QScrollArea*>(w); area && area->widget())
+                FitScrollPage(area->widget());
+            continue;
+        }
         const Kind k = KindOf(w);
         const bool indexGiven = w->property("vornItemIndex").isValid();
         if (const QVariant index = w->property("vornItemIndex"); index.isValid() && has(kItems, k)) {

@@ -19,6 +19,7 @@
 class QColor;
 class QIcon;
 class QObject;
+class QTextCursor;
 class QUrl;
 class QWidget;
 class IMachineUserInterface;
@@ -177,6 +178,11 @@ void SettleLineBatch();
 // settled first): a script's changes of the formats of a rich edit
 // without a change handler, one after another, are laid out once.
 void JoinLineBatch(QObject* control, Kind kind);
+// Changes a memo's or rich edit's text at its selection (change gets the
+// control's cursor, set back after it), as a step of that edit: a run of
+// such changes (SelText set one after another) is laid out once, and a
+// change handler hears of each as it comes.
+void ChangeAtSelection(QObject* control, Kind kind, const std::function<void(QTextCursor&)>& change);
 // The number of a collection's items ("Panels", "Columns"); adding one
 // gives it the defaults; deleting outside raises EListError.
 int CollectionCount(const QObject* control, Kind kind, const QString& collection);

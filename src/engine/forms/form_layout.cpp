@@ -141,15 +141,34 @@ bool showsHint(const QWidget* w)
     return false;
 }
 
+// Gives w and the widgets on it their tool tips, parentShows whether its
+// parent shows its hint: each decides from its parent's, walking down once
+// (a widget without properties of its own, as most parts of Qt's widgets
+// are, is asked nothing). A tool tip is set only when it changes.
+void applyHintsUnder(QWidget* w, bool parentShows)
+{
+    bool shows = !w->isWindow() && parentShows;
+    QString tip;
+    if (!w->dynamicPropertyNames().isEmpty()) {
+        const QVariant own = w->property("vornShowHint");
+        const QVariant parent = w->property("vornParentShowHint");
+        shows = own.isValid() ? own.toBool() : shows && !(parent.isValid() && !parent.toBool());
+        if (shows)
+            tip = w->property("vornHint").toString().section(u'|', 0, 0);
+    }
+    if (w->toolTip() != tip)
+        w->setToolTip(tip);
+    for (QObject* child : w->children())
+        if (child->isWidgetType() && !static_cast<QWidget*>(child)->isWindow())
+            applyHintsUnder(static_cast<QWidget*>(child), shows);
+}
+
 } // namespace
 
 void applyHints(QWidget* w)
 {
-    const QString hint = w->property("vornHint").toString();
-    w->setToolTip(showsHint(w) ? hint.section(u'|', 0, 0) : QString());
-    for (QWidget* child : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (!child->isWindow())
-            applyHints(child);
+    QWidget* parent = w->isWindow() ? nullptr : w->parentWidget();
+    applyHintsUnder(w, parent && showsHint(parent));
 }
 
 // ---------------------------------------------------------------------------

@@ -23,6 +23,8 @@
 #include <QTreeWidget>
 #include <QWidget>
 #include <algorithm>
+#include <functional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -291,6 +293,28 @@ public:
             [&](QStringList& l) { l.removeAt(index); });
         return true;
     }
+    // Changes the text at the memo's own selection (its cursor given to
+    // change, and set back after), a step of the batch like a change of a
+    // line; the lines are read again when next needed. What the user
+    // could undo before stays undoable, the script's changes of one batch
+    // one step.
+    void atSelection(const std::function<void(QTextCursor&)>& change)
+    {
+        QPointer<QObject> memo = parent();
+        edit(
+            [&](QTextCursor&) {
+                auto* rich = qobject_cast<QTextEdit*>(memo);
+                QTextCursor c = rich ? rich->textCursor() : as<QPlainTextEdit>(memo)->textCursor();
+                change(c);
+                if (!memo)
+                    return;
+                if (rich)
+                    rich->setTextCursor(c);
+                else
+                    as<QPlainTextEdit>(memo)->setTextCursor(c);
+            },
+            nullptr, true);
+    }
     // The changes that follow go into this memo's batch.
     void join()
     {
@@ -382,17 +406,20 @@ private:
             lines.insert(index + i, parts[i]);
     }
     // Makes one change of the document, a step of the batch: the lines
-    // known before take the change too, and then a handler of the change
-    // runs. (Inside a batch the document reports nothing yet.)
+    // known before take the change too (apply; nullptr when they are read
+    // again), and then a handler of the change runs. (Inside a batch the
+    // document reports nothing yet.)
     template<class Change, class Apply>
-    void edit(Change change, Apply apply)
+    void edit(Change change, Apply apply, bool undoable = false)
     {
         join();
         const bool known = FValid;
         const int changes = FChanges;
-        // As setting the text does, the change leaves nothing to undo.
+        // As setting the text does, the change leaves nothing to undo
+        // (but for an undoable one).
         const bool undo = FDocument->isUndoRedoEnabled();
-        FDocument->setUndoRedoEnabled(false);
+        if (!undoable)
+            FDocument->setUndoRedoEnabled(false);
         // (Inside the batch no handler runs during the change; held all
         // the same.)
         formlife::Held held;
@@ -402,7 +429,9 @@ private:
         if (!held)
             return;
         FDocument->setUndoRedoEnabled(undo);
-        if (gBatch == this && known && FValid && FChanges == changes) {
+        if constexpr (std::is_null_pointer_v<Apply>) {
+            FValid = false;
+        } else if (gBatch == this && known && FValid && FChanges == changes) {
             apply(FLines);
             // An empty last line is an empty last block: no line. Lines
             // that do not come out as the blocks are read again when next
@@ -480,6 +509,11 @@ void JoinLineBatch(QObject* control, Kind kind)
 {
     if (kind == Kind::Memo || kind == Kind::RichEdit)
         memoLinesOf(control, kind)->join();
+}
+
+void ChangeAtSelection(QObject* control, Kind kind, const std::function<void(QTextCursor&)>& change)
+{
+    memoLinesOf(control, kind)->atSelection(change);
 }
 
 namespace {

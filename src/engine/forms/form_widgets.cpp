@@ -1521,15 +1521,14 @@ Grid::Grid(int rows, int columns, QWidget* parent) : QTableWidget(rows, columns,
     setVerticalScrollMode(ScrollPerPixel);
     for (QHeaderView* h : {horizontalHeader(), verticalHeader()})
         connect(h, &QHeaderView::sectionResized, this, [this, h](int section, int old, int size) {
-            if (!FTop)
-                return;
             // Every column of the fixed rows' view, every row of the fixed
             // columns' view; the fixed ones of all three.
             const bool columns = h == horizontalHeader();
             const bool fixed = section < (columns ? fixedCols() : fixedRows());
-            for (QTableView* v : {FTop, FLeft, FCorner})
-                if (fixed || v == (columns ? FTop : FLeft))
-                    (columns ? v->horizontalHeader() : v->verticalHeader())->resizeSection(section, size);
+            if (FTop)
+                for (QTableView* v : {FTop, FLeft, FCorner})
+                    if (fixed || v == (columns ? FTop : FLeft))
+                        (columns ? v->horizontalHeader() : v->verticalHeader())->resizeSection(section, size);
             if (fixed) {
                 (columns ? FFixedWidth : FFixedHeight) += size - old;
                 place();
@@ -1632,20 +1631,37 @@ QTableView* Grid::makeView()
     return v;
 }
 
+// The views over the fixed cells are made when the grid is first shown
+// (or its fixed cells' surfaces are asked for): a grid of a form that is
+// never shown paints nothing and takes no mouse, and three more views were
+// most of what such a form held.
+void Grid::makeViews()
+{
+    if (FTop)
+        return;
+    FTop = makeView();
+    FLeft = makeView();
+    FCorner = makeView();
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, FTop->horizontalScrollBar(), &QScrollBar::setValue);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, FLeft->verticalScrollBar(), &QScrollBar::setValue);
+    refreshFixed();
+}
+
+void Grid::showEvent(QShowEvent* e)
+{
+    QTableWidget::showEvent(e);
+    makeViews();
+}
+
 void Grid::refreshFixed()
 {
-    if (!FTop) {
-        FTop = makeView();
-        FLeft = makeView();
-        FCorner = makeView();
-        connect(horizontalScrollBar(), &QScrollBar::valueChanged, FTop->horizontalScrollBar(), &QScrollBar::setValue);
-        connect(verticalScrollBar(), &QScrollBar::valueChanged, FLeft->verticalScrollBar(), &QScrollBar::setValue);
-    }
     FFixedWidth = FFixedHeight = 0;
     for (int c = 0; c < fixedCols(); ++c)
         FFixedWidth += columnWidth(c);
     for (int r = 0; r < fixedRows(); ++r)
         FFixedHeight += rowHeight(r);
+    if (!FTop)
+        return;
     for (QTableView* v : {FTop, FLeft, FCorner}) {
         // The sizes of cells that have just become fixed (the headers
         // placing nothing meanwhile: each would place all its sections).
@@ -1691,10 +1707,9 @@ void Grid::place()
     FLeft->verticalScrollBar()->setValue(verticalScrollBar()->value());
 }
 
-std::vector<QWidget*> Grid::fixedSurfaces() const
+std::vector<QWidget*> Grid::fixedSurfaces()
 {
-    if (!FTop)
-        return {};
+    makeViews();
     return {FTop->viewport(), FLeft->viewport(), FCorner->viewport()};
 }
 

@@ -372,8 +372,8 @@ public:
     // The number of columns, the cells' items and the rows' sizes kept.
     void setColumns(int count);
     // The areas of the views over the fixed cells (their mouse events are
-    // the grid's too).
-    std::vector<QWidget*> fixedSurfaces() const;
+    // the grid's too), the views made if not yet.
+    std::vector<QWidget*> fixedSurfaces();
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     // The cell the user's press or key made current was refused
     // (OnSelectCell): the press (and a drag from it) selects nothing; the
@@ -388,6 +388,7 @@ public:
     std::function<void()> cellChangedByKey;
 
 protected:
+    void showEvent(QShowEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void updateGeometries() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -402,6 +403,7 @@ protected:
 
 private:
     QTableView* makeView();
+    void makeViews();
     void place();
     // The sizes of the fixed columns and rows together, kept as sections
     // are resized (summing them at each resize is quadratic).

@@ -257,7 +257,7 @@ void textSetSelLength(void*, M& m)
 
 void textSelText(void*, M& m)
 {
-    const TextControl t = textControl(m);
+    const TextControl t = textControl(m, true);
     QString text;
     if (t.line)
         text = t.line->selectedText();
@@ -266,19 +266,21 @@ void textSelText(void*, M& m)
     m.ReturnOutputArg(Variant(text));
 }
 
-// Replaces the selection (inserts at the caret when none).
+// Replaces the selection (inserts at the caret when none). In a memo or
+// rich edit a step of the edit of the lines a script is changing.
 void textSetSelText(void*, M& m)
 {
-    const TextControl t = textControl(m);
+    const TextControl t = textControl(m, true);
     const QString text = VariantToString(m.GetInputArg(0));
     if (t.line) {
+        formcontrols::SettleLineBatch();
         t.line->insert(text);
     } else if (t.plain || t.rich) {
-        QTextCursor c = cursorOf(t);
-        formcontrols::checkTextRoom(c.document()->characterCount(), text.size(),
-                                    text.count(u'\n') + text.count(u'\r'));
-        c.insertText(text);
-        setCursorOf(t, c);
+        QTextDocument* document = t.plain ? t.plain->document() : t.rich->document();
+        formcontrols::checkTextRoom(document->characterCount(), text.size(), text.count(u'\n') + text.count(u'\r'));
+        QObject* control = t.plain ? static_cast<QObject*>(t.plain) : t.rich;
+        formcontrols::ChangeAtSelection(control, t.plain ? Kind::Memo : Kind::RichEdit,
+                                        [&](QTextCursor& c) { c.insertText(text); });
     }
 }
 
@@ -286,9 +288,12 @@ void textSetSelText(void*, M& m)
 // CutToClipboard, PasteFromClipboard and Undo.
 void textEdit(void*, M& m)
 {
-    const TextControl t = textControl(m);
+    const TextControl t = textControl(m, true);
     const QString method = m.CurrentMethodName();
     auto is = [&](const char* word) { return formcontrols::is(method, word); };
+    // A memo's selection cleared is a step of the edit of its lines.
+    if (t.line || !is("ClearSelection"))
+        formcontrols::SettleLineBatch();
     if (t.line) {
         if (is("SelectAll"))
             t.line->selectAll();
@@ -307,9 +312,9 @@ void textEdit(void*, M& m)
     if (!t.plain && !t.rich)
         return;
     if (is("ClearSelection")) {
-        QTextCursor c = cursorOf(t);
-        c.removeSelectedText();
-        setCursorOf(t, c);
+        QObject* control = t.plain ? static_cast<QObject*>(t.plain) : t.rich;
+        formcontrols::ChangeAtSelection(control, t.plain ? Kind::Memo : Kind::RichEdit,
+                                        [](QTextCursor& c) { c.removeSelectedText(); });
     } else if (t.plain) {
         if (is("SelectAll"))
             t.plain->selectAll();
