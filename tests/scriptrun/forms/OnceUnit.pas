@@ -1,7 +1,7 @@
 {$FORM TOnceForm, Once.dfm}
 // What OnDestroy does as the form goes: Way says (below); each form notes
 // its name and each step.
-var Way;
+var Way, Victim;
 procedure Closing(Sender; var Action);
 begin
   Action := caFree;
@@ -18,6 +18,12 @@ begin
   t := TTimer.Create(f); t.Interval := 10; t.OnTimer := 'Tick'; t.Enabled := True;
   f.ShowModal;
 end;
+// A click that frees the form's Victim.
+procedure Frees(Sender);
+begin
+  Victim.Free;
+  WriteLn('clicked');
+end;
 procedure Gone(Sender);
 var q;
 begin
@@ -29,7 +35,13 @@ begin
     q := TOnceForm.Create(nil); q.Name := Name + 'Question'; q.Way := 'plain';
     Wait(q);
     if Name = 'Left2' then q := nil else q.Free;
-  end else if Way = 'release' then begin
+  end else if Way = 'owner' then
+    Owner.Free
+  else if Way = 'owner''s owner' then
+    Owner.Owner.Free
+  else if Way = 'victim' then
+    Victim.Free
+  else if Way = 'release' then begin
     Release;
     Wait(Self);
   end;

@@ -146,3 +146,10 @@ file(READ ${DIR}/freed_once.out want)
 if(NOT rc EQUAL 0 OR NOT err STREQUAL "" OR NOT out STREQUAL want)
   message(FATAL_ERROR "freed_once.pas: exit ${rc}: ${err}\n--- got\n${out}--- expected\n${want}")
 endif()
+# A form whose OnDestroy frees its owner, or the panel its owner lies on,
+# is not freed again by them.
+run(owner_frees.pas ${CMAKE_COMMAND} -E env XDG_RUNTIME_DIR=${runtime})
+file(READ ${DIR}/owner_frees.out want)
+if(NOT rc EQUAL 0 OR NOT err STREQUAL "" OR NOT out STREQUAL want)
+  message(FATAL_ERROR "owner_frees.pas: exit ${rc}: ${err}\n--- got\n${out}--- expected\n${want}")
+endif()
