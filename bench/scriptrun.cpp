@@ -448,6 +448,12 @@ int main(int argc, char** argv)
     RegisterDefaultLibraries();
     Output output;
     Dialogs dialogs(forms);
+    // What the scripter's handlers write to (below) outlives it: the forms
+    // the script leaves made go with the scripter, and their OnDestroy runs
+    // then.
+    QStringList eventErrors;
+    bool eventErrorsPrinted = false;
+    long long records = 0;
     TatScripter scripter;
     scripter.SetUserInterface(&dialogs);
     // Units and form files beside the script.
@@ -496,8 +502,6 @@ int main(int argc, char** argv)
     // script catches is reported to no one. The error of an event the
     // message loop delivers (a key, a click, a timer) is printed as soon as
     // its routine has ended, while the form stays up.
-    QStringList eventErrors;
-    bool eventErrorsPrinted = false;
     scripter.OnRuntimeError = [&eventErrors](TatCustomScripter*, QString& msg, int row, int col, bool&) {
         eventErrors.append(EatScripterRuntime(nullptr, row, col, msg).message());
     };
@@ -512,7 +516,6 @@ int main(int argc, char** argv)
     struct Forget {
         ~Forget() { gPrintEventErrors = nullptr; }
     } forget;
-    long long records = 0;
     if (maxRecords > 0) {
         scripter.SetCallExecHookEvent(true);
         scripter.SetOnExecHook([&](TatVirtualMachine* machine) {

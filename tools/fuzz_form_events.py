@@ -28,6 +28,17 @@ arrows, Ctrl+Tab ...) are typed as the user's keyboard types them, to
 whichever window the window manager made active; the script ends once the
 keys are typed.
 
+With --kind closing, each case is three forms (owned by none or by each
+other) whose OnClose sets the close action (caFree among others) and may
+release, free or close a form or ask a question (another form shown
+modally), and whose OnDestroy shows its form or another modally, makes a
+form (shows it, asks with it, frees or leaves it), releases, closes or
+frees itself, the other form or its owner; timers end the modal waits by a
+modal result, closing, releasing, freeing or hiding the form. The main
+block closes, releases, frees, shows and shows modally the forms, and
+leaves some made for the run's end, where their OnDestroy runs. Besides
+the findings below, a form whose OnDestroy ran twice is one.
+
 A case may end normally or with a run-time error: both are fine. A signal,
 a sanitizer report, a run that takes more than --cpu-seconds of processor
 time, or an error the runner does not report as a script's error (its
@@ -40,7 +51,7 @@ is.
     fuzz_form_events.py --runner build/bin/scriptrun [--seed N] [--cases N]
                         [--seconds S] [--cpu-seconds T] [--jobs J]
                         [--stack-kb KB] [--save DIR] [--list]
-                        [--kind events|focus|keys]
+                        [--kind events|focus|keys|closing]
 
 --stack-kb runs the runner with that native stack (as ulimit -s does).
 --valgrind runs the runner under valgrind's memcheck, which also sees Qt's
@@ -582,6 +593,114 @@ end
 """
 
 
+# --- Closing and freeing axes (--kind closing)
+
+# What a form's OnDestroy does, each step inside a try of its own: shows
+# the form modally (its timer ends the wait), asks a question in another
+# form shown modally (one there, or one it makes, frees or leaves made),
+# makes a form and leaves it shown, frees, releases or closes itself, the
+# other form or its owner. Depth is how deep the forms made in OnDestroy are.
+DESTROY_STEPS = [
+    "Wait(Self);",
+    "Wait(Other);",
+    "if Depth < 2 then begin n := Make; Wait(n); n.Free; end;",
+    "if Depth < 2 then begin n := Make; Wait(n); end;",
+    "if Depth < 2 then begin n := Make; n.Show; end;",
+    "if Depth < 2 then begin n := Make; n.Show; n.Release; Wait(Self); end;",
+    "Release;",
+    "Release; Wait(Self);",
+    "Close;",
+    "Close; Wait(Other);",
+    "Self.Free;",
+    "Other.Free;",
+    "Other.Release;",
+    "Other.Close;",
+    "Owner.Free;",
+    "Hide;",
+]
+# What OnClose does besides setting Action (to the form's CloseAction).
+CLOSE_STEPS = ["", "", "", "Release;", "Self.Free;", "Other.Free;", "Wait(Other);", "Other.Release;", "Close;"]
+# What a form's timer does once its modal wait is up, to end it.
+TICK_ENDS = ["ModalResult := mrOk", "Close", "Release", "Self.Free", "Hide", "Other.Free; ModalResult := mrOk",
+             "Other.Release; Close"]
+# What the main block does with a form x.
+MAIN_STEPS = ["x.Close", "x.Release", "x.Free", "x.Show", "x.Close; x.Free", "x.Release; x.Free",
+              "x.Show; x.Release; x.Free", "Wait(x)", "Wait(x); x.Free", "x.Show; x.Close; x.Free",
+              "x.Hide", "x.Release; Wait(x)"]
+CLOSE_ACTIONS = ["caFree", "caFree", "caFree", "caHide", "caNone", "caMinimize"]
+
+
+def make_closing_case(rng):
+    """The unit and script of a closing case (the form file is CLOSING_FORM_FILE)."""
+    destroy = [rng.choice(DESTROY_STEPS) for _ in range(rng.choice([1, 1, 2, 2, 3]))]
+    close = rng.choice(CLOSE_STEPS)
+    end = rng.choice(TICK_ENDS)
+    unit = "{$FORM TFzForm, Fz.dfm}\nvar Ident, Depth, Made, Other, CloseAction, Ticks;\n"
+    # Waits for a form shown modally: its timer ends the wait.
+    unit += ("procedure Wait(F);\nbegin\n  F.Ticks := 0; F.Tk.Enabled := True;\n  F.ShowModal;\nend;\n")
+    # (Each form it makes has an identity of its own.)
+    unit += ("function Make;\nbegin\n  Made := Made + 1;\n  Result := TFzForm.Create(nil); Result.Ident := Ident * 10 + Made;"
+             " Result.Depth := Depth + 1;\n  Result.Made := 0; Result.Other := Self; Result.CloseAction := %s;\nend;\n"
+             % rng.choice(CLOSE_ACTIONS))
+    unit += "procedure Gone(Sender);\nvar n;\nbegin\n  WriteLn('destroy ' + IntToStr(Ident));\n"
+    for step in destroy:
+        unit += "  try %s except end;\n" % step
+    unit += "  WriteLn('destroyed ' + IntToStr(Ident));\nend;\n"
+    unit += "procedure Closing(Sender; var Action);\nbegin\n  Action := CloseAction;\n"
+    if close:
+        unit += "  try %s except end;\n" % close
+    unit += "end;\n"
+    unit += ("procedure Tick(Sender);\nbegin\n  Ticks := Ticks + 1;\n  if Ticks = 2 then begin\n"
+             "    try %s; except end;\n  end else if Ticks > 8 then begin\n"
+             "    Tk.Enabled := False; Hide;\n  end;\nend;\n" % end)
+    unit += "begin\n  Depth := 0; Made := 0;\nend\n"
+    lines = ["uses Fz;", "var f, g, o, x;", "procedure Wait(F);", "begin",
+             "  F.Ticks := 0; F.Tk.Enabled := True;", "  F.ShowModal;", "end;", "begin",
+             "  g := TFzForm.Create(nil);",
+             "  o := TFzForm.Create(%s);" % rng.choice(["nil", "nil", "g"]),
+             "  f := TFzForm.Create(%s);" % rng.choice(["nil", "nil", "g", "o"])]
+    for i, v in enumerate(("f", "g", "o")):
+        lines.append("  %s.Ident := %d; %s.Depth := 0; %s.Made := 0; %s.CloseAction := %s; %s.Other := %s;"
+                     % (v, i + 1, v, v, v, rng.choice(CLOSE_ACTIONS), v, rng.choice([w for w in "fgo" if w != v])))
+    lines.append("  f.Show;")
+    for _ in range(rng.choice([1, 2, 3, 4])):
+        step = rng.choice(MAIN_STEPS).replace("x.", "%s." % rng.choice("fgo")).replace("(x)", "(%s)" % rng.choice("fgo"))
+        lines.append("  try %s; except end;" % step)
+    # What is left goes at the run's end (its OnDestroy runs then).
+    for v in "fgo":
+        if rng.random() < 0.3:
+            lines.append("  try %s.Free; except end;" % v)
+    lines.append("  WriteLn('end');")
+    lines.append("end")
+    return unit, "\n".join(lines) + "\n"
+
+
+CLOSING_FORM_FILE = """object FzForm: TFzForm
+  Left = 10
+  Top = 10
+  Width = 240
+  Height = 160
+  OnClose = Closing
+  OnDestroy = Gone
+  object Tk: TTimer
+    Enabled = False
+    Interval = 10
+    OnTimer = Tick
+  end
+end
+"""
+
+
+def destroyed_twice(out):
+    """The identities of forms whose OnDestroy ran more than once."""
+    seen, twice = set(), set()
+    for line in out.decode("utf-8", "replace").splitlines():
+        if line.startswith("destroy "):
+            ident = line[len("destroy "):]
+            (twice if ident in seen else seen).add(ident)
+    return sorted(twice)
+
+
 def limit(cpu_seconds, stack_kb):
     def set_limits():
         resource.setrlimit(resource.RLIMIT_CPU, (cpu_seconds, cpu_seconds + 1))
@@ -634,6 +753,10 @@ def run_case(args, index, unit, script, form_file=FORM_FILE, keys=()):
             return "signal %s" % what, err
         if any(m in err for m in SANITIZER_MARKS):
             return "sanitizer report", err
+        if args.kind == "closing":
+            twice = destroyed_twice(p.stdout)
+            if twice:
+                return "OnDestroy ran twice (form %s)" % ", ".join(twice), err
         if p.returncode not in (0, 1):
             return "exit status %d" % p.returncode, err
         if p.returncode == 1 and b"RUNTIME ERROR" not in err and b"File library" not in err:
@@ -675,7 +798,7 @@ def main():
     ap.add_argument("--valgrind", action="store_true")
     ap.add_argument("--save")
     ap.add_argument("--list", action="store_true")
-    ap.add_argument("--kind", choices=["events", "focus", "keys"], default="events")
+    ap.add_argument("--kind", choices=["events", "focus", "keys", "closing"], default="events")
     args = ap.parse_args()
     if args.list:
         for cls, _, events in CONTROLS:
@@ -702,6 +825,9 @@ def main():
                 if args.kind == "events":
                     unit, script = make_case(rng)
                     form_file, keys = FORM_FILE, []
+                elif args.kind == "closing":
+                    unit, script = make_closing_case(rng)
+                    form_file, keys = CLOSING_FORM_FILE, []
                 else:
                     unit, script, keys = make_focus_case(rng, args.kind == "keys")
                     form_file = FOCUS_FORM_FILE

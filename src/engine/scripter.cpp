@@ -7,6 +7,7 @@
 #include "engine/host/scriptinfo.h"
 #include "engine/names.h"
 #include "engine/host/component.h"
+#include "engine/host/script_based.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,6 +61,15 @@ TatCustomScripter::TatCustomScripter(TatScriptClass firstScriptClass)
 
 TatCustomScripter::~TatCustomScripter()
 {
+    // The forms and objects the scripts left made go first, while every
+    // script and the list new ones join are there: their handlers (a
+    // form's OnDestroy, which may make and show forms) run as at any other
+    // time. What those handlers made goes next, its handlers no longer run
+    // (an OnDestroy that makes a form of its kind would never end), and so
+    // does all that the scripts themselves free.
+    freeServedObjects();
+    FHandlersEnded = true;
+    freeServedObjects();
     FWatches.reset();
     FLoadedScripts.clear();
     FScripts.reset();
@@ -71,6 +81,22 @@ TatCustomScripter::~TatCustomScripter()
     FInternalInstance = nullptr;
     FInternalObject.reset();
     FClasses.reset();
+}
+
+void TatCustomScripter::freeServedObjects()
+{
+    std::vector<std::pair<TObject*, uint64_t>> served;
+    for (int i = 0; FScripts && i < FScripts->Count(); ++i)
+        if (TatScript* s = FScripts->Items(i); !s->Destroying())
+            if (TObject* object = s->ServedObject())
+                served.emplace_back(object, (object->address(), rtti::live::serial(object)));
+    // Each as the script's Free frees it (its run script goes with it); one
+    // gone meanwhile (with its owner, by a handler) or being freed (by the
+    // handler that runs now) is not freed again.
+    for (const auto& [object, serial] : served)
+        if (rtti::live::serial(object) == serial)
+            if (IScriptBasedObject* based = AsScriptBasedObject(object); based && !based->ScriptObjectDestroying())
+                delete object;
 }
 
 TatCustomScripter::LibraryInstances::~LibraryInstances() { clear(); }

@@ -246,6 +246,9 @@ public:
     bool Halted() const;
     // True while the machine of any script runs.
     bool Running() const final;
+    // The scripter is being destroyed, past the forms and objects its
+    // scripts left made: no handler of a script's form runs any more.
+    bool HandlersEnded() const { return FHandlersEnded; }
     void SetRunning(bool value);
     bool Paused() const;
     // Sets every machine's paused flag; while running fires OnSingleDebugHook.
@@ -481,6 +484,9 @@ private:
     TatVirtualMachine* currentMachine() const;
     std::vector<TatScript*> loadedUnits() const;
     void createDefaultLibraries();
+    // Frees the forms and objects the scripts serve now (not those made
+    // meanwhile), each once.
+    void freeServedObjects();
     // Defined with the script objects (engine/code/script_objects.cpp).
     void initScriptObjects();
 
@@ -517,6 +523,7 @@ private:
     bool FPreventStackInitialization = false;
     bool FAutoLoadClassUsingRTTI = false;
     int FMaxNestingDepth;
+    bool FHandlersEnded = false;
     int FProcessEventsInterval = 0;
     QByteArray FPCode;
     bool FSaveCompiledCode = false;

@@ -5,6 +5,7 @@
 // the statement that started the event and the form running.
 #include "form_test_support.h"
 #include "engine/forms/form_controls.h"
+#include "engine/forms/form_widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTableWidget>
 #include <QTreeWidget>
 
@@ -154,6 +156,10 @@ end;
 procedure GoneForm(Sender);
 begin
   Self.Free;
+end;
+procedure Ticked(Sender);
+begin
+  Log.Caption := Log.Caption + 'tick;';
 end;
 begin
 end
@@ -407,5 +413,82 @@ TEST_F(ControlLifetime, AControlFreedByItsOwnEventLeavesEverythingRunning)
         delete form;
         form = nullptr;
         settle();
+    }
+}
+
+// A form freed by its own handler leaves its window to the event loop
+// until no handler runs: its timers stop at once, whether the script's
+// timer was enabled, made by the script or of the form file.
+TEST_F(ControlLifetime, AFormFreedByItsHandlerStopsItsTimersAtOnce)
+{
+    const char* const cases[] = {
+        "f.T.OnTimer := 'Ticked'; f.T.Interval := 1; f.T.Enabled := True; f.B.OnClick := 'GoneForm'; f.B.Click",
+        "a := TTimer.Create(f); a.Interval := 1; a.OnTimer := 'Ticked'; a.Enabled := True; "
+        "f.B.OnClick := 'GoneForm'; f.B.Click",
+    };
+    for (const char* statements : cases) {
+        SCOPED_TRACE(statements);
+        if (!form)
+            reopen();
+        const uint64_t serial = rtti::live::serial(form);
+        const QPointer<QWidget> window = form->Window();
+        run(QString::fromLatin1(statements));
+        EXPECT_NE(rtti::live::serial(form), serial);
+        form = nullptr;
+        // The moment the handler that freed the form has returned, before
+        // the event loop turns again: the window is still there.
+        ASSERT_FALSE(window.isNull());
+        const QList<QTimer*> timers = window->findChildren<QTimer*>();
+        EXPECT_FALSE(timers.isEmpty());
+        for (const QTimer* timer : timers)
+            EXPECT_FALSE(timer->isActive());
+        settle();
+        EXPECT_TRUE(window.isNull());
+    }
+}
+
+// The items of list and tree views count toward the bound of all views'
+// items only while they are there: deleted, cleared, freed with their view
+// or their form (also by a handler of the form), they count no more.
+TEST_F(ControlLifetime, FreedViewItemsNoLongerCountTowardTheirBound)
+{
+    const struct {
+        const char* statements;
+        qint64 left;   // items left made
+    } cases[] = {
+        {"for b := 1 to 50 do f.LV.Items.Add.Caption := 'x'; f.LV.Items.Clear", 0},
+        {"for b := 1 to 50 do f.TV.Items.AddChild(nil, 'x'); f.TV.Items.Clear", 0},
+        {"for b := 1 to 50 do f.LV.Items.Add.Caption := 'x'; for b := 1 to 20 do f.LV.Items[0].Delete", 30},
+        {"a := f.TV.Items.Add(nil, 'n'); for b := 1 to 30 do f.TV.Items.AddChild(a, 'x'); a.Delete", 0},
+        {"a := TListView.Create(f); a.Parent := f; for b := 1 to 40 do a.Items.Add.Caption := 'x'; a.Free", 0},
+        {"a := TTreeView.Create(f); a.Parent := f; for b := 1 to 40 do a.Items.AddChild(nil, 'x'); a.Free", 0},
+        {"a := TPanel.Create(f); a.Parent := f; c := TTreeView.Create(f); c.Parent := a; "
+         "for b := 1 to 40 do c.Items.AddChild(nil, 'x'); a.Free",
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statements);
+        run(QStringLiteral("f.LV.Items.Clear; f.TV.Items.Clear"));
+        settle();
+        const qint64 before = formwidgets::ViewItem::Live();
+        EXPECT_EQ(run(QString::fromLatin1(c.statements)), QString());
+        settle();
+        EXPECT_EQ(formwidgets::ViewItem::Live(), before + c.left);
+    }
+    // The form with its views' items, freed by the script and by its own
+    // handler.
+    for (const char* free : {"f.Free", "f.B.OnClick := 'GoneForm'; f.B.Click"}) {
+        SCOPED_TRACE(free);
+        if (!form)
+            reopen();
+        run(QStringLiteral("f.LV.Items.Clear; f.TV.Items.Clear"));
+        settle();
+        const qint64 before = formwidgets::ViewItem::Live();
+        run(QStringLiteral("for b := 1 to 40 do begin f.LV.Items.Add.Caption := 'x'; f.TV.Items.AddChild(nil, 'x'); end"));
+        EXPECT_EQ(formwidgets::ViewItem::Live(), before + 80);
+        run(QString::fromLatin1(free));
+        form = nullptr;
+        settle();
+        EXPECT_EQ(formwidgets::ViewItem::Live(), before);
     }
 }

@@ -198,6 +198,10 @@ public:
     // Hides the form and frees it once the event loop turns (a handler of
     // the form may ask it).
     void Release();
+    // Frees the form once the event loop turns (Release, and caFree from
+    // OnClose): unless it has been freed by then, or is being freed (its
+    // OnDestroy runs a modal loop), for a form is destroyed once.
+    void FreeLater();
     // Shows the form modally and handles events until its modal result is
     // set (by a button with a modal result, or by a script), the window is
     // closed or hidden (mrCancel), or the calling machine is halted

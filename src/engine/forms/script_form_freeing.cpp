@@ -206,10 +206,16 @@ void TScriptForm::Release()
     // Hiding moves the focus: the handlers of that may free the form.
     const formlife::Held held{this};
     FWindow->hide();
-    if (!held)
-        return;
+    if (held)
+        FreeLater();
+}
+
+void TScriptForm::FreeLater()
+{
     QTimer::singleShot(0, QCoreApplication::instance(), [state = FHandlers, form = this]() {
-        if (state->alive)
+        // (While its state is alive the form is there, its OnDestroy perhaps
+        // under way.)
+        if (state->alive && !FreeingUnderWay(form))
             delete form;
     });
 }

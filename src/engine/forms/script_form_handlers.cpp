@@ -164,8 +164,9 @@ Fire handlerRunner(const std::shared_ptr<TScriptForm::HandlerState>& state, TatS
     return [state, run, slot, target, form, live, painting, widget = QPointer<QObject>(control)](
                std::vector<TVarRec>& args) {
         const QString routine = slot->name;
-        // Nothing runs while a form or control is being freed.
-        if (!live() || formlife::Freeing::Under())
+        // Nothing runs while a form or control is being freed, nor once the
+        // scripter is past the forms its scripts left made.
+        if (!live() || formlife::Freeing::Under() || (run->Scripter() && run->Scripter()->HandlersEnded()))
             return false;
         const formlife::ItemsChange steady(painting ? widget.data() : nullptr, true);
         const formlife::Painting paint(painting ? widget.data() : nullptr);

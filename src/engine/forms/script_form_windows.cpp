@@ -75,10 +75,7 @@ void TScriptForm::installCloseRelay()
             e->ignore();
             return true;
         case 2:
-            QTimer::singleShot(0, QCoreApplication::instance(), [state, form]() {
-                if (state->alive)
-                    delete form;
-            });
+            form->FreeLater();
             return false;
         case 3:
             form->Window()->showMinimized();

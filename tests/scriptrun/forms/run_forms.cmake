@@ -129,10 +129,27 @@ endif()
 unset(input)
 
 # A form still made when the script ends goes with the runner's scripts;
-# its OnDestroy runs then (the list of scripts is already gone), and the
+# its OnDestroy runs then (while the scripts are all there), and the
 # runner ends normally.
 run(kept_at_exit.pas ${CMAKE_COMMAND} -E env XDG_RUNTIME_DIR=${runtime})
 file(READ ${DIR}/kept_at_exit.out want)
 if(NOT rc EQUAL 0 OR NOT out STREQUAL want)
   message(FATAL_ERROR "kept_at_exit.pas: exit ${rc}: ${err}\n--- got\n${out}--- expected\n${want}")
+endif()
+
+# A form is freed once: one whose free is pending (caFree, Release) and
+# that is freed while its OnDestroy runs a modal loop (its own, a
+# question's), in which the pending free comes; and those left at the run's
+# end, whose OnDestroy makes and shows forms as the scripts go.
+run(freed_once.pas ${CMAKE_COMMAND} -E env XDG_RUNTIME_DIR=${runtime})
+file(READ ${DIR}/freed_once.out want)
+if(NOT rc EQUAL 0 OR NOT err STREQUAL "" OR NOT out STREQUAL want)
+  message(FATAL_ERROR "freed_once.pas: exit ${rc}: ${err}\n--- got\n${out}--- expected\n${want}")
+endif()
+# A form whose OnDestroy frees its owner, or the panel its owner lies on,
+# is not freed again by them.
+run(owner_frees.pas ${CMAKE_COMMAND} -E env XDG_RUNTIME_DIR=${runtime})
+file(READ ${DIR}/owner_frees.out want)
+if(NOT rc EQUAL 0 OR NOT err STREQUAL "" OR NOT out STREQUAL want)
+  message(FATAL_ERROR "owner_frees.pas: exit ${rc}: ${err}\n--- got\n${out}--- expected\n${want}")
 endif()

@@ -1,0 +1,5 @@
+object OnceForm: TOnceForm
+  Width = 200
+  Height = 120
+  OnDestroy = Gone
+end
