@@ -523,6 +523,8 @@ int TatVirtualMachine::runInstructions(int argc)
     const pSimplifiedCode savedNext = FNextInstruction;
     const int frameBase = FFrameCount;
     const int savedFrameBase = FFrameBase;
+    // (The appends of statements an error ended here end with them.)
+    const size_t appendMarks = FAppendMarks.size();
 
     FInputBase = oldTop - argc;
     FInputOffset = 0;
@@ -545,6 +547,8 @@ int TatVirtualMachine::runInstructions(int argc)
         FPrepareInstruction = savedPrepare;
         FStackTop = oldTop;
         FFrameBase = savedFrameBase;
+        if (FAppendMarks.size() > appendMarks)
+            FAppendMarks.resize(appendMarks);
         return added;
     };
     try {
@@ -687,6 +691,7 @@ bool TatVirtualMachine::runGlobalInitialization()
 
 void TatVirtualMachine::resetUpperSlots()
 {
+    FAppendMarks.clear();
     if (FServices && FServices->PreventStackInitialization())
         return;
     int globals = FProgram ? FProgram->ScriptInfo()->Globals()->Count() : 0;
