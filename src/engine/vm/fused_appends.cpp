@@ -115,13 +115,29 @@ void ownValue(Variant& v)
 }
 
 // Whether a piece joins onto a text of type vt as the plain join gives it:
-// a text appended as it stands, the result of vt. (+ of texts of two types
-// gives a UnicodeString; & always does.)
+// appended as it stands (a text; for & any value, as its text), the result
+// of type vt. (+ of texts of two types gives a UnicodeString; & always does.)
 bool joinsOnto(uint16_t vt, const Variant& piece, TInstruction op)
 {
-    if (!piece.isString())
-        return false;
-    return op == inOperConcat ? vt == varUString : piece.vt() == vt || vt == varUString;
+    if (op == inOperConcat)
+        return vt == varUString;
+    return piece.isString() && (piece.vt() == vt || vt == varUString);
+}
+
+// A piece kept to be appended: a text of its own (a reference followed; for
+// & a value that is no text made its text, as the plain join makes it), and
+// the joined length checked as the plain join checks it (where both are
+// texts). The length of the text and the pieces with it.
+int64_t keepPiece(M& m, Variant& slot, int64_t length)
+{
+    ownValue(slot);
+    if (!slot.isString()) {
+        slot = Variant(VariantToString(slot));
+        return length + slot.rawString().size();
+    }
+    length += slot.rawString().size();
+    CheckAllocation(m, length);
+    return length;
 }
 
 // The text at slot `at` with the `count` pieces above it: the text the
@@ -267,10 +283,8 @@ R* H::hAppendPiece(M& m, R& r)
         const Variant& text = s[at].deref();
         if (!text.isString() || text.textPending() || !joinsOnto(text.vt(), piece, r.OpCode))
             return plain(m, r);
-        const int64_t length = int64_t(text.rawString().size()) + piece.rawString().size();
-        CheckAllocation(m, length);
+        const int64_t length = keepPiece(m, s[top - 1], text.rawString().size());
         ownValue(s[at]);
-        ownValue(s[top - 1]);
         marks.push_back(Mark{at, 1, length});
         return r.Next;
     }
@@ -279,11 +293,8 @@ R* H::hAppendPiece(M& m, R& r)
         return plain(m, r);   // (the joins before went as the plain records)
     Mark& mark = marks.back();
     if (joinsOnto(s[at].vt(), piece, r.OpCode)) {
-        const int64_t length = mark.length + piece.rawString().size();
-        CheckAllocation(m, length);
-        ownValue(s[top - 1]);
+        mark.length = keepPiece(m, s[top - 1], mark.length);
         mark.pieces = j;
-        mark.length = length;
         return r.Next;
     }
     // No text to append: the text the joins before made, and this join on it.
