@@ -23,6 +23,10 @@ arrays of words (texts of any units beside numbers, texts of digits and,
 in Variant arrays, Empty and Null) compared with each other and with a key
 variable, and elements moved into elements (shifts up and down within one
 array, copies between arrays of any kinds, after a search of the key);
+appends (stores into the text they start from, joined with two to four
+pieces: texts, characters, IntToStr, Copy, elements and variables of any
+kind, pieces that fail), into variables, var parameters and elements of
+every kind, the target given a text first at times;
 each case in a try ... except that prints the error, and every variable
 and element printed at its end with its kind.
 
@@ -123,6 +127,9 @@ class Generator:
         # Arrays of texts and of variants also hold names (texts that read
         # as no number), which swaps move about.
         self.words = rng.random() < 0.4
+        # How often a statement is an append (a store into the text it
+        # starts from, joined with pieces).
+        self.appends = rng.choice([0.02, 0.08, 0.2])
 
     def value(self, kind=0):
         if self.rng.random() < self.edges:
@@ -325,8 +332,53 @@ class Generator:
         lines.append("    end;")
         return lines
 
+    def piece(self, c, loopvars):
+        """A piece of an append: a text, a character, IntToStr, Copy, an
+        element or a variable (a number joins as the plain records join it,
+        or fails), now and then one that fails (a division by zero, an
+        index past its array)."""
+        v = self.rng.choice(loopvars) if loopvars else self.rng.choice(c.scalars)
+        r = self.rng.random()
+        if r < 0.25:
+            return self.rng.choice(["'ab'", "','", "''", "#13#10", "'x'", "' '", "'7'"])
+        if r < 0.35:
+            return "Chr(65 + (%s mod 26))" % v
+        if r < 0.5:
+            return "IntToStr(%s)" % self.operand(c, loopvars)
+        if r < 0.6:
+            return "Copy(%s, %s, 2)" % (self.rng.choice(["'abcdef'", "x", "'12345'"]), v)
+        if r < 0.83 and c.arrays:
+            return self.element(c, loopvars)
+        if r < 0.93:
+            return self.operand(c, loopvars)
+        if r < 0.97 or not c.arrays:
+            return "IntToStr(10 div (%s - %s))" % (v, v)
+        a = self.rng.choice(c.arrays)
+        return "%s[%d]" % (a[0], a[2] + 5) if a[1] == 1 else "%s[0, %d]" % (a[0], a[2] + 5)
+
+    def append(self, c, loopvars, pad):
+        """A store into the text it starts from, joined with two to four
+        pieces: into a variable (through a var parameter at times, the
+        variable passed as a piece too) or an element of any kind, given a
+        text first at times."""
+        if c.arrays and self.rng.random() < 0.5:
+            t = self.element(c, loopvars)
+        else:
+            t = self.rng.choice(c.scalars)
+        pieces = [self.piece(c, loopvars) for _ in range(self.rng.randint(2, 4))]
+        lines = []
+        if self.rng.random() < 0.3:
+            lines.append(pad + "%s := %s;" % (t, self.rng.choice(["''", "'t'", "'12'", "IntToStr(%s)" % self.small()])))
+        if t in c.scalars and self.rng.random() < 0.2:
+            lines.append(pad + "AppendTo(%s, %s, %s);" % (t, pieces[0], self.rng.choice([pieces[1], t])))
+        else:
+            lines.append(pad + "%s := %s + %s;" % (t, t, " + ".join(pieces)))
+        return lines
+
     def statement(self, c, loopvars, depth, indent):
         pad = "  " * indent
+        if self.rng.random() < self.appends:
+            return self.append(c, loopvars, pad)
         if c.arrays and self.rng.random() < (0.2 if self.words else 0.06):
             return self.swap(c, loopvars, pad)
         if c.arrays and self.rng.random() < (0.2 if c.texts else 0.05):
@@ -659,7 +711,12 @@ def render_case(c, body_blocks):
     return None, lines
 
 
-PRELUDE = """procedure Show(name: string; v: Variant);
+PRELUDE = """procedure AppendTo(var d; p, q);
+begin
+  d := d + p + q + ';';
+end;
+
+procedure Show(name: string; v: Variant);
 var kind: string;
 begin
   kind := '';

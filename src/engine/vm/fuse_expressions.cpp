@@ -102,6 +102,9 @@ bool runsFromChain(TInstruction op)
 void H::fuseExpressions(M& m, TRecordTable& table)
 {
     const size_t n = table.size();
+    // Statements that store into the text they start from (before the runs
+    // take their records' handlers: a run gives way to the records there).
+    fused::appendChains(table);
     // Records execution may reach other than from the record before them.
     std::vector<bool> leader(n, false);
     // Where a try block's parts begin and end: a run is never chained
@@ -183,7 +186,7 @@ void H::fuseExpressions(M& m, TRecordTable& table)
             f.left = F::Operand{F::sLocal, table[i + 1]->vInteger2};
             k = i + 1;
             caseTest = true;
-        } else if (isOperator(i) && i + 1 < n && !leader[i + 1]
+        } else if (isOperator(i) && i + 1 < n && !leader[i + 1] && head->Compute != &H::hAppendPiece
                    && (table[i + 1]->OpCode == inStoreVar || table[i + 1]->OpCode == inStoreGlobalVar
                        || (testedByJump(head->OpCode)
                            && (table[i + 1]->OpCode == inJumpIfFalse || table[i + 1]->OpCode == inJumpIfTrue)))) {

@@ -152,7 +152,9 @@ R* H::hElementLent(M& m, R& r) { return elementRun<true>(m, r); }
 // below them into the element, in place (see hElement).
 R* H::hElementStore(M& m, R& r)
 {
-    if (m.FDebugFlags) [[unlikely]]
+    // (While an append's pieces wait, the value may be one of them: its
+    // store is the append's, see fused_appends.cpp.)
+    if (m.FDebugFlags || !m.FAppendMarks.empty()) [[unlikely]]
         return runHead(m, r);
     const int top = m.FStackTop;
     if (top < 1 || top + 2 > m.FStackUsed) [[unlikely]]

@@ -407,6 +407,10 @@ struct LentReads {
 };
 LentReads lentReads(const TRecordTable& table, const std::vector<bool>& leader);
 
+// fused_appends.cpp: binds the joins and the store of each statement that
+// stores into the text it starts from (see hAppendPiece).
+void appendChains(const TRecordTable& table);
+
 // fused_statements.cpp: the operations of a statement run by its operators
 // (C unused with three leaves), and its fetch handler by its leaves' kinds.
 F::Statement::Compute statementCompute(int leaves, TInstruction a, TInstruction b, TInstruction c);

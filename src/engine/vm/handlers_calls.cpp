@@ -139,6 +139,7 @@ R* H::hTryFinally(M& m, R& r)
     R* finallyStart = static_cast<R*>(r.vPointer);
     R* end = static_cast<R*>(r.vPointer2);
     const int oldTop = m.FStackTop, oldTempTop = m.FTempStackTop;
+    const size_t oldAppends = m.FAppendMarks.size();
     InnerEnd how = InnerEnd::Stop;
     R* leftTo = nullptr;
     // An error of the protected part, held while the finally part runs;
@@ -166,6 +167,7 @@ R* H::hTryFinally(M& m, R& r)
     if (error || foreign) {
         m.FStackTop = oldTop;
         m.FTempStackTop = oldTempTop;
+        m.FAppendMarks.resize(std::min(m.FAppendMarks.size(), oldAppends));
     }
     // The finally part runs once, whichever way the protected part ended.
     m.FNextInstruction = m.FCurrentInstruction = finallyStart;
@@ -198,6 +200,7 @@ R* H::hTryExcept(M& m, R& r)
     R* exceptStart = static_cast<R*>(r.vPointer);
     R* end = static_cast<R*>(r.vPointer2);
     const int oldTop = m.FStackTop, oldTempTop = m.FTempStackTop;
+    const size_t oldAppends = m.FAppendMarks.size();
     ++m.FInTryExcept;
     InnerEnd how = InnerEnd::Stop;
     bool failed = false;
@@ -230,6 +233,7 @@ R* H::hTryExcept(M& m, R& r)
     }
     m.FStackTop = oldTop;
     m.FTempStackTop = oldTempTop;
+    m.FAppendMarks.resize(std::min(m.FAppendMarks.size(), oldAppends));   // (those the error ended)
     m.FNextInstruction = m.FCurrentInstruction = exceptStart;
     const InnerEnd handled = innerRun(m, exceptStart, end, r.vInteger, r.vInteger2);
     if (handled == InnerEnd::Raised)

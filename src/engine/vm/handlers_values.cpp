@@ -731,13 +731,15 @@ R* H::hOperAdd(M& m, R& r)
     }
     checkJoinedLength(m, a, b);
     // s := s + x with s holding its string alone: append in place. The
-    // result (value and string type) is the plain path's.
-    if (a.isString() && b.isString() && (a.vt() == b.vt() || a.vt() == varUString)) {
+    // result (value and string type) is the plain path's. (x may be a
+    // lent element, a reference to it.)
+    const Variant& bs = b.deref();
+    if (a.isString() && bs.isString() && (a.vt() == bs.vt() || a.vt() == varUString)) {
         Variant* var = storeTarget(m, r.Next);
         if (var && var != &a && var->vt() == a.vt() && var->stringIdentity() == a.stringIdentity()) {
             a.clear();
             if (var->stringIsUnique()) {
-                var->mutableString().append(b.rawString());
+                var->mutableString().append(bs.rawString());
                 a = *var;
                 H::drop1(m);
                 return r.Next;
@@ -747,7 +749,7 @@ R* H::hOperAdd(M& m, R& r)
         // A left string held by its stack slot alone (a value just made)
         // takes the right one in place: no new string box.
         if (!a.isByRef() && a.stringIsUnique()) {
-            a.mutableString().append(b.rawString());
+            a.mutableString().append(bs.rawString());
             H::drop1(m);
             return r.Next;
         }

@@ -523,6 +523,8 @@ int TatVirtualMachine::runInstructions(int argc)
     const pSimplifiedCode savedNext = FNextInstruction;
     const int frameBase = FFrameCount;
     const int savedFrameBase = FFrameBase;
+    // (The appends of statements an error ended here end with them.)
+    const size_t appendMarks = FAppendMarks.size();
 
     FInputBase = oldTop - argc;
     FInputOffset = 0;
@@ -545,6 +547,8 @@ int TatVirtualMachine::runInstructions(int argc)
         FPrepareInstruction = savedPrepare;
         FStackTop = oldTop;
         FFrameBase = savedFrameBase;
+        if (FAppendMarks.size() > appendMarks)
+            FAppendMarks.resize(appendMarks);
         return added;
     };
     try {
@@ -609,8 +613,27 @@ QString TatVirtualMachine::runtimeErrorText(const Exception& e) const
     // a string that ran out of memory must not take as much again.
     constexpr qsizetype kShown = 65536;
     QStringList stack;
-    for (int i = FStackTop - 1; i >= 0 && i >= FStackTop - 4; --i) {
-        const Variant& item = FProcStack[i];
+    // The stack as the plain records hold it: the pieces an append keeps
+    // waiting above its text (FAppendMarks) shown joined with it.
+    size_t marks = FAppendMarks.size();
+    while (marks > 0 && FAppendMarks[marks - 1].slot + FAppendMarks[marks - 1].pieces >= FStackTop)
+        --marks;
+    int plainTop = FStackTop;
+    for (size_t k = 0; k < marks; ++k)
+        plainTop -= FAppendMarks[k].pieces;
+    Variant joined;
+    for (int i = FStackTop - 1, shown = 0; i >= 0 && shown < 4; --i, ++shown) {
+        const Variant* itemAt = &FProcStack[i];
+        if (marks > 0 && i == FAppendMarks[marks - 1].slot + FAppendMarks[marks - 1].pieces) {
+            const TAppendMark& mark = FAppendMarks[--marks];
+            QString text;
+            for (int k = mark.slot; k <= i; ++k)
+                text += FProcStack[k].deref().rawString();
+            joined = Variant::fromString(text, FProcStack[mark.slot].deref().vt());
+            itemAt = &joined;
+            i = mark.slot;
+        }
+        const Variant& item = *itemAt;
         const Variant* target = &item;
         try {
             target = &item.deref();
@@ -628,7 +651,7 @@ QString TatVirtualMachine::runtimeErrorText(const Exception& e) const
                                                                                    : "ByRef:";
         stack.append(QLatin1String(kind) + v.rawString().left(kShown) + QStringLiteral("..."));
     }
-    if (FStackTop > 4)
+    if (plainTop > 4)
         stack.append(QStringLiteral("..."));
     QString text = QStringLiteral("%1 when evaluating instruction %2 ($%3,$%4,$%5,$%6,'%7').\r\nStack content is: [%8]")
                        .arg(e.message(), QLatin1String(InstructionName(r->OpCode)), hex(r->vInteger), hex(r->vByte),
@@ -687,6 +710,7 @@ bool TatVirtualMachine::runGlobalInitialization()
 
 void TatVirtualMachine::resetUpperSlots()
 {
+    FAppendMarks.clear();
     if (FServices && FServices->PreventStackInitialization())
         return;
     int globals = FProgram ? FProgram->ScriptInfo()->Globals()->Count() : 0;

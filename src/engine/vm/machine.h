@@ -551,6 +551,15 @@ protected:
     std::unique_ptr<TCallFrame[]> FFrames;
     [[gnu::noinline]] void growFrames();
     int FDebugStackLevel = 0;
+    // The appends in progress (see fused_appends.cpp): statements that store
+    // into the text they start from, whose pieces wait on the stack above
+    // that text (slot) until the store; innermost last.
+    struct TAppendMark {
+        int slot;         // the stack slot of the text the statement started from
+        int pieces;       // the pieces waiting above it
+        int64_t length;   // the length of the text and the pieces together
+    };
+    std::vector<TAppendMark> FAppendMarks;
     TObject* FCurrentObject = nullptr;
     TatClass* FCurrentClass = nullptr;
     Variant FCurrentOleObject;

@@ -1106,6 +1106,11 @@ struct TatMachineHandlers {
     template<bool Lent>
     static R* elementRun(M&, R&);
     static R* hElementStore(M&, R&);
+    // A statement that stores into the text it starts from: its joins keep
+    // the pieces on the stack and its store appends them (fused_appends.cpp).
+    using AppendMark = M::TAppendMark;
+    static R* hAppendPiece(M&, R&);
+    static R* hAppendStore(M&, R&);
     template<bool CounterGlobal, bool StopGlobal, TInstruction Op, bool IntStep>
     static R* hForStep(M&, R&);
     static R* hForLoop(M&, R&);

@@ -1,0 +1,5 @@
+-- app_inttostr.pas: the pieces gathered in a table and joined once.
+local t = {}
+for i = 1, 200000 do t[#t + 1] = i .. "," end
+local s = table.concat(t)
+print(#s .. " " .. string.sub(s, #s - 9, #s))
