@@ -322,6 +322,13 @@ ElementAt arrayElement(const Variant& array, bool forWriting, uint16_t t0, uint6
 // index's own slot.
 [[gnu::noinline]] bool textCharacter(const Variant& text, uint16_t t0, uint64_t b0, Variant& dst);
 
+// The same character for a read that a comparison or an operator takes
+// next (a lent read): the shared one-character value itself
+// (Variant::sharedCharacter), to be pushed as a reference to it, so no
+// string is copied in and released again; nullptr where textCharacter is
+// to give it.
+[[gnu::noinline]] const Variant* lentCharacter(const Variant& text, uint16_t t0, uint64_t b0);
+
 // A string's count of holders, taken and given back in line by the hot
 // handlers (arrays, interfaces and a string's last holder go through the
 // variant's own steps).
@@ -1053,6 +1060,7 @@ struct TatMachineHandlers {
     // An element read only by the comparison that follows: pushed as a
     // reference to the element (see fuseExpressions).
     static R* hPushIdxVarLent(M&, R&);
+    static R* hPushIdxVarCompared(M&, R&);
     static R* hPushVarByRef(M&, R&);
     static R* hVarTest(M&, R&);
     static R* hVarTestInteger(M&, R&);
@@ -1064,6 +1072,7 @@ struct TatMachineHandlers {
     static R* hPushGlobalVar(M&, R&);
     static R* hPushGlobalIdxVar(M&, R&);
     static R* hPushGlobalIdxVarLent(M&, R&);
+    static R* hPushGlobalIdxVarCompared(M&, R&);
     // An element read with lent values below it (see TFusedExpr::lentBelow).
     static R* hPushIdxVarGuarded(M&, R&);
     static R* hPushGlobalIdxVarGuarded(M&, R&);
