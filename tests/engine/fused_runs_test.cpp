@@ -814,6 +814,11 @@ TEST_F(FusedRuns, ArrayElementsGiveThePlainRecordsResults)
         "var g: Variant; i, j, t: Integer;\nbegin\n g := Grid(3, 2);\n for i := 0 to 3 do\n"
         "  for j := 0 to 2 do g[i, j] := i * 10 + j;\n t := 0;\n for i := 0 to 3 do\n  for j := 0 to 2 do t := t + g[i, j];\n"
         " WriteLn(t);\n WriteLn(g[4, 0]);\nend.",
+        // A two-dimensional array shared by assignment, written through one
+        // holder (its own copy made first), read through both, not square.
+        "var g, h: Variant; i, j: Integer;\nbegin\n g := Grid(2, 3);\n for i := 0 to 2 do\n"
+        "  for j := 0 to 3 do g[i, j] := i * 10 + j;\n h := g;\n for i := 0 to 2 do h[i, 1] := h[i, 1] + 100;\n"
+        " WriteLn(g[1, 1]); WriteLn(h[1, 1]); WriteLn(g[2, 3] + h[2, 3]);\n WriteLn(h[2, 4]);\nend.",
         "var p: array[3]; i, t: Integer;\nbegin\n for i := 0 to 3 do p[i] := [i, i * 2, 'n'];\n"
         " for i := 0 to 3 do p[i][1] := p[i][1] + p[i][0];\n t := 0;\n for i := 0 to 3 do t := t + p[i][1];\n"
         " WriteLn(t); WriteLn(p[2][2]);\n WriteLn(p[1][3]);\nend.",

@@ -1516,7 +1516,7 @@ namespace {
 }
 } // namespace
 
-ElementAt arrayElement(const Variant& array, bool forWriting, uint16_t t0, uint64_t b0, uint16_t t1, uint64_t b1)
+ElementAt arrayElementOfTwo(const Variant& array, bool forWriting, uint16_t t0, uint64_t b0, uint16_t t1, uint64_t b1)
 {
     size_t i;
     VarArray* a = elementArray(array, forWriting, t0, b0, t1, b1, i);

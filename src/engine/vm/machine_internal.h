@@ -314,7 +314,22 @@ struct ElementAt {
 // The same at two indexes: of a two-dimensional array, or of the
 // one-dimensional array held by an element of a one-dimensional array
 // (each array on the way held by its holder alone for writing).
-ElementAt arrayElement(const Variant& array, bool forWriting, uint16_t t0, uint64_t b0, uint16_t t1, uint64_t b1);
+ElementAt arrayElementOfTwo(const Variant& array, bool forWriting, uint16_t t0, uint64_t b0, uint16_t t1, uint64_t b1);
+
+// (A two-dimensional array's element in line; arrays of arrays and
+// anything else out of line.)
+[[gnu::always_inline]] inline ElementAt arrayElement(const Variant& array, bool forWriting, uint16_t t0, uint64_t b0,
+                                                     uint16_t t1, uint64_t b1)
+{
+    if (array.isArray()) [[likely]] {
+        VarArray* a = array.arrayData();
+        size_t i, j;
+        if (a->bounds.size() == 2 && (!forWriting || a->refs == 1) && indexIn(t0, b0, a->bounds[0], i)
+            && indexIn(t1, b1, a->bounds[1], j)) [[likely]]
+            return elementOf(a, i * size_t(a->bounds[1].count) + j);
+    }
+    return arrayElementOfTwo(array, forWriting, t0, b0, t1, b1);
+}
 
 // The one-character string (Variant::fromCharacter) at a 1-based Integer
 // or Int64 index of a text value, written to dst; false for anything else
