@@ -41,6 +41,8 @@ div, mod and and; and elements never written: arrays of each kind made
 where a large or a small array of the same size, every element written,
 was just let go of, whose elements the script itself checks for zero (a
 line starting "FAULT:" is a finding however both runs agree).
+Texts' characters, too, compared with each other, with constants of one
+unit and of more, with numbers and past the texts' ends, and joined.
 
 A script whose two runs differ, or whose run ends by a signal or a bound,
 is a finding: it is reduced (cases, then statements, dropped while it
@@ -564,7 +566,7 @@ class Generator:
 
     def edge_block(self, c):
         return self.rng.choice([self.currency_scale, self.int64_past_2to53, self.rounded_past_2to63,
-                                self.never_written])(c)
+                                self.never_written, self.text_characters])(c)
 
     def currency_scale(self, c):
         """Integer results past 2^31 / 10^4 into Currency elements."""
@@ -642,6 +644,46 @@ class Generator:
                       "      WriteLn('edge error: ' + LastExceptionMessage);", "    end;"]
         lines += ["    for i := 0 to 3 do", "      Show('%s[' + IntToStr(i) + ']', %s[i]);" % (e, e),
                   "    Show('%s', %s);" % (x, x)]
+        return lines
+
+    def text_characters(self, c):
+        """Characters of texts compared with each other, with constants of
+        one unit and of more, with numbers (a character of digits, and one
+        that is no number), past the texts' ends, and joined with +."""
+        s, t, n, u = self.edge_name(c), self.edge_name(c), self.edge_name(c), self.edge_name(c)
+        units = ["'a'", "'b'", "'Z'", "'5'", "'0'", "' '", "#300", "#255", "#0", "'9'"]
+
+        def text():
+            count = self.rng.randint(0, 6)
+            return " + ".join(["''"] + [self.rng.choice(units) for _ in range(count)])
+
+        def side(name, index):
+            r = self.rng.random()
+            if r < 0.5:
+                return "%s[%s]" % (name, index)
+            if r < 0.8:
+                return self.rng.choice(units + ["'ab'", "''", "'a' + #300"])
+            return self.rng.choice(["5", "0", "i", "i * 2 + 1", "2.5"])
+
+        ops = ["=", "<>", "<", ">", "<=", ">="]
+        lines = ["    %s := %s;" % (s, text()), "    %s := %s;" % (t, text()),
+                 "    %s := 0; %s := '';" % (n, u)]
+        high = self.rng.randint(3, 8)
+        lines += ["    for i := %d to %d do" % (self.rng.choice([0, 1]), high),
+                  "      for j := 1 to %d do" % self.rng.randint(1, 6), "      begin"]
+        for weight in (1, 10, 100):
+            a = "%s[i]" % s if self.rng.random() < 0.8 else side(s, "i")
+            b = side(self.rng.choice([s, t]), self.rng.choice(["j", "i", "i + j", "2"]))
+            if self.rng.random() < 0.5:
+                a, b = b, a
+            lines.append("        if %s %s %s then %s := %s + %d;" % (a, self.rng.choice(ops), b, n, n, weight))
+        if self.rng.random() < 0.5:
+            lines.append("        if %s[j] %s %s[i] then %s := %s + %s[j] + %s[i];"
+                         % (t, self.rng.choice(ops), s, u, u, t, s))
+        if self.rng.random() < 0.3:
+            lines.append("        %s := %s + %s[j];" % (s, s, t))
+        lines += ["      end;", "    Show('%s', %s);" % (n, n), "    Show('%s', %s);" % (u, u),
+                  "    Show('%s', %s);" % (s, s)]
         return lines
 
     def never_written(self, c):

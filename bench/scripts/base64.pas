@@ -1,26 +1,44 @@
-// Base64 of a text of 300,000 characters: four characters of the alphabet
-// joined to the result for every three of the text.
-var alpha: array[64];
-    letters, src, enc: string;
-    i, n, b0, b1, b2: Integer;
+{ Base64: a text encoded by three-byte groups through the alphabet, then
+  decoded back through a table of the letters' values and checked. }
+function Work(n, rounds: Integer): Integer;
+var alpha, s, enc: string; dec: Variant;
+    i, b1, b2, b3, v, round, total, check, len: Integer;
 begin
-  letters := 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/';
-  for i := 0 to 63 do
-    alpha[i] := Copy(letters, i + 1, 1);
-  src := '';
-  for i := 1 to 300000 do
-    src := src + Chr(32 + (i * 7) mod 95);
-  enc := '';
-  n := Length(src);
-  i := 1;
-  while i + 2 <= n do
+  alpha := 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/';
+  dec := VarArrayCreate([0, 255], 12);
+  for i := 0 to 255 do
+    dec[i] := 0;
+  for i := 1 to 64 do
+    dec[Ord(alpha[i])] := i - 1;
+  s := '';
+  for i := 1 to n do
+    s := s + Chr(32 + (i * 13 + i div 7) mod 95);
+  total := 0;
+  for round := 1 to rounds do
   begin
-    b0 := Ord(src[i]);
-    b1 := Ord(src[i + 1]);
-    b2 := Ord(src[i + 2]);
-    enc := enc + alpha[b0 shr 2] + alpha[((b0 and 3) shl 4) or (b1 shr 4)]
-               + alpha[((b1 and 15) shl 2) or (b2 shr 6)] + alpha[b2 and 63];
-    i := i + 3;
+    enc := '';
+    i := 1;
+    while i + 2 <= n do
+    begin
+      b1 := Ord(s[i]); b2 := Ord(s[i + 1]); b3 := Ord(s[i + 2]);
+      enc := enc + alpha[(b1 shr 2) + 1] + alpha[((b1 and 3) shl 4) + (b2 shr 4) + 1]
+        + alpha[((b2 and 15) shl 2) + (b3 shr 6) + 1] + alpha[(b3 and 63) + 1];
+      i := i + 3;
+    end;
+    len := Length(enc);
+    check := 0;
+    i := 1;
+    while i <= len do
+    begin
+      v := dec[Ord(enc[i])] shl 18 + dec[Ord(enc[i + 1])] shl 12 + dec[Ord(enc[i + 2])] shl 6 + dec[Ord(enc[i + 3])];
+      check := (check * 7 + (v shr 16) + ((v shr 8) and 255) * 3 + (v and 255) * 5) mod 1000003;
+      i := i + 4;
+    end;
+    total := (total + check + len) mod 1000000007;
   end;
-  WriteLn(IntToStr(Length(enc)) + ' ' + Copy(enc, 1, 16) + ' ' + Copy(enc, Length(enc) - 15, 16));
+  Result := total;
+end;
+
+begin
+  WriteLn(IntToStr(Work(9000, 2)));
 end.

@@ -814,6 +814,11 @@ TEST_F(FusedRuns, ArrayElementsGiveThePlainRecordsResults)
         "var g: Variant; i, j, t: Integer;\nbegin\n g := Grid(3, 2);\n for i := 0 to 3 do\n"
         "  for j := 0 to 2 do g[i, j] := i * 10 + j;\n t := 0;\n for i := 0 to 3 do\n  for j := 0 to 2 do t := t + g[i, j];\n"
         " WriteLn(t);\n WriteLn(g[4, 0]);\nend.",
+        // A two-dimensional array shared by assignment, written through one
+        // holder (its own copy made first), read through both, not square.
+        "var g, h: Variant; i, j: Integer;\nbegin\n g := Grid(2, 3);\n for i := 0 to 2 do\n"
+        "  for j := 0 to 3 do g[i, j] := i * 10 + j;\n h := g;\n for i := 0 to 2 do h[i, 1] := h[i, 1] + 100;\n"
+        " WriteLn(g[1, 1]); WriteLn(h[1, 1]); WriteLn(g[2, 3] + h[2, 3]);\n WriteLn(h[2, 4]);\nend.",
         "var p: array[3]; i, t: Integer;\nbegin\n for i := 0 to 3 do p[i] := [i, i * 2, 'n'];\n"
         " for i := 0 to 3 do p[i][1] := p[i][1] + p[i][0];\n t := 0;\n for i := 0 to 3 do t := t + p[i][1];\n"
         " WriteLn(t); WriteLn(p[2][2]);\n WriteLn(p[1][3]);\nend.",
@@ -828,6 +833,51 @@ TEST_F(FusedRuns, ArrayElementsGiveThePlainRecordsResults)
         const QString fused = pascalOutcome(program, false, true);
         EXPECT_EQ(fused, plain) << program;
         EXPECT_FALSE(fused.startsWith(u'|')) << program << ' ' << qPrintable(fused);
+    }
+}
+
+// Characters of texts read only to be compared (each pushed as a
+// reference to the shared one-character value): with each other, in
+// locals and globals, with one-character and longer constants, with a
+// character past the shared ones (a unit above 255), past the text's end
+// (an empty text), beside numbers (a text of digits, and one that is no
+// number, which raises at its position), and joined with + beside them;
+// the same output, error and position fused and with every record on its
+// own, and the output known.
+TEST_F(FusedRuns, TextCharactersComparedGiveThePlainRecordsResults)
+{
+    const struct {
+        const char* program;
+        const char* outcome;
+    } cases[] = {
+        {"function Count(a, b: string; na, nb: Integer): Integer;\nvar i, j, n: Integer;\nbegin\n n := 0;\n"
+         " for i := 1 to na do\n  for j := 1 to nb do\n  begin\n"
+         "   if a[i] = b[j] then n := n + 1;\n   if a[i] < b[j] then n := n + 100;\n"
+         "   if a[i] >= b[j] then n := n + 10000;\n  end;\n Result := n;\nend;\n"
+         "var s, t: string;\nbegin\n s := 'abcab'; t := 'bz'#300'a';\n"
+         " WriteLn(Count(s, t, 5, 4)); WriteLn(Count(t, s, 4, 5));\nend.",
+         "81204\n160404\n|@0,0"},
+        {"var s: string; i, k, e, z: Integer;\nbegin\n s := 'abcab'; k := 0; e := 0; z := 0;\n"
+         " for i := 1 to 5 do\n begin\n  if s[i] <> 'b' then k := k + 1;\n  if s[i] > 'a' then e := e + 1;\n"
+         "  if s[i] = 'ab' then z := z + 1;\n  if 'c' <= s[i] then z := z + 10;\n end;\n"
+         " WriteLn(k); WriteLn(e); WriteLn(z);\nend.",
+         "3\n3\n10\n|@0,0"},
+        {"var s, t, u: string; i: Integer;\nbegin\n s := 'xyz'; t := 'ayc'; u := '';\n"
+         " for i := 1 to 4 do\n begin\n  if s[i] = t[i] then u := u + s[i] + t[i] + '=';\n"
+         "  if s[i] <> t[i] then u := u + s[i] + '#';\n end;\n WriteLn(u);\nend.",
+         "x#yy=z#=\n|@0,0"},
+        {"var s: string; i, k: Integer;\nbegin\n s := '59'; k := 0;\n for i := 1 to 2 do\n"
+         "  if s[i] = i * 4 + 1 then k := k + 1;\n WriteLn(k);\n s := 'x9';\n"
+         " for i := 2 downto 1 do\n  if s[i] < i * 5 then WriteLn(i);\nend.",
+         "2\n2\n|RUNTIME ERROR\r\nCould not convert variant of type (UnicodeString) into type (Double) when "
+         "evaluating instruction OperLess ($0,$0,$0,$0,'').\r\nStack content is: [2,1,UnicodeString:x9].\r\n"
+         "Source position: 9,17\r\nPosition: 9, 17@9,17"},
+    };
+    for (const auto& c : cases) {
+        const QString plain = pascalOutcome(c.program, true, true);
+        ASSERT_FALSE(HasFailure()) << c.program;
+        EXPECT_EQ(pascalOutcome(c.program, false, true), plain) << c.program;
+        EXPECT_EQ(plain, QString::fromLatin1(c.outcome)) << c.program;
     }
 }
 

@@ -145,12 +145,17 @@ void H::fuseExpressions(M& m, TRecordTable& table)
                 return false;
         return true;
     };
-    // Element reads only compared: pushed as references to the elements.
+    // Element reads only compared or taken by an operator: pushed as
+    // references to the elements; those only compared also a text's
+    // character as a reference to the shared one.
     fused::LentReads lentOut = fused::lentReads(table, leader);
     const std::vector<bool>& lent = lentOut.lent;
     for (size_t k = 0; k < n; ++k)
-        if (lent[k])
-            table[k]->Compute = table[k]->OpCode == inPushIdxVar ? &H::hPushIdxVarLent : &H::hPushGlobalIdxVarLent;
+        if (lent[k]) {
+            const bool global = table[k]->OpCode != inPushIdxVar;
+            table[k]->Compute = lentOut.arith[k] ? (global ? &H::hPushGlobalIdxVarLent : &H::hPushIdxVarLent)
+                                                 : (global ? &H::hPushGlobalIdxVarCompared : &H::hPushIdxVarCompared);
+        }
     auto isOperator = [&](size_t k) { return isFusedOp(table[k]->OpCode); };
     TBindingStore& binding = m.Program()->BindingStore();
     // The fused run a record heads (its binding data; binding cleared it).

@@ -95,6 +95,15 @@ template<bool Lent>
                                  : arrayElement(*p.array, false, p.t0, p.b0);
     Variant& dst = m.FProcStack[top];
     if (!read.at) [[unlikely]] {
+        // A text's character only compared: lent (see lentCharacter).
+        if constexpr (Lent) {
+            if (!p.two && !dst.managed() && !(uint32_t(r.vInteger1) & kLentArith))
+                if (const Variant* c = lentCharacter(*p.array, p.t0, p.b0)) {
+                    dst.setPlain(varByRef | varVariant, reinterpret_cast<uintptr_t>(c));
+                    m.FStackTop = top + 1;
+                    return goOn(m, r);
+                }
+        }
         if (p.two || !textCharacter(*p.array, p.t0, p.b0, dst))
             return runHead(m, r);
         m.FStackTop = top + 1;

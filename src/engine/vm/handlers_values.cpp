@@ -1477,6 +1477,17 @@ bool textCharacter(const Variant& text, uint16_t t0, uint64_t b0, Variant& dst)
     return true;
 }
 
+const Variant* lentCharacter(const Variant& text, uint16_t t0, uint64_t b0)
+{
+    if (!text.isString())
+        return nullptr;
+    const QString& s = text.rawString();
+    size_t i;
+    if (!indexIn(t0, b0, VarBound{1, int32_t(s.size())}, i))
+        return nullptr;
+    return Variant::sharedCharacter(s.at(qsizetype(i)).unicode());
+}
+
 namespace {
 // The array holding the element at two indexes and the element's offset in
 // it (see arrayElement); nullptr where there is none.
@@ -1507,7 +1518,7 @@ namespace {
 }
 } // namespace
 
-ElementAt arrayElement(const Variant& array, bool forWriting, uint16_t t0, uint64_t b0, uint16_t t1, uint64_t b1)
+ElementAt arrayElementOfTwo(const Variant& array, bool forWriting, uint16_t t0, uint64_t b0, uint16_t t1, uint64_t b1)
 {
     size_t i;
     VarArray* a = elementArray(array, forWriting, t0, b0, t1, b1, i);
@@ -1953,7 +1964,10 @@ namespace {
 // when the general access is needed. A lent push gives a value that owns
 // something as a reference to the element: the comparison that reads it
 // next runs before anything can change the array, and no holder is taken.
-template<bool Lent = false>
+// A read only compared (Compared) also takes a text's character lent
+// (lentCharacter); not one that + may join onto a text, whose joins in
+// place take values, not references.
+template<bool Lent = false, bool Compared = false>
 [[gnu::always_inline]] inline bool pushElement(M& m, Variant& array, int n)
 {
     const int indexBase = H::stackTopOf(m) - n;
@@ -1966,6 +1980,9 @@ template<bool Lent = false>
         dst = Variant::byRef(element.variant());
     } else if (element.at) {
         fastvalue::copy(dst, *element.variant());
+    } else if (const Variant* c = Compared && n == 1 && indexBase >= 0 && !dst.managed()
+                                     ? lentCharacter(array, dst.vt(), dst.rawUInt64()) : nullptr) {
+        dst = Variant::byRef(const_cast<Variant*>(c));
     } else if (n != 1 || indexBase < 0 || !textCharacter(array, dst.vt(), dst.rawUInt64(), dst)) {
         return false;
     }
@@ -2013,6 +2030,13 @@ R* H::hPushIdxVarLent(M& m, R& r)
     return hPushIdxVar(m, r);
 }
 
+R* H::hPushIdxVarCompared(M& m, R& r)
+{
+    if (!m.FDebugFlags && pushElement<true, true>(m, local(m, r.vInteger).deref(), r.vByte)) [[likely]]
+        return r.Next;
+    return hPushIdxVar(m, r);
+}
+
 namespace {
 // The lent values below the stack top (bit j of mask: slot top - 1 - j)
 // made copies of the elements they refer to.
@@ -2050,6 +2074,13 @@ R* H::hPushGlobalIdxVarGuarded(M& m, R& r) { return guardedRead<true>(m, r); }
 R* H::hPushGlobalIdxVarLent(M& m, R& r)
 {
     if (!m.FDebugFlags && pushElement<true>(m, slot(m, r.vInteger).deref(), r.vByte)) [[likely]]
+        return r.Next;
+    return hPushGlobalIdxVar(m, r);
+}
+
+R* H::hPushGlobalIdxVarCompared(M& m, R& r)
+{
+    if (!m.FDebugFlags && pushElement<true, true>(m, slot(m, r.vInteger).deref(), r.vByte)) [[likely]]
         return r.Next;
     return hPushGlobalIdxVar(m, r);
 }

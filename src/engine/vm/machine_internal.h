@@ -314,13 +314,35 @@ struct ElementAt {
 // The same at two indexes: of a two-dimensional array, or of the
 // one-dimensional array held by an element of a one-dimensional array
 // (each array on the way held by its holder alone for writing).
-ElementAt arrayElement(const Variant& array, bool forWriting, uint16_t t0, uint64_t b0, uint16_t t1, uint64_t b1);
+ElementAt arrayElementOfTwo(const Variant& array, bool forWriting, uint16_t t0, uint64_t b0, uint16_t t1, uint64_t b1);
+
+// (A two-dimensional array's element in line; arrays of arrays and
+// anything else out of line.)
+[[gnu::always_inline]] inline ElementAt arrayElement(const Variant& array, bool forWriting, uint16_t t0, uint64_t b0,
+                                                     uint16_t t1, uint64_t b1)
+{
+    if (array.isArray()) [[likely]] {
+        VarArray* a = array.arrayData();
+        size_t i, j;
+        if (a->bounds.size() == 2 && (!forWriting || a->refs == 1) && indexIn(t0, b0, a->bounds[0], i)
+            && indexIn(t1, b1, a->bounds[1], j)) [[likely]]
+            return elementOf(a, i * size_t(a->bounds[1].count) + j);
+    }
+    return arrayElementOfTwo(array, forWriting, t0, b0, t1, b1);
+}
 
 // The one-character string (Variant::fromCharacter) at a 1-based Integer
 // or Int64 index of a text value, written to dst; false for anything else
 // (the general access then gives the result or the error). dst may be the
 // index's own slot.
 [[gnu::noinline]] bool textCharacter(const Variant& text, uint16_t t0, uint64_t b0, Variant& dst);
+
+// The same character for a read that a comparison or an operator takes
+// next (a lent read): the shared one-character value itself
+// (Variant::sharedCharacter), to be pushed as a reference to it, so no
+// string is copied in and released again; nullptr where textCharacter is
+// to give it.
+[[gnu::noinline]] const Variant* lentCharacter(const Variant& text, uint16_t t0, uint64_t b0);
 
 // A string's count of holders, taken and given back in line by the hot
 // handlers (arrays, interfaces and a string's last holder go through the
@@ -1053,6 +1075,7 @@ struct TatMachineHandlers {
     // An element read only by the comparison that follows: pushed as a
     // reference to the element (see fuseExpressions).
     static R* hPushIdxVarLent(M&, R&);
+    static R* hPushIdxVarCompared(M&, R&);
     static R* hPushVarByRef(M&, R&);
     static R* hVarTest(M&, R&);
     static R* hVarTestInteger(M&, R&);
@@ -1064,6 +1087,7 @@ struct TatMachineHandlers {
     static R* hPushGlobalVar(M&, R&);
     static R* hPushGlobalIdxVar(M&, R&);
     static R* hPushGlobalIdxVarLent(M&, R&);
+    static R* hPushGlobalIdxVarCompared(M&, R&);
     // An element read with lent values below it (see TFusedExpr::lentBelow).
     static R* hPushIdxVarGuarded(M&, R&);
     static R* hPushGlobalIdxVarGuarded(M&, R&);

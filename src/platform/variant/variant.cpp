@@ -426,12 +426,19 @@ Variant Variant::fromCharacter(char16_t unit)
 {
     if (unit >= 256)
         return Variant(QString(QChar(unit)));
+    return *sharedCharacter(unit);
+}
+
+const Variant* Variant::sharedCharacter(char16_t unit)
+{
+    if (unit >= 256)
+        return nullptr;
     StrPoolOwner& owner = strPoolOwner;
     owner.active = true;
     Variant& c = owner.characters[unit];
     if (c.isEmpty())
         c = Variant(QString(QChar(unit)));
-    return c;
+    return &c;
 }
 
 Variant Variant::fromString(const QString& s, uint16_t vt)

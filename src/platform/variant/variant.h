@@ -150,6 +150,10 @@ public:
     // 256 are made once per thread and shared (a copy takes a reference),
     // so reading a text character by character makes no new strings.
     static Variant fromCharacter(char16_t unit);
+    // The shared one-character string of a unit below 256 (made on first
+    // use, kept for the thread's life: a reference to it stays good), or
+    // nullptr for a unit without one.
+    static const Variant* sharedCharacter(char16_t unit);
     static Variant fromInterface(VInterface* intf, bool dispatch);
     // A by-reference value pointing at target (not owned).
     static Variant byRef(Variant* target) { Variant r; r.m_vt = varByRef | varVariant; r.m_u.ref = target; return r; }
