@@ -376,7 +376,8 @@ void expectBarsInSight(TFormMain& win, const QWidget* window, const char* what)
 // bar in sight, at a place kept on a 1920 x 1200 screen (at the top edge,
 // past it, or below the bars) as at its first place: the options dialog at
 // the first start, the tool windows shown again, Select Item, the audit
-// script info window of Run IsComplete, and Watch Properties.
+// script info window of Run IsComplete, Watch Properties, and Load
+// Project's dialog centred over a main window smaller than it.
 TEST(WindowPlacement, EveryWindowLeavesTheMainWindowsMenusAndToolBarInSight)
 {
     QFile::remove(casehelpers::GetConfigurationFilePath());
@@ -462,7 +463,32 @@ TEST(WindowPlacement, EveryWindowLeavesTheMainWindowsMenusAndToolBarInSight)
     EXPECT_TRUE(waitFor([&] { return watchSeen; }, 20000)) << "Watch Properties never came";
     delete watcher;
 
+    // A dialog larger than the main window, centred over it: Load
+    // Project's, over a main window the user made small at the screen's
+    // top (the platform keeps a dialog centred so inside the screen).
     info.widget()->close();
+    // (As small as it goes.)
+    ASSERT_TRUE(waitFor([&] {
+        const bool small = win->width() < 560 && wm::widgetOnScreen(win.get()).size() == win->size();
+        if (!small)
+            wm::resizeAsUser(win.get(), 1, 1);
+        return small;
+    })) << "main window: " << describe(wm::frameOnScreen(win.get()));
+    bool loadSeen = false;
+    watcher = new QTimer(qApp);
+    QObject::connect(watcher, &QTimer::timeout, watcher, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || loadSeen)
+            return;
+        loadSeen = true;
+        expectBarsInSight(*win, dialog, "load project (over a small main window)");
+        dialog->reject();
+    });
+    watcher->start(10);
+    win->execute(QStringLiteral("acFileLoadProject"));
+    EXPECT_TRUE(waitFor([&] { return loadSeen; }, 20000)) << "Load Project never came";
+    delete watcher;
+
     FrmAuditScriptInfo = nullptr;
     QFile::remove(casehelpers::GetConfigurationFilePath());
 }
