@@ -828,7 +828,6 @@ void TFormMain::FormCreate()
     watchDebugKeysInScriptWindows();
     keepScriptFormsAbove();
     ide::KeepMainBarsInSightOfEveryWindow(this);
-    ide::ReturnTheActiveWindowToTheKeyboard(this);
     // A close request that a box blocks (one a script shows over its form)
     // is dropped by the platform: the log says why the window stays.
     ide::stacking::WatchBlockedCloseRequests(

@@ -805,68 +805,6 @@ protected:
 
 } // namespace
 
-namespace {
-
-// After a window of the program's is hidden (a box answered) with no window
-// of the program's active: when the X server sends the keyboard to one of
-// its windows nonetheless, that window is made the active one. The window
-// manager may leave the keyboard with the window below a box it shows (its
-// focus stealing prevention, as the user typed just before); Qt takes the
-// box for the active window all the same, and once the box is gone no
-// window is active, though the keyboard's input goes on to the window
-// below (the X server sends no focus change, as there was none).
-class ActiveWithTheKeyboard : public QObject {
-public:
-    explicit ActiveWithTheKeyboard(QWidget* main) : QObject(main)
-    {
-        setObjectName(QStringLiteral("ide_active_with_the_keyboard"));
-        QCoreApplication::instance()->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Hide && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()
-            && !m_pending) {
-            m_pending = true;
-            QTimer::singleShot(0, this, [this] {
-                m_pending = false;
-                reconcile();
-            });
-        }
-        return false;
-    }
-
-private:
-    static void reconcile()
-    {
-        if (QApplication::activeWindow() || QApplication::activePopupWidget())
-            return;
-        const WId focus = stacking::InputFocus();
-        if (!focus)
-            return;
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->internalWinId() != focus || !w->isVisible() || w->isMinimized())
-                continue;
-            // A window a modal one blocks is not activated; the modal one is.
-            QWidget* modal = QApplication::activeModalWidget();
-            QApplication::setActiveWindow(modal && modal != w ? modal : w);
-            return;
-        }
-    }
-
-    bool m_pending = false;
-};
-
-} // namespace
-
-void ReturnTheActiveWindowToTheKeyboard(QWidget* main)
-{
-    if (!main->findChild<ActiveWithTheKeyboard*>(QStringLiteral("ide_active_with_the_keyboard"),
-                                                 Qt::FindDirectChildrenOnly))
-        new ActiveWithTheKeyboard(main);
-}
-
 void KeepMainBarsInSightOfEveryWindow(QWidget* main)
 {
     if (!main->findChild<MainBarsInSight*>(QStringLiteral("ide_main_bars_in_sight"), Qt::FindDirectChildrenOnly))

@@ -103,13 +103,6 @@ void KeepMainBarsInSight(QWidget* window);
 // and the windows they open, first shown or shown at a saved place.
 void KeepMainBarsInSightOfEveryWindow(QWidget* main);
 
-// Once a window of the program's is hidden and none of its windows is
-// active, the one the X server sends the keyboard to is made active: the
-// window manager may have left the keyboard with it all the while a box
-// was up over it, and the platform then sees no change of the focus that
-// would activate it again.
-void ReturnTheActiveWindowToTheKeyboard(QWidget* main);
-
 // Shows a dialog modally over the main window, centred on it (the dialog
 // becomes a window of the main window's); returns the modal result. The
 // dialog's keys reach it from its editable combo boxes too.

@@ -179,14 +179,4 @@ void PutAbove(const QWidget* window, const QWidget* sibling)
     xcb_flush(c);
 }
 
-WId InputFocus()
-{
-    xcb_connection_t* c = connection();
-    if (!c)
-        return 0;
-    std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> reply(
-        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr), &std::free);
-    return reply ? WId(reply->focus) : 0;
-}
-
 } // namespace ide::stacking

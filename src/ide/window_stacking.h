@@ -31,8 +31,4 @@ void PutAbove(const QWidget* window, const QWidget* sibling);
 // window lives; false when the platform is not X11.
 bool WatchBlockedCloseRequests(QWidget* window, std::function<void()> refused);
 
-// The window the X server sends the keyboard's input to (none, the root
-// window or any program's); 0 when the platform is not X11.
-WId InputFocus();
-
 } // namespace ide::stacking

@@ -482,9 +482,14 @@ TEST_F(AuthorKeys, ABoxOverARefusedGridEditGivesTheFocusBackToTheGrid)
 
     // The box runs a loop of its own until it is answered: it is watched
     // from there, and answered as the user answers it, once it has the
-    // keyboard. A box that never gets the keyboard is closed after a
+    // keyboard. The window manager may leave the keyboard with the main
+    // window as the box shows (it prevents a new window from taking the
+    // focus the user typed into just before), while Qt takes the box for
+    // the active window all the same: the user then clicks the box (a
+    // pager's request), and types once the window manager has given it
+    // the keyboard. A box that never gets the keyboard is closed after a
     // minute, which fails the step.
-    qint64 boxAt = -1, boxActiveAt = -1;
+    qint64 boxAt = -1, boxActiveAt = -1, askedAt = -1;
     QElapsedTimer boxClock;
     auto* answer = new QTimer(qApp);
     QObject::connect(answer, &QTimer::timeout, answer, [&] {
@@ -496,7 +501,13 @@ TEST_F(AuthorKeys, ABoxOverARefusedGridEditGivesTheFocusBackToTheGrid)
             boxAt = clock.elapsed();
             boxClock.start();
         }
-        if (box->isActiveWindow()) {
+        const bool keyboard = wm::activeWindow() == quint32(box->winId());
+        // (Asked again each second while it has not taken.)
+        if (!keyboard && box->isActiveWindow() && wm::viewable(box) && (askedAt < 0 || boxClock.elapsed() - askedAt > 1000)) {
+            askedAt = boxClock.elapsed();
+            wm::activateAsUser(box);
+        }
+        if (keyboard && box->isActiveWindow()) {
             boxActiveAt = clock.elapsed();
             wm::typeAsUser({Return});
         } else if (boxClock.elapsed() > kWaitWallMs) {
