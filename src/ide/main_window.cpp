@@ -827,6 +827,7 @@ void TFormMain::FormCreate()
     m_userInterface->SetDebugCommandHandler([this](TDebugCommand command) { return debugCommand(command); });
     watchDebugKeysInScriptWindows();
     keepScriptFormsAbove();
+    ide::KeepMainBarsInSightOfEveryWindow(this);
     // A close request that a box blocks (one a script shows over its form)
     // is dropped by the platform: the log says why the window stays.
     ide::stacking::WatchBlockedCloseRequests(

@@ -656,6 +656,32 @@ void placeBelowBars(QWidget* window, int left, const MainWindowBars& b, int lowe
     window->move(placedByClientArea(window) ? corner + b.clientInFrame : corner);
 }
 
+// A window the main window's menus and tool bar are kept in sight of: a
+// top-level window of the program's other than the main window, its menus
+// and tips.
+bool keepsBarsInSight(const QWidget* window, const MainWindowBars& b)
+{
+    const Qt::WindowType type = window->windowType();
+    return window->isWindow() && window != b.main && type != Qt::Popup && type != Qt::ToolTip
+           && type != Qt::SplashScreen && type != Qt::Desktop;
+}
+
+// The frame moved just below the main window's menus and tool bar when it
+// covers them (its left edge kept, its height made no more than the room
+// below them); as it was when it covers nothing of them, or when the
+// window's least height does not fit below them.
+QRect clearOfMainBars(const QWidget* window, const QRect& frame, const QRect& area, int minimumHeight)
+{
+    const auto b = mainWindowBars();
+    if (!b || !keepsBarsInSight(window, *b) || !frame.intersects(b->bars))
+        return frame;
+    const int top = std::max(b->bars.bottom() + 1, area.top());
+    const int height = std::min(frame.height(), area.bottom() + 1 - top);
+    if (height < minimumHeight)
+        return frame;
+    return QRect(frame.left(), top, frame.width(), height);
+}
+
 } // namespace
 
 void PlaceFirstTime(QWidget* window)
@@ -728,17 +754,61 @@ void PlaceScriptForm(QWidget* window)
         PlaceFirstTime(window);
         return;
     }
+    KeepMainBarsInSight(window);
+}
+
+void KeepMainBarsInSight(QWidget* window)
+{
     const auto bars = mainWindowBars();
-    if (!bars)
+    if (!bars || !keepsBarsInSight(window, *bars))
         return;
     // The frame as it will be: a window never framed gets one as the main
-    // window's, its corner where the script placed the window (a place
-    // given before the window is first shown is its frame's).
+    // window's, its corner where the window was placed (a place given
+    // before the window is first shown is its frame's).
     QRect frame = window->frameGeometry();
     if (frame.size() == window->size())
         frame = QRect(window->pos(), window->size() + bars->frameExtra);
     if (frame.intersects(bars->bars))
         placeBelowBars(window, frame.left(), *bars);
+    FitToScreen(window);
+}
+
+namespace {
+
+// Keeps the main window's menus and tool bar in sight of every other window
+// of the program's as it is shown (one coming back from being minimised
+// keeps its place).
+class MainBarsInSight : public QObject {
+public:
+    explicit MainBarsInSight(QWidget* main) : QObject(main)
+    {
+        setObjectName(QStringLiteral("ide_main_bars_in_sight"));
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show || event->spontaneous() || !watched->isWidgetType())
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        if (!widget->isWindow() || widget == parent())
+            return false;
+        // A window with no place of its own (none given, never shown) gets
+        // a tool window's first place, else the window manager's.
+        if (!widget->testAttribute(Qt::WA_Moved))
+            PlaceFirstTime(widget);
+        KeepMainBarsInSight(widget);
+        return false;
+    }
+};
+
+} // namespace
+
+void KeepMainBarsInSightOfEveryWindow(QWidget* main)
+{
+    if (!main->findChild<MainBarsInSight*>(QStringLiteral("ide_main_bars_in_sight"), Qt::FindDirectChildrenOnly))
+        new MainBarsInSight(main);
 }
 
 void ShowToolWindow(QWidget* window)
@@ -797,8 +867,15 @@ bool fitNow(QWidget* window, const QMargins& margins)
     }
     const QPoint frameAt = window->geometry().topLeft() - QPoint(margins.left(), margins.top());
     const QSize outer = fitted + outerMargins;
-    const QPoint topLeft(std::max(area.left(), std::min(frameAt.x(), area.left() + area.width() - outer.width())),
-                         std::max(area.top(), std::min(frameAt.y(), area.top() + area.height() - outer.height())));
+    QPoint topLeft(std::max(area.left(), std::min(frameAt.x(), area.left() + area.width() - outer.width())),
+                   std::max(area.top(), std::min(frameAt.y(), area.top() + area.height() - outer.height())));
+    const QRect clear = clearOfMainBars(window, QRect(topLeft, outer), area,
+                                        window->minimumHeight() + outerMargins.height());
+    if (clear.height() != outer.height()) {
+        window->resize(fitted.width(), clear.height() - outerMargins.height());
+        asked = true;
+    }
+    topLeft = clear.topLeft();
     if (topLeft != frameAt) {
         // The position of a window's frame.
         window->move(topLeft);
@@ -816,7 +893,7 @@ QRect fittedFrame(const QRect& frame, const QRect& area, const QWidget* window, 
     const QSize size = frame.size().boundedTo(area.size()).expandedTo(minimum);
     const QPoint at(std::max(area.left(), std::min(frame.x(), area.left() + area.width() - size.width())),
                     std::max(area.top(), std::min(frame.y(), area.top() + area.height() - size.height())));
-    return QRect(at, size);
+    return clearOfMainBars(window, QRect(at, size), area, minimum.height());
 }
 
 // Keeps a shown window's frame inside the screen: the frame comes after

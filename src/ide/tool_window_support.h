@@ -90,6 +90,19 @@ void PlaceFirstTime(QWidget* window);
 // just below them, its left edge kept.
 void PlaceScriptForm(QWidget* window);
 
+// Keeps the main window's menus and tool bar in sight of a top-level window
+// of the program's (any but the main window, its menus and tips), as it is
+// shown: one whose frame would cover them goes just below them, its left
+// edge kept, and is made no taller than the room there; then it is kept
+// inside its screen (FitToScreen), below them still, as its frame comes.
+// Nothing while the main window is not in sight.
+void KeepMainBarsInSight(QWidget* window);
+
+// Does so for every window the program shows from now on, for as long as
+// the main window lives: tool windows, dialogs, message boxes, script forms
+// and the windows they open, first shown or shown at a saved place.
+void KeepMainBarsInSightOfEveryWindow(QWidget* main);
+
 // Shows a dialog modally over the main window, centred on it (the dialog
 // becomes a window of the main window's); returns the modal result. The
 // dialog's keys reach it from its editable combo boxes too.
@@ -129,7 +142,8 @@ void CloseOnEscape(QWidget* window, const QList<ScriptEditor*>& editors = {});
 
 // Keeps a window inside its screen's available area, frame included: one
 // larger than the area is made smaller, one reaching past an edge is moved
-// in. A shown window is fitted whenever its frame lies outside until the
+// in; a window other than the main window is kept clear of the main
+// window's menus and tool bar as KeepMainBarsInSight says. A shown window is fitted whenever its frame lies outside until the
 // frame has been inside (the frame the window manager puts around it comes
 // later, and the window manager may place it once more): each new frame the
 // window manager gives it is fitted again, until the window is closed or

@@ -501,6 +501,79 @@ TEST_F(Fields, ReturnOnTheDefaultButtonChecksAMaskedEditFirst)
     }
 }
 
+// Return in a masked edit whose text its mask does not accept clicks no
+// default button, whether the button answers the form or only runs its
+// OnClick: the edit says so and keeps the focus, and nothing of the button
+// runs. Once Escape has given the change up, Return clicks it.
+TEST_F(Fields, ReturnInARefusingMaskedEditClicksNoDefaultButton)
+{
+    auto* day = child<QLineEdit>("Day");
+    ASSERT_NE(day, nullptr);
+    const auto boxUp = [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; };
+    const auto key = [&](Qt::Key k) {
+        return [&, k] {
+            focus(day);
+            QTest::keyClick(day, k);
+        };
+    };
+    const struct {
+        const char* what;
+        int modalResult;
+        const char* result;   // a button that gives no answer leaves Escape to cancel
+    } cases[] = {
+        {"a default button that gives no answer", 0, "2"},
+        {"a default button that answers", 1, "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(run(QStringLiteral("f.Day.Text := '01/02/2026'; f.Ok.ModalResult := %1; f.Ok.OnClick := 'ButtonClick'")
+                          .arg(c.modalResult)),
+                  QString());
+        heard();
+        form->Window()->hide();
+        QStringList said;
+        QString heardAtReturn = QStringLiteral("(no Return)"), heardWhileRefused = QStringLiteral("(never back)");
+        QWidget* focusWhileSaid = nullptr;
+        std::vector<ModalStep> steps = {
+            {[&] { return modalUp(); },
+             [&] {
+                 focus(day);
+                 QTest::keyClick(day, Qt::Key_A, Qt::ControlModifier);
+                 QTest::keyClick(day, Qt::Key_Delete);
+                 QTest::keyClick(day, Qt::Key_Home);
+                 QTest::keyClicks(day, QStringLiteral("12"));
+                 QTest::keyClick(day, Qt::Key_Return);
+                 heardAtReturn = child<QLabel>("Log")->text().trimmed();
+             }},
+            {boxUp,
+             [&] {
+                 auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                 said << box->text();
+                 focusWhileSaid = form->Window()->focusWidget();
+                 box->accept();
+             }},
+            {[&] { return modalUp() && form->Window()->focusWidget() == day; },
+             [&] {
+                 heardWhileRefused = heard();
+                 key(Qt::Key_Escape)();
+             }},
+            {[&] { return day->text() == QStringLiteral("01/02/2026"); }, key(Qt::Key_Return)},
+        };
+        if (c.modalResult == 0)
+            steps.push_back({[&] { return modalUp() && child<QLabel>("Log")->text().contains(QStringLiteral("Ok")); },
+                             key(Qt::Key_Escape)});
+        size_t done = 0;
+        const QString result = showModal(steps, done);
+        EXPECT_EQ(done, steps.size());
+        EXPECT_EQ(heardAtReturn, QString());
+        EXPECT_EQ(said, QStringList{QStringLiteral("Invalid input value. Use the Escape key to give the change up.")});
+        EXPECT_EQ(focusWhileSaid, day);
+        EXPECT_EQ(heardWhileRefused, QString());
+        EXPECT_EQ(result, QLatin1String(c.result));
+        EXPECT_EQ(heard(), QStringLiteral("Ok"));
+    }
+}
+
 // A track bar's least value lies left (at the top when vertical); the
 // keys step it as the platform's do, Up and Page Up towards the least
 // value, and a click on its groove pages towards the click.

@@ -16,10 +16,14 @@
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QPaintEvent>
+#include <QPointer>
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QStyleHints>
 #include <QTableWidget>
 
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 using namespace idetest;
@@ -430,7 +434,10 @@ TEST_F(AuthorKeys, TheIdleProgramWakesForNothingWhereverTheCaretStands)
 // A value a grid of the tool box refuses (a text for a number) is told in a
 // box as the edit ends with Tab. Answered with Return, the box gives the
 // focus back to the grid, where the value stands as before: the next Tab
-// goes on from the grid and types nothing into the script.
+// goes on from the grid and types nothing into the script. Each step is
+// waited for in turn; a step that never comes fails the test by its name,
+// with the time each earlier step took and the window the window manager
+// holds active.
 TEST_F(AuthorKeys, ABoxOverARefusedGridEditGivesTheFocusBackToTheGrid)
 {
     QAction* edit = win->action(QStringLiteral("acEditSelectedProperty"));
@@ -446,14 +453,66 @@ TEST_F(AuthorKeys, ABoxOverARefusedGridEditGivesTheFocusBackToTheGrid)
     grid->setCurrentCell(row, 1);
     grid->setFocus();
     ASSERT_TRUE(waitFor([&] { return grid->hasFocus(); }));
-    // The box is answered as the user answers it, once it has the keyboard.
-    bool boxShown = false;
+
+    QElapsedTimer clock;
+    clock.start();
+    std::string passed;
+    QPointer<QMessageBox> box;
+    // Waits (up to a minute of the clock) for a step; false, with the test
+    // failed by the step's name, when it never comes.
+    auto step = [&](const char* name, const std::function<bool()>& came) {
+        const qint64 from = clock.elapsed();
+        if (waitFor(came, int(kWaitWallMs))) {
+            passed += QStringLiteral(" %1 (%2 ms);").arg(QLatin1String(name)).arg(clock.elapsed() - from).toStdString();
+            return true;
+        }
+        QWidget* focus = QApplication::focusWidget();
+        const quint32 active = wm::activeWindow();
+        ADD_FAILURE() << "never came: " << name << ", after" << (passed.empty() ? std::string(" nothing") : passed)
+                      << " the window manager's active window: "
+                      << (active == 0 ? std::string("none")
+                          : box && active == quint32(box->winId()) ? std::string("the box")
+                          : active == quint32(win->winId()) ? std::string("the main window")
+                                                            : wm::windowTitle(active).toStdString())
+                      << ", the program's: "
+                      << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none")
+                      << ", the focus: " << (focus ? focus->metaObject()->className() : "none");
+        return false;
+    };
+
+    // The box runs a loop of its own until it is answered: it is watched
+    // from there, and answered as the user answers it, once it has the
+    // keyboard. The window manager may leave the keyboard with the main
+    // window as the box shows (it prevents a new window from taking the
+    // focus the user typed into just before), while Qt takes the box for
+    // the active window all the same: the user then clicks the box (a
+    // pager's request), and types once the window manager has given it
+    // the keyboard. A box that never gets the keyboard is closed after a
+    // minute, which fails the step.
+    qint64 boxAt = -1, boxActiveAt = -1, askedAt = -1;
+    QElapsedTimer boxClock;
     auto* answer = new QTimer(qApp);
     QObject::connect(answer, &QTimer::timeout, answer, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box && box->isActiveWindow() && !boxShown) {
-            boxShown = true;
+        auto* up = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!up || boxActiveAt >= 0)
+            return;
+        if (!box) {
+            box = up;
+            boxAt = clock.elapsed();
+            boxClock.start();
+        }
+        const bool keyboard = wm::activeWindow() == quint32(box->winId());
+        // (Asked again each second while it has not taken.)
+        if (!keyboard && box->isActiveWindow() && wm::viewable(box) && (askedAt < 0 || boxClock.elapsed() - askedAt > 1000)) {
+            askedAt = boxClock.elapsed();
+            wm::activateAsUser(box);
+        }
+        if (keyboard && box->isActiveWindow()) {
+            boxActiveAt = clock.elapsed();
             wm::typeAsUser({Return});
+        } else if (boxClock.elapsed() > kWaitWallMs) {
+            boxActiveAt = -2;
+            box->reject();
         }
     });
     answer->start(5);
@@ -462,21 +521,28 @@ TEST_F(AuthorKeys, ABoxOverARefusedGridEditGivesTheFocusBackToTheGrid)
         keys.push_back(k);
     keys.push_back(Tab);
     wm::typeAsUser(keys);
-    EXPECT_TRUE(waitFor([&] {
-        return boxShown && !QApplication::activeModalWidget() && win->isActiveWindow() && QApplication::focusWidget();
-    }, 20000));
+    // (The box is gone once closed.)
+    const bool closed = step("the box closed", [&] { return boxAt >= 0 && boxActiveAt != -1 && !QApplication::activeModalWidget(); });
     answer->stop();
     delete answer;
-    QWidget* focus = QApplication::focusWidget();
-    EXPECT_TRUE(focus && (focus == grid || grid->isAncestorOf(focus)))
-        << (focus ? focus->metaObject()->className() : "no focus");
+    passed += QStringLiteral(" (the box came at %1 ms, active at %2 ms);").arg(boxAt).arg(boxActiveAt).toStdString();
+    ASSERT_TRUE(closed);
+    ASSERT_GE(boxAt, 0) << "never came: the box";
+    ASSERT_GE(boxActiveAt, 0) << "never came: the box active, after" << passed;
+    ASSERT_TRUE(step("the main window active", [&] { return win->isActiveWindow(); }));
+    ASSERT_TRUE(step("the focus in the grid", [&] {
+        QWidget* focus = QApplication::focusWidget();
+        return focus && (focus == grid || grid->isAncestorOf(focus));
+    }));
     EXPECT_EQ(grid->item(row, 1)->text(), value);
     // One more Tab goes on from the grid (to the next control of the tool
     // box) and leaves the script as it was.
     wm::typeAsUser({Tab});
-    EXPECT_TRUE(waitFor([&] {
+    EXPECT_TRUE(step("the focus past the grid", [&] {
         QWidget* now = QApplication::focusWidget();
         return memo().Text() != script || (now && now != grid && !grid->isAncestorOf(now));
-    }, 20000));
+    }));
     EXPECT_EQ(memo().Text(), script);
+    if (getenv("VORN_STEP_TIMES"))
+        std::printf("steps:%s\n", passed.c_str());
 }

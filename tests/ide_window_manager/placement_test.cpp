@@ -5,6 +5,7 @@
 #include "window_system.h"
 
 #include "domain/case_helpers.h"
+#include "ide/audit_script_info_module.h"
 #include "ide/class_mapping_window.h"
 #include "ide/expressions_viewer.h"
 #include "ide/options_dialog.h"
@@ -12,6 +13,7 @@
 #include "ide/select_item_window.h"
 #include "ide/value_list_window.h"
 #include "project/configuration.h"
+#include "ide/tool_windows.h"
 
 #include <QFile>
 #include <QMenuBar>
@@ -320,4 +322,173 @@ TEST_F(ViewMenuTest, AToolWindowFramedAnewWhileOpenIsFittedAgain)
         << describe(framed);
     const QRect frame = frameWhenInside(projectData, "project data framed anew");
     EXPECT_TRUE(screenArea().contains(frame)) << describe(frame);
+}
+
+namespace {
+
+// The main window's menu bar and tool bar on the screen, as the X server
+// holds them.
+std::vector<std::pair<const char*, QRect>> mainBarsOnScreen(TFormMain& win)
+{
+    std::vector<std::pair<const char*, QRect>> bars;
+    bars.emplace_back("menu bar", wm::widgetOnScreen(win.menuBar()));
+    for (const QToolBar* bar : win.findChildren<QToolBar*>())
+        if (bar->isVisible())
+            bars.emplace_back("tool bar", wm::widgetOnScreen(bar));
+    return bars;
+}
+
+// Waits until the window's frame has settled inside the screen clear of the
+// main window's menu bar and tool bar (the window where the program has
+// it); fails naming the window and what it covers when that never comes.
+void expectBarsInSight(TFormMain& win, const QWidget* window, const char* what)
+{
+    QRect frame;
+    std::vector<std::pair<const char*, QRect>> bars;
+    auto covered = [&] {
+        for (const auto& [name, rect] : bars)
+            if (frame.intersects(rect))
+                return true;
+        return false;
+    };
+    const bool clear = waitFor(
+        [&] {
+            frame = wm::frameOnScreen(window);
+            bars = mainBarsOnScreen(win);
+            const QRect inner = wm::widgetOnScreen(window);
+            return !frame.isNull() && screenArea().contains(frame) && frame.contains(inner)
+                   && inner == window->geometry() && !covered();
+        },
+        10000);
+    if (clear)
+        return;
+    std::string covers;
+    for (const auto& [name, rect] : bars)
+        if (frame.intersects(rect))
+            covers += std::string(" the ") + name + " " + describe(rect);
+    ADD_FAILURE() << what << ": the frame on the screen " << describe(frame)
+                  << (covers.empty() ? std::string(" never settled inside the screen") : " covers" + covers);
+}
+
+} // namespace
+
+// Every window the program opens leaves the main window's menu bar and tool
+// bar in sight, at a place kept on a 1920 x 1200 screen (at the top edge,
+// past it, or below the bars) as at its first place: the options dialog at
+// the first start, the tool windows shown again, Select Item, the audit
+// script info window of Run IsComplete, Watch Properties, and Load
+// Project's dialog centred over a main window smaller than it.
+TEST(WindowPlacement, EveryWindowLeavesTheMainWindowsMenusAndToolBarInSight)
+{
+    QFile::remove(casehelpers::GetConfigurationFilePath());
+    TConfiguration conf;
+    conf.posMain = stored(0, 0, 1920, 1200);
+    conf.posOptions = stored(100, 0, 1280, 800);
+    conf.posSelectItem = stored(300, -20, 800, 1000);
+    conf.posClassMapping = stored(1400, 10, 500, 280);
+    conf.posValueList = stored(-300, -60, 700, 450);
+    conf.posProjectView = stored(128, 0, 800, 1100);
+    conf.posViewExpressions = stored(900, 50, 732, 1100);
+    conf.visibleClassMapping = conf.visibleValueList = conf.visibleProjectView = conf.visibleViewExpressions = true;
+    conf.SaveToFile(casehelpers::GetConfigurationFilePath());
+    // The options dialog becomes the main window's child: it goes first.
+    std::unique_ptr<TFormMain> win;
+    ProgramWindows windows;
+    PrepareAuditScriptWebEngineEnvironment();
+    ide::DeferredAuditScriptInfo info;
+    FrmAuditScriptInfo = &info;
+
+    bool optionsSeen = false;
+    win = std::make_unique<TFormMain>();
+    acceptNextDialog([&](QDialog* options) {
+        frameWhenInside(win.get(), "main window");
+        expectBarsInSight(*win, options, "options (saved place)");
+        optionsSeen = true;
+    });
+    win->show();
+    ASSERT_TRUE(waitFor([&] { return optionsSeen; }, 20000));
+    ASSERT_FALSE(frameWhenInside(win.get(), "main window").isNull());
+
+    const struct {
+        const char* what;
+        QWidget* window;
+    } toolWindows[] = {
+        {"class mapping (saved place)", windows.classMapping.get()},
+        {"value list (saved place)", windows.valueList.get()},
+        {"project data (saved place)", windows.projectView.get()},
+        {"expressions viewer (saved place)", windows.expressions.get()},
+    };
+    for (const auto& w : toolWindows) {
+        EXPECT_TRUE(w.window->isVisible()) << w.what;
+        expectBarsInSight(*win, w.window, w.what);
+    }
+
+    // Select Item, from the tool box's button.
+    bool selectSeen = false;
+    acceptNextDialog([&](QDialog* select) {
+        expectBarsInSight(*win, select, "select item (saved place)");
+        selectSeen = true;
+    });
+    win->toolBox()->setCurrentIndex(3);
+    auto* selectButton = win->findChild<QPushButton*>(QStringLiteral("btnSelectItem"));
+    ASSERT_NE(selectButton, nullptr);
+    selectButton->setFocus();
+    QTest::keyClick(selectButton, Qt::Key_Space);
+    ASSERT_TRUE(waitFor([&] { return selectSeen; }, 20000));
+
+    // The info window Run IsComplete opens (its first place).
+    ASSERT_TRUE(win->LoadProject(exampleProject()));
+    ModalAnswer box;
+    answerNextBox(QMessageBox::Ok, &box);
+    win->execute(QStringLiteral("acRunIsComplete"));
+    ASSERT_FALSE(box.seen) << box.text.toStdString();
+    ASSERT_NE(info.window(), nullptr);
+    ASSERT_TRUE(waitFor([&] { return info.widget()->isVisible(); }, 20000));
+    expectBarsInSight(*win, info.widget(), "audit script info (first place)");
+
+    // Watch Properties, from Add watch (its first place), answered with
+    // Escape.
+    bool watchSeen = false;
+    auto* watcher = new QTimer(qApp);
+    QObject::connect(watcher, &QTimer::timeout, watcher, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || watchSeen)
+            return;
+        watchSeen = true;
+        expectBarsInSight(*win, dialog, "watch properties (first place)");
+        dialog->reject();
+    });
+    watcher->start(10);
+    win->execute(QStringLiteral("acAddWatch"));
+    EXPECT_TRUE(waitFor([&] { return watchSeen; }, 20000)) << "Watch Properties never came";
+    delete watcher;
+
+    // A dialog larger than the main window, centred over it: Load
+    // Project's, over a main window the user made small at the screen's
+    // top (the platform keeps a dialog centred so inside the screen).
+    info.widget()->close();
+    // (As small as it goes.)
+    ASSERT_TRUE(waitFor([&] {
+        const bool small = win->width() < 560 && wm::widgetOnScreen(win.get()).size() == win->size();
+        if (!small)
+            wm::resizeAsUser(win.get(), 1, 1);
+        return small;
+    })) << "main window: " << describe(wm::frameOnScreen(win.get()));
+    bool loadSeen = false;
+    watcher = new QTimer(qApp);
+    QObject::connect(watcher, &QTimer::timeout, watcher, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || loadSeen)
+            return;
+        loadSeen = true;
+        expectBarsInSight(*win, dialog, "load project (over a small main window)");
+        dialog->reject();
+    });
+    watcher->start(10);
+    win->execute(QStringLiteral("acFileLoadProject"));
+    EXPECT_TRUE(waitFor([&] { return loadSeen; }, 20000)) << "Load Project never came";
+    delete watcher;
+
+    FrmAuditScriptInfo = nullptr;
+    QFile::remove(casehelpers::GetConfigurationFilePath());
 }
