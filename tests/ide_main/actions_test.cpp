@@ -31,6 +31,9 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QJsonDocument>
+#include <QMenuBar>
+#include <QScreen>
+#include <QToolBar>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QListWidget>
@@ -882,6 +885,7 @@ TEST_F(MainWindowTest, CreateVornMessageOpensOverTheWindowInsertsItsRowAndCancel
     // The dialog opens centred on the main window, wherever that stands.
     win->setGeometry(40, 40, 520, 420);
     QPoint dialogCentre;
+    QRect dialogFrame;
     ASSERT_TRUE(win->LoadProject(exampleProject()));
     win->toolBox()->setCurrentIndex(3);
     QTableWidget* grid = win->debugProperties();
@@ -894,13 +898,28 @@ TEST_F(MainWindowTest, CreateVornMessageOpensOverTheWindowInsertsItsRowAndCancel
         QTimer::singleShot(0, win.get(), [&] {
             ASSERT_TRUE(waitFor([&] { return dialog.isVisible(); }));
             dialogCentre = dialog.frameGeometry().center();
+            dialogFrame = dialog.frameGeometry();
             dialog.edtMessageTrue->selectAll();
             QTest::keyClicks(dialog.edtMessageTrue, QStringLiteral("Check the units"));
             QTest::mouseClick(ok ? dialog.btnOk : dialog.Button1, Qt::LeftButton);
         });
         ASSERT_TRUE(chooseMenuEntry(openContextMenu(grid), QStringLiteral("Create Vorn Message...")));
         EXPECT_EQ(dialog.propertyName, QStringLiteral("Units"));
-        EXPECT_LE((dialogCentre - win->frameGeometry().center()).manhattanLength(), 2);
+        // Centred where that leaves the main window's menus and tool bar in
+        // sight and the dialog on the screen; otherwise below the bars.
+        QRect bars = win->menuBar()->geometry().translated(win->mapToGlobal(QPoint(0, 0)));
+        for (const QToolBar* bar : win->findChildren<QToolBar*>())
+            if (bar->isVisible())
+                bars |= bar->geometry().translated(win->mapToGlobal(QPoint(0, 0)));
+        QRect centred = dialogFrame;
+        centred.moveCenter(win->frameGeometry().center());
+        const QRect screen = win->screen()->availableGeometry();
+        if (!centred.intersects(bars) && screen.contains(centred))
+            EXPECT_LE((dialogCentre - win->frameGeometry().center()).manhattanLength(), 2);
+        else {
+            EXPECT_FALSE(dialogFrame.intersects(bars));
+            EXPECT_GE(dialogFrame.top(), bars.bottom());
+        }
         if (ok) {
             EXPECT_TRUE(memo().Line(1).startsWith(QLatin1String("['Units', "))) << memo().Line(1).toStdString();
             EXPECT_TRUE(memo().Line(1).contains(QLatin1String("'Check the units'"))) << memo().Line(1).toStdString();
