@@ -294,34 +294,12 @@ def changed_member(data, fault):
     return data
 
 
-def nested_member(data, fault):
-    """The answer's text with the value at a path ("nest:0.fileInfo.x=n":
-    members, and indexes of arrays) made n arrays nested in each other.
-    Written as text: the JSON writer would recurse that deep."""
+def replaced_at_path(data, path, text):
+    """The answer's text (JSON) with the value at a path ("0.fileInfo.x":
+    members, and indexes of arrays) written as the text given, as it is."""
     if isinstance(data, (bytes, str)):
         data = json.loads(data)
-    path, _, depth = fault[len("nest:"):].rpartition("=")
-    marker = "nested value of the test portal"
-    parts = path.split(".")
-    target = data
-    for part in parts[:-1]:
-        target = target[int(part)] if isinstance(target, list) else target.setdefault(part, {})
-    if isinstance(target, list):
-        target[int(parts[-1])] = marker
-    else:
-        target[parts[-1]] = marker
-    n = int(depth)
-    return json.dumps(data).replace(json.dumps(marker), "[" * n + "]" * n, 1)
-
-
-def raw_member(data, fault):
-    """The answer's text with the value at a path ("raw:0.fileInfo.x=text":
-    members, and indexes of arrays) written as the text given, as it is:
-    a number of any length or range, which no JSON writer would write."""
-    if isinstance(data, (bytes, str)):
-        data = json.loads(data)
-    path, _, text = fault[len("raw:"):].partition("=")
-    marker = "raw value of the test portal"
+    marker = "value of the test portal at " + path
     parts = path.split(".")
     target = data
     for part in parts[:-1]:
@@ -331,6 +309,23 @@ def raw_member(data, fault):
     else:
         target[parts[-1]] = marker
     return json.dumps(data).replace(json.dumps(marker), text, 1)
+
+
+def nested_member(data, fault):
+    """The answer's text with the value at a path ("nest:0.fileInfo.x=n")
+    made n arrays nested in each other. Written as text: the JSON writer
+    would recurse that deep."""
+    path, _, depth = fault[len("nest:"):].rpartition("=")
+    n = int(depth)
+    return replaced_at_path(data, path, "[" * n + "]" * n)
+
+
+def raw_member(data, fault):
+    """The answer's text with the value at a path ("raw:0.fileInfo.x=text")
+    written as the text given, as it is: a number of any length or range,
+    which no JSON writer would write."""
+    path, _, text = fault[len("raw:"):].partition("=")
+    return replaced_at_path(data, path, text)
 
 
 def audit_document_fault(body, file_id):

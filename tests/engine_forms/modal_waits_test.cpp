@@ -7,6 +7,7 @@
 // (The forms go with the scripter, as the test program has no Free.)
 // Clicks and keys come as the platform delivers them, to the window.
 #include "form_test_support.h"
+#include "common/captioned_forms.h"
 #include "engine/vm/machine.h"
 
 #include <QFile>
@@ -16,6 +17,8 @@
 #include <tuple>
 
 namespace {
+
+using namespace captioned;
 
 // One form class for the form up before the dialog, the later form and the
 // modal form opened from it (told apart by their captions): Count counts
@@ -221,14 +224,6 @@ public:
     bool HostWindowsStayUsable() const override { return true; }
 };
 
-// The visible form of that caption.
-QWidget* form(const char* caption)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->windowTitle() == QLatin1String(caption))
-            return w;
-    return nullptr;
-}
 int formsCaptioned(const char* caption)
 {
     int n = 0;
@@ -236,25 +231,7 @@ int formsCaptioned(const char* caption)
         n += w->isVisible() && w->windowTitle() == QLatin1String(caption);
     return n;
 }
-QPushButton* button(const char* caption, const char* name)
-{
-    QWidget* w = form(caption);
-    return w ? w->findChild<QPushButton*>(QString::fromLatin1(name)) : nullptr;
-}
-QString text(const char* caption, const char* name)
-{
-    QPushButton* b = button(caption, name);
-    return b ? b->text() : QStringLiteral("(none)");
-}
-// A click and a key as the platform delivers them, to the window: one that
-// a modal form holds off gets neither.
-void clickAsPlatform(const char* caption, const char* name)
-{
-    QPushButton* b = button(caption, name);
-    ASSERT_NE(b, nullptr) << caption << "." << name;
-    QWidget* window = b->window();
-    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, b->mapTo(window, b->rect().center()));
-}
+// A key as the platform delivers it, to the window.
 void spaceAsPlatform(const char* caption)
 {
     QWidget* w = form(caption);

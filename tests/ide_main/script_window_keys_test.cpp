@@ -6,6 +6,7 @@
 // modal form takes clicks and keys, while the forms up before the modal
 // form stay held off.
 #include "form_script_fixture.h"
+#include "common/captioned_forms.h"
 #include "engine/forms/form_controls.h"
 #include "engine/forms/script_form.h"
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 using namespace formscript;
+using namespace captioned;
 
 namespace {
 
@@ -84,33 +86,6 @@ const char* const kScript =
     "%1\n"                                                      // 27
     "end;\n";                                                   // 28
 
-// The visible form of that caption.
-QWidget* form(const char* caption)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->windowTitle() == QLatin1String(caption))
-            return w;
-    return nullptr;
-}
-QPushButton* button(const char* caption, const char* name)
-{
-    QWidget* w = form(caption);
-    return w ? w->findChild<QPushButton*>(QString::fromLatin1(name)) : nullptr;
-}
-QString text(const char* caption, const char* name)
-{
-    QPushButton* b = button(caption, name);
-    return b ? b->text() : QStringLiteral("(none)");
-}
-// A click as the platform delivers it, to the window: one that a modal form
-// holds off gets none.
-void clickAsPlatform(const char* caption, const char* name)
-{
-    QPushButton* b = button(caption, name);
-    ASSERT_NE(b, nullptr) << caption << "." << name;
-    QWidget* window = b->window();
-    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, b->mapTo(window, b->rect().center()));
-}
 // A key pressed where the user presses it: in the window that has the
 // keyboard (made active first), at its focus.
 void keyIn(QWidget* window, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
