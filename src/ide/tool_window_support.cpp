@@ -789,8 +789,12 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::Show || event->spontaneous() || !watched->isWidgetType())
+        if (event->type() != QEvent::Show || event->spontaneous())
             return false;
+        if (!watched->isWidgetType()) {
+            placedByQt(watched);
+            return false;
+        }
         auto* widget = static_cast<QWidget*>(watched);
         if (!widget->isWindow() || widget == parent())
             return false;
@@ -798,9 +802,34 @@ protected:
         // a tool window's first place, else the window manager's.
         if (!widget->testAttribute(Qt::WA_Moved))
             PlaceFirstTime(widget);
+        // A dialog still without a place is centred on its parent by its
+        // own show event, which comes after this one: it is kept clear of
+        // the bars once it stands there, just before it is put on the
+        // screen (its native window's show event).
+        if (qobject_cast<QDialog*>(widget) && !widget->testAttribute(Qt::WA_Moved)) {
+            m_placedByQt.removeAll(nullptr);
+            m_placedByQt.append(widget);
+            return false;
+        }
         KeepMainBarsInSight(widget);
         return false;
     }
+
+private:
+    // The native window of a dialog centred by Qt is about to be shown.
+    void placedByQt(QObject* native)
+    {
+        for (qsizetype i = 0; i < m_placedByQt.size(); ++i) {
+            QWidget* dialog = m_placedByQt[i];
+            if (!dialog || dialog->windowHandle() != native)
+                continue;
+            m_placedByQt.removeAt(i);
+            KeepMainBarsInSight(dialog);
+            return;
+        }
+    }
+
+    QList<QPointer<QWidget>> m_placedByQt;
 };
 
 } // namespace

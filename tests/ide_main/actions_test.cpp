@@ -931,6 +931,53 @@ TEST_F(MainWindowTest, CreateVornMessageOpensOverTheWindowInsertsItsRowAndCancel
     DlgNewBulkVornMessageRow = nullptr;
 }
 
+// A box or dialog the main window opens without a place of its own stands
+// centred on the main window when that leaves the menus and tool bar in
+// sight: the question about unsaved changes, Watch Properties and Load
+// Project's file dialog, over a main window that fills the screen (where
+// the top left corner below the bars is not the centre).
+TEST_F(MainWindowTest, BoxesAndDialogsOpenCentredOnTheMainWindow)
+{
+    win->setGeometry(0, 0, 1024, 740);
+    ASSERT_TRUE(waitFor([&] { return win->geometry() == QRect(0, 0, 1024, 740); }));
+    const struct {
+        const char* what;
+        std::function<void()> open;
+    } cases[] = {
+        {"the unsaved changes question",
+         [&] {
+             QTest::keyClicks(&editor(), QStringLiteral("// changed "));
+             win->close();
+         }},
+        {"Watch Properties", [&] { key(Qt::Key_F5, Qt::ControlModifier); }},
+        {"Load Project", [&] { win->execute(QStringLiteral("acFileLoadProject")); }},
+    };
+    for (const auto& c : cases) {
+        QRect frame;
+        bool seen = false;
+        auto* watcher = new QTimer(win.get());
+        QObject::connect(watcher, &QTimer::timeout, watcher, [&, watcher] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible())
+                return;
+            watcher->stop();
+            frame = modal->frameGeometry();
+            seen = true;
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+        });
+        watcher->start(10);
+        c.open();
+        ASSERT_TRUE(waitFor([&] { return seen; })) << c.what;
+        delete watcher;
+        // (Qt centres the dialog at the size it has before its layout's
+        // last adjustment: a few pixels either way.)
+        const QPoint off = frame.center() - win->frameGeometry().center();
+        EXPECT_TRUE(std::abs(off.x()) <= 8 && std::abs(off.y()) <= 8)
+            << c.what << " at " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    }
+}
+
 TEST_F(MainWindowTest, ValueListViewOpensTheWindowOnTheChosenList)
 {
     TformValueList window;
