@@ -1100,6 +1100,8 @@ struct TatMachineHandlers {
     static R* hCallProc(M&, R&);       // member bound at compile time
     static R* hCallProcLate(M&, R&);   // member looked up by name at run time
     static R* hCallConstant(M&, R&);   // a host constant's getter, the push of its value after it
+    static R* hCallOrd(M&, R&);        // Ord's call, the push of its result after it (ordinals.cpp)
+    static R* hCallChr(M&, R&);        // Chr's call, the same
     static R* hRetiredInstance(M&, R&);   // a call of a default instance that is gone
     static R* hTryFinally(M&, R&);
     static R* hTryExcept(M&, R&);
