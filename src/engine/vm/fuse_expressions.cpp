@@ -91,6 +91,8 @@ bool runsFromChain(TInstruction op)
 {
     switch (op) {
     case inCall: case inRet: case inPushVar: case inPushGlobalVar: case inPushOutput: case inCopyVar:
+    // (a comparison's result taken by "and" or "or", or tested before one)
+    case inOperAnd: case inOperOr: case inTestIfFalse: case inTestIfTrue:
         return true;
     default:
         return false;

@@ -277,8 +277,10 @@ template<TInstruction Op>
 [[gnu::always_inline]] inline bool compareStrings(const QString& a, const QString& b)
 {
     const qsizetype na = a.size(), nb = b.size();
-    const char16_t* x = reinterpret_cast<const char16_t*>(a.constData());
-    const char16_t* y = reinterpret_cast<const char16_t*>(b.constData());
+    // (The units as they lie: none are read of an empty string, whose
+    // pointer may be null.)
+    const char16_t* x = a.data_ptr().data();
+    const char16_t* y = b.data_ptr().data();
     char16_t ux, uy;
     if constexpr (Op == inOperEqual || Op == inOperNE) {
         // (the units are reached only for equal lengths)

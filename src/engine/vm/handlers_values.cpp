@@ -887,6 +887,31 @@ R* H::hOperOr(M& m, R& r) { return bitwiseOp(m, r, [](uint32_t x, uint32_t y) { 
 R* H::hOperXor(M& m, R& r) { return bitwiseOp(m, r, [](uint32_t x, uint32_t y) { return x ^ y; }); }
 R* H::hOperAnd(M& m, R& r) { return bitwiseOp(m, r, [](uint32_t x, uint32_t y) { return x & y; }); }
 
+// "and" or "or" of two Booleans or Integers whose result the conditional
+// jump after it takes at once (bound so): the jump made here as the two
+// records make it; anything else, and debugging, runs the operator alone.
+template<bool Or>
+R* H::logicJump(M& m, R& r)
+{
+    const int top = m.FStackTop;
+    if (top >= 2 && !m.FDebugFlags) [[likely]] {
+        const Variant& a = second(m);
+        const Variant& b = H::top(m);
+        const uint16_t ta = a.vt(), tb = b.vt();
+        if ((ta == varBoolean || ta == varInteger) && (tb == varBoolean || tb == varInteger)) [[likely]] {
+            auto bits = [](const Variant& v, uint16_t t) { return t == varBoolean ? (v.rawBool() ? ~0u : 0u) : uint32_t(v.rawInt32()); };
+            const uint32_t v = Or ? bits(a, ta) | bits(b, tb) : bits(a, ta) & bits(b, tb);
+            m.FStackTop = top - 2;
+            const R& jump = *r.Next;
+            return v == 0 ? target(jump) : jump.Next;
+        }
+    }
+    return Or ? hOperOr(m, r) : hOperAnd(m, r);
+}
+
+R* H::hAndJumpIfFalse(M& m, R& r) { return logicJump<false>(m, r); }
+R* H::hOrJumpIfFalse(M& m, R& r) { return logicJump<true>(m, r); }
+
 R* H::hOperShl(M& m, R& r)
 {
     integerOp(m, [](Variant& a, int64_t x, int64_t y) {

@@ -1043,6 +1043,11 @@ struct TatMachineHandlers {
     static R* hOperDiv(M&, R&);
     static R* hOperMod(M&, R&);
     static R* hOperAnd(M&, R&);
+    // and / or followed by inJumpIfFalse: the jump made with it
+    static R* hAndJumpIfFalse(M&, R&);
+    static R* hOrJumpIfFalse(M&, R&);
+    template<bool Or>
+    static R* logicJump(M&, R&);
     static R* hOperShl(M&, R&);
     static R* hOperShr(M&, R&);
     static R* hOperExp(M&, R&);
