@@ -240,34 +240,29 @@ template<bool Checked = true>
 }
 
 // Two strings compared by their UTF-16 units, as the plain handler orders
-// them: four units at a time here, long ones by the library.
-[[gnu::noinline]] inline int compareLongStrings(const QString& a, const QString& b)
-{
-    return QString::compare(a, b, Qt::CaseSensitive);
-}
-
+// them: four units at a time.
 // The first n units of x and y: true when they are the same, else the
 // first unit that differs in each.
 [[gnu::always_inline]] inline bool sameUnits(const char16_t* x, const char16_t* y, qsizetype n, char16_t& ux,
                                              char16_t& uy)
 {
-    qsizetype i = 0;
-    for (; i + 4 <= n; i += 4) {
+    const char16_t* const end = x + n;
+    for (; end - x >= 4; x += 4, y += 4) {
         uint64_t u, v;
-        std::memcpy(&u, x + i, 8);
-        std::memcpy(&v, y + i, 8);
+        std::memcpy(&u, x, 8);
+        std::memcpy(&v, y, 8);
         if (u != v) {
             // (units lie little-endian: the lowest set bit is in the first that differs)
             const int k = std::countr_zero(u ^ v) / 16;
-            ux = x[i + k];
-            uy = y[i + k];
+            ux = x[k];
+            uy = y[k];
             return false;
         }
     }
-    for (; i < n; ++i)
-        if (x[i] != y[i]) {
-            ux = x[i];
-            uy = y[i];
+    for (; x != end; ++x, ++y)
+        if (*x != *y) {
+            ux = *x;
+            uy = *y;
             return false;
         }
     return true;
@@ -286,12 +281,10 @@ template<TInstruction Op>
         // (the units are reached only for equal lengths)
         bool equal = na == nb;
         if (equal && x != y)
-            equal = na > 32 ? std::memcmp(x, y, size_t(na) * sizeof(char16_t)) == 0 : sameUnits(x, y, na, ux, uy);
+            equal = sameUnits(x, y, na, ux, uy);
         return (Op == inOperEqual) == equal;
     } else {
         const qsizetype n = std::min(na, nb);
-        if (n > 32)
-            return compareValues<Op>(compareLongStrings(a, b), 0);
         if (x == y || sameUnits(x, y, n, ux, uy))
             return compareValues<Op>(na, nb);
         return compareValues<Op>(int(ux), int(uy));

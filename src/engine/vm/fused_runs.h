@@ -25,6 +25,13 @@ template<int TailKind>
 } // namespace
 
 namespace {
+[[gnu::noinline]] inline void releaseOperands(Variant* operands, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (operands[i].managed())
+            fastvalue::release(operands[i]);
+}
+
 // A comparison run of two texts (each in a slot or on the stack, one
 // reference followed): their UTF-16 units compared at once. Anything else
 // (a number, a text held as its number, a for loop's test) is hRunMixed's.
@@ -57,21 +64,27 @@ template<TInstruction Op, int TailKind, int Shape>
         a = a->refTarget();
     if (b->isByRef())
         b = b->refTarget();
-    if (!a->isString() || !b->isString() || a->textPending() || b->textPending() || (flags & kLoopTest)) [[unlikely]]
+    // (Texts of the other kinds, and texts held as their numbers, go the
+    // general way.)
+    auto written = [](const Variant* v) { return v->vt() == varUString && !v->textPending(); };
+    if (!written(a) || !written(b) || (flags & kLoopTest)) [[unlikely]]
         return H::hRunMixed<Op, TailKind, Shape>(m, r);
     const int rest = top - onStack;
     Variant* dst = nullptr;
-    if constexpr (TailKind != kBranch) {
+    if constexpr (TailKind == kPush && onStack > 0) {
+        dst = stack + rest;   // the left operand's slot
+    } else if constexpr (TailKind != kBranch) {
         dst = tailDestination<TailKind>(m, r, rest);
         const bool operandSlot = onStack > 0 && dst >= stack + rest && dst < stack + top;
         if (!dst || (dst->managed() && !operandSlot)) [[unlikely]]
             return H::hRunMixed<Op, TailKind, Shape>(m, r);
     }
     const bool truth = compareStrings<Op>(a->writtenString(), b->writtenString());
-    // The operands on the stack go (a text's holder given back).
-    for (int i = 0; i < onStack; ++i)
-        if (stack[rest + i].managed())
-            fastvalue::release(stack[rest + i]);
+    // The operands on the stack go (a text's holder given back); out of
+    // line, so the common way (lent or slot operands) calls nothing.
+    if constexpr (onStack > 0)
+        if (stack[rest].managed() || (onStack == 2 && stack[rest + 1].managed())) [[unlikely]]
+            releaseOperands(stack + rest, onStack);
     if constexpr (TailKind == kBranch) {
         if constexpr (onStack > 0)
             H::setStackTop(m, rest);

@@ -1092,6 +1092,12 @@ R* H::hJumpIfTrue(M& m, R& r)
 // decides the result; integer operands always get the bitwise operation.
 R* H::hTestIfFalse(M& m, R& r)
 {
+    // (A Boolean on the top, as a comparison leaves it: at once.)
+    if (m.FStackTop > 0) [[likely]] {
+        const Variant& t = top(m);
+        if (t.vt() == varBoolean)
+            return t.rawBool() ? r.Next : target(r);
+    }
     need(m, 1);
     const Variant& v = top(m).deref();
     if (v.vt() == varBoolean && !v.rawBool())
@@ -1101,6 +1107,11 @@ R* H::hTestIfFalse(M& m, R& r)
 
 R* H::hTestIfTrue(M& m, R& r)
 {
+    if (m.FStackTop > 0) [[likely]] {
+        const Variant& t = top(m);
+        if (t.vt() == varBoolean)
+            return t.rawBool() ? target(r) : r.Next;
+    }
     need(m, 1);
     const Variant& v = top(m).deref();
     if (v.vt() == varBoolean && v.rawBool())
