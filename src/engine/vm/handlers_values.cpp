@@ -898,11 +898,17 @@ R* H::logicJump(M& m, R& r)
         const Variant& a = second(m);
         const Variant& b = H::top(m);
         const uint16_t ta = a.vt(), tb = b.vt();
-        if ((ta == varBoolean || ta == varInteger) && (tb == varBoolean || tb == varInteger)) [[likely]] {
+        const R& jump = *r.Next;
+        if (ta == varBoolean && tb == varBoolean) [[likely]] {
+            // (comparisons' results)
+            const bool v = Or ? a.rawBool() || b.rawBool() : a.rawBool() && b.rawBool();
+            m.FStackTop = top - 2;
+            return v ? jump.Next : target(jump);
+        }
+        if ((ta == varBoolean || ta == varInteger) && (tb == varBoolean || tb == varInteger)) {
             auto bits = [](const Variant& v, uint16_t t) { return t == varBoolean ? (v.rawBool() ? ~0u : 0u) : uint32_t(v.rawInt32()); };
             const uint32_t v = Or ? bits(a, ta) | bits(b, tb) : bits(a, ta) & bits(b, tb);
             m.FStackTop = top - 2;
-            const R& jump = *r.Next;
             return v == 0 ? target(jump) : jump.Next;
         }
     }
