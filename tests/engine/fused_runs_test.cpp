@@ -2335,3 +2335,33 @@ TEST_F(FusedRuns, AndOrBeforeAJumpGiveThePlainRecordsResults)
             bound += r->Compute != &TatMachineHandlers::hOperAnd && r->Compute != &TatMachineHandlers::hOperOr ? 1 : 0;
     EXPECT_EQ(bound, 5);
 }
+
+// Texts compared with each other by all six operators: as locals, globals,
+// elements of an array (read lent) and results of + joins, of lengths
+// around the four units compared at once, differing at each place, empty,
+// one a prefix of the other, long and equal, with units above 127 and
+// above 32767 (surrogates), and texts of digits; the same marks fused and
+// with every record on its own.
+TEST_F(FusedRuns, TextsComparedGiveThePlainRecordsResults)
+{
+    const char* const program =
+        "var t: array[15]; g, h: string; i, j: Integer; out: string;\n"
+        "function Marks(a, b: string): string;\n"
+        "begin\n Result := '';\n if a = b then Result := Result + '=';\n if a <> b then Result := Result + '#';\n"
+        " if a < b then Result := Result + '<';\n if a <= b then Result := Result + 'l';\n"
+        " if a > b then Result := Result + '>';\n if a >= b then Result := Result + 'g';\nend;\n"
+        "begin\n t[0] := ''; t[1] := 'a'; t[2] := 'abcd'; t[3] := 'abce'; t[4] := 'abcde'; t[5] := 'abcdefgh';\n"
+        " t[6] := 'abcdefgi'; t[7] := 'abcdefghi'; t[8] := 'b'; t[9] := 'A' + #233;\n t[10] := 'A' + #55357 + #56832;\n"
+        " t[11] := 'A' + #65279; t[12] := '10'; t[13] := '9';\n"
+        " t[14] := 'abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklmnopqrstuvwxyz';\n t[15] := t[14] + '';\n"
+        " out := '';\n for i := 0 to 15 do\n  for j := 0 to 15 do\n  begin\n   g := t[i]; h := t[j];\n"
+        "   out := out + Marks(g, h);\n   if t[i] < t[j] then out := out + '1';\n   if t[i] = h then out := out + '2';\n"
+        "   if (g + 'x') > (h + 'x') then out := out + '3';\n   if (t[i] >= h) and (g <> t[j]) then out := out + '4';\n"
+        "   out := out + ' ';\n  end;\n WriteLn(out);\nend.";
+    const QString plain = pascalOutcome(program, true, true);
+    ASSERT_FALSE(HasFailure());
+    EXPECT_EQ(pascalOutcome(program, false, true), plain);
+    EXPECT_TRUE(plain.endsWith(QStringLiteral("|@0,0"))) << qPrintable(plain);
+    // (the empty text before every other, and 'x' after 'ax')
+    EXPECT_TRUE(plain.startsWith(QStringLiteral("=lg2 #<l13 "))) << qPrintable(plain.left(40));
+}
