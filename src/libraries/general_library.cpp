@@ -8,6 +8,7 @@
 #include "libraries/textfile.h"
 
 #include "engine/host/registry.h"
+#include "engine/vm/machine.h"
 #include "engine/scripter.h"
 
 #include <vector>
@@ -88,13 +89,13 @@ const LibraryRoutine routines[] = {
     {u"Abs", 1, tkFloat, 0, u"X: Real", &general::Abs},
     {u"ArcTan", 1, tkFloat, 0, u"X: extended", &general::ArcTan},
     {u"Chdir", 1, tkNone, 0, u"S: string", &general::Chdir},
-    {u"Chr", 1, tkString, 0, u"X: Byte", &general::Chr},
+    {u"Chr", 1, tkString, 0, u"X: Byte", &ChrRoutine},
     {u"Exp", 1, tkFloat, 0, u"X: extended", &general::Exp},
     {u"Frac", 1, tkFloat, 0, u"X: extended", &general::Frac},
     {u"Int", 1, tkInteger, 0, u"X: extended", &general::Int},
     {u"Ln", 1, tkFloat, 0, u"X: extended", &general::Ln},
     {u"Odd", 1, tkEnumeration, 0, u"X: integer", &general::Odd},
-    {u"Ord", 1, tkInteger, 0, u"X: Ordinal", &general::Ord},
+    {u"Ord", 1, tkInteger, 0, u"X: Ordinal", &OrdRoutine},
     {u"Sqr", 1, tkFloat, 0, u"X: Real", &general::Sqr},
     {u"Sqrt", 1, tkFloat, 0, u"X: extended", &general::Sqrt},
     {u"AssignFile", 2, tkClass, 0, u"F: File; FileName: string", &general::AssignFile},

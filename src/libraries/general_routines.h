@@ -37,8 +37,6 @@ void Insert(void*, M&);
 void Pos(void*, M&);
 void Length(void*, M&);
 void VarToStr(void*, M&);
-void Chr(void*, M&);
-void Ord(void*, M&);
 
 // Dates and times (general_dates.cpp)
 void EncodeDate(void*, M&);

@@ -238,17 +238,4 @@ void Length(void*, M& m) { m.ReturnOutputArg(Variant(int32_t(VariantLength(m.Get
 
 void VarToStr(void*, M& m) { returnText(m, m.GetInputArgAsString(0)); }
 
-void Chr(void*, M& m) { m.ReturnOutputArg(Variant::fromCharacter(uint16_t(m.GetInputArgAsInteger(0)))); }
-
-void Ord(void*, M& m)
-{
-    const Variant v = m.GetInputArg(0);
-    int64_t result = 0;
-    if (VariantIsOrdinal(v))
-        result = int32_t(VariantAsInt64(v));
-    else if (VariantIsString(v))
-        result = v.rawString().isEmpty() ? 0 : v.rawString()[0].unicode();
-    m.ReturnOutputArg(Variant::fromInt64(result));
-}
-
 } // namespace general

@@ -2290,3 +2290,78 @@ TEST_F(FusedRuns, AHostConstantSetAgainIsReadAtTheNextRun)
     h.scripter.Execute();
     EXPECT_EQ(h.output, QStringLiteral("3\n3\n7\n7\n"));
 }
+
+// "and" and "or" whose result a conditional jump takes at once: of
+// Booleans (comparisons, after their short-circuit tests), of Integers (bit
+// by bit, 0 false), of a Boolean beside an Integer, and of a Double and a
+// Null, which the operator takes its general way; the same output and
+// error fused and with every record on its own, and the output known.
+TEST_F(FusedRuns, AndOrBeforeAJumpGiveThePlainRecordsResults)
+{
+    const struct {
+        const char* program;
+        const char* outcome;
+    } cases[] = {
+        {"var i, n: Integer; s: string;\nbegin\n n := 0; s := 'abxcd';\n for i := 1 to 6 do\n begin\n"
+         "  if (i > 2) and (i < 5) then n := n + 1;\n  if (i = 1) or (i = 6) then n := n + 10;\n"
+         "  if (i < 6) and (s[i] <> 'x') or (i = 3) then n := n + 100;\n end;\n i := 5;\n"
+         " while (i > 0) and (s[i] <> 'x') do i := i - 1;\n WriteLn(n); WriteLn(i);\nend.",
+         "522\n3\n|@0,0"},
+        {"var i, n: Integer;\nbegin\n n := 0;\n for i := 1 to 6 do\n begin\n  if i and 2 then n := n + 1;\n"
+         "  if (i = 3) and 4 then n := n + 10;\n  if (i = 3) or 0 then n := n + 100;\n"
+         "  if i or (i > 9) then n := n + 1000;\n  if (i and 1) or (i and 4) then n := n + 10000;\n end;\n"
+         " WriteLn(n);\nend.",
+         "56113\n|@0,0"},
+        {"var i, n: Integer; x: Double;\nbegin\n n := 0; x := 2.6;\n for i := 1 to 4 do\n"
+         "  if (i > 1) and x then n := n + i;\n WriteLn(n);\nend.",
+         nullptr},
+        {"var i, n: Integer; v: Variant;\nbegin\n n := 0; v := Null;\n for i := 1 to 3 do\n"
+         "  if (i > 1) or v then n := n + i;\n WriteLn(n);\nend.",
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        const QString plain = pascalOutcome(c.program, true, true);
+        ASSERT_FALSE(HasFailure()) << c.program;
+        EXPECT_EQ(pascalOutcome(c.program, false, true), plain) << c.program;
+        if (c.outcome)
+            EXPECT_EQ(plain, QString::fromLatin1(c.outcome)) << c.program;
+    }
+    // The operators before the jumps are bound to make the jump with them.
+    PascalHost h;
+    h.run(QString::fromLatin1(cases[1].program));
+    int bound = 0;
+    for (const TSimplifiedCode* r = h.script()->FirstInstruction(); r; r = r->Next)
+        if ((r->OpCode == inOperAnd || r->OpCode == inOperOr) && r->Next && r->Next->OpCode == inJumpIfFalse)
+            bound += r->Compute != &TatMachineHandlers::hOperAnd && r->Compute != &TatMachineHandlers::hOperOr ? 1 : 0;
+    EXPECT_EQ(bound, 5);
+}
+
+// Texts compared with each other by all six operators: as locals, globals,
+// elements of an array (read lent) and results of + joins, of lengths
+// around the four units compared at once, differing at each place, empty,
+// one a prefix of the other, long and equal, with units above 127 and
+// above 32767 (surrogates), and texts of digits; the same marks fused and
+// with every record on its own.
+TEST_F(FusedRuns, TextsComparedGiveThePlainRecordsResults)
+{
+    const char* const program =
+        "var t: array[15]; g, h: string; i, j: Integer; out: string;\n"
+        "function Marks(a, b: string): string;\n"
+        "begin\n Result := '';\n if a = b then Result := Result + '=';\n if a <> b then Result := Result + '#';\n"
+        " if a < b then Result := Result + '<';\n if a <= b then Result := Result + 'l';\n"
+        " if a > b then Result := Result + '>';\n if a >= b then Result := Result + 'g';\nend;\n"
+        "begin\n t[0] := ''; t[1] := 'a'; t[2] := 'abcd'; t[3] := 'abce'; t[4] := 'abcde'; t[5] := 'abcdefgh';\n"
+        " t[6] := 'abcdefgi'; t[7] := 'abcdefghi'; t[8] := 'b'; t[9] := 'A' + #233;\n t[10] := 'A' + #55357 + #56832;\n"
+        " t[11] := 'A' + #65279; t[12] := '10'; t[13] := '9';\n"
+        " t[14] := 'abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklmnopqrstuvwxyz';\n t[15] := t[14] + '';\n"
+        " out := '';\n for i := 0 to 15 do\n  for j := 0 to 15 do\n  begin\n   g := t[i]; h := t[j];\n"
+        "   out := out + Marks(g, h);\n   if t[i] < t[j] then out := out + '1';\n   if t[i] = h then out := out + '2';\n"
+        "   if (g + 'x') > (h + 'x') then out := out + '3';\n   if (t[i] >= h) and (g <> t[j]) then out := out + '4';\n"
+        "   out := out + ' ';\n  end;\n WriteLn(out);\nend.";
+    const QString plain = pascalOutcome(program, true, true);
+    ASSERT_FALSE(HasFailure());
+    EXPECT_EQ(pascalOutcome(program, false, true), plain);
+    EXPECT_TRUE(plain.endsWith(QStringLiteral("|@0,0"))) << qPrintable(plain);
+    // (the empty text before every other, and 'x' after 'ax')
+    EXPECT_TRUE(plain.startsWith(QStringLiteral("=lg2 #<l13 "))) << qPrintable(plain.left(40));
+}

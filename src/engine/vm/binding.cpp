@@ -270,6 +270,14 @@ void TatVirtualMachine::SolveAbsoluteAddressing()
         if (r->OpCode == inCallProc && !b.late && b.kind == mrGet && r->vByte == 0 && r->vInteger1 == 0 && r->vPointer
             && r->Next && r->Next->OpCode == inPushOutput && r->Next->vInteger == 0 && HostConstantValue(r->vProc))
             r->Compute = &H::hCallConstant;
+        // "and" or "or" whose result a conditional jump takes at once.
+        if ((r->OpCode == inOperAnd || r->OpCode == inOperOr) && r->Next && r->Next->OpCode == inJumpIfFalse)
+            r->Compute = r->OpCode == inOperAnd ? &H::hAndJumpIfFalse : &H::hOrJumpIfFalse;
+        // Ord or Chr of one value pushed at once: in line.
+        if (r->OpCode == inCallProc && !b.late && r->vByte == 1 && r->vInteger1 == 0 && r->vPointer && r->Next
+            && r->Next->OpCode == inPushOutput && r->Next->vInteger == 0
+            && (r->vProc.Code == &OrdRoutine || r->vProc.Code == &ChrRoutine))
+            r->Compute = r->vProc.Code == &OrdRoutine ? &H::hCallOrd : &H::hCallChr;
         // A jump goes on into its target's handler; not into another jump,
         // so a loop of jumps still passes through the record loop.
         if (r->OpCode == inJump && r->vPointer && static_cast<const R*>(r->vPointer)->OpCode != inJump)

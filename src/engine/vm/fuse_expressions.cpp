@@ -86,11 +86,13 @@ void placeInHead(R& head, const F& f, const Variant& leftConst, const Variant& r
 }
 
 // Plain records a fused run goes on with directly (one pass of the record
-// loop less): calls, returns, and the pushes and copies of variables.
+// loop less): calls, returns, the pushes and copies of variables, and the
+// "and", "or" and short-circuit tests that take a comparison's result.
 bool runsFromChain(TInstruction op)
 {
     switch (op) {
     case inCall: case inRet: case inPushVar: case inPushGlobalVar: case inPushOutput: case inCopyVar:
+    case inOperAnd: case inOperOr: case inTestIfFalse: case inTestIfTrue:
         return true;
     default:
         return false;

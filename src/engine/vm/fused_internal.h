@@ -17,6 +17,7 @@
 #endif
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -239,30 +240,54 @@ template<bool Checked = true>
 }
 
 // Two strings compared by their UTF-16 units, as the plain handler orders
-// them: short ones unit by unit here.
-[[gnu::noinline]] inline int compareLongStrings(const QString& a, const QString& b)
+// them: four units at a time.
+// The first n units of x and y: true when they are the same, else the
+// first unit that differs in each.
+[[gnu::always_inline]] inline bool sameUnits(const char16_t* x, const char16_t* y, qsizetype n, char16_t& ux,
+                                             char16_t& uy)
 {
-    return QString::compare(a, b, Qt::CaseSensitive);
+    const char16_t* const end = x + n;
+    for (; end - x >= 4; x += 4, y += 4) {
+        uint64_t u, v;
+        std::memcpy(&u, x, 8);
+        std::memcpy(&v, y, 8);
+        if (u != v) {
+            // (units lie little-endian: the lowest set bit is in the first that differs)
+            const int k = std::countr_zero(u ^ v) / 16;
+            ux = x[k];
+            uy = y[k];
+            return false;
+        }
+    }
+    for (; x != end; ++x, ++y)
+        if (*x != *y) {
+            ux = *x;
+            uy = *y;
+            return false;
+        }
+    return true;
 }
 
 template<TInstruction Op>
 [[gnu::always_inline]] inline bool compareStrings(const QString& a, const QString& b)
 {
     const qsizetype na = a.size(), nb = b.size();
+    // (The units as they lie: none are read of an empty string, whose
+    // pointer may be null.)
+    const char16_t* x = a.data_ptr().data();
+    const char16_t* y = b.data_ptr().data();
+    char16_t ux, uy;
     if constexpr (Op == inOperEqual || Op == inOperNE) {
         // (the units are reached only for equal lengths)
-        const bool equal = na == nb && std::memcmp(a.constData(), b.constData(), size_t(na) * sizeof(QChar)) == 0;
+        bool equal = na == nb;
+        if (equal && x != y)
+            equal = sameUnits(x, y, na, ux, uy);
         return (Op == inOperEqual) == equal;
     } else {
-        const QChar* x = a.constData();
-        const QChar* y = b.constData();
         const qsizetype n = std::min(na, nb);
-        if (n > 8)
-            return compareValues<Op>(compareLongStrings(a, b), 0);
-        for (qsizetype i = 0; i < n; ++i)
-            if (x[i] != y[i])
-                return compareValues<Op>(int(x[i].unicode()), int(y[i].unicode()));
-        return compareValues<Op>(na, nb);
+        if (x == y || sameUnits(x, y, n, ux, uy))
+            return compareValues<Op>(na, nb);
+        return compareValues<Op>(int(ux), int(uy));
     }
 }
 

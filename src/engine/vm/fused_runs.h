@@ -24,6 +24,80 @@ template<int TailKind>
 }
 } // namespace
 
+namespace {
+[[gnu::noinline]] inline void releaseOperands(Variant* operands, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (operands[i].managed())
+            fastvalue::release(operands[i]);
+}
+
+// A comparison run of two texts (each in a slot or on the stack, one
+// reference followed): their UTF-16 units compared at once. Anything else
+// (a number, a text held as its number, a for loop's test) is hRunMixed's.
+template<TInstruction Op, int TailKind, int Shape>
+[[gnu::noinline]] R* textPairRun(M& m, R& r)
+{
+    constexpr int onStack = onStackOf(Shape);
+    Variant* const stack = H::slotsOf(m);
+    const int top = H::stackTopOf(m);
+    const uint32_t flags = uint32_t(r.vInteger1);
+    const Variant* a;
+    const Variant* b;
+    if constexpr (leftOnStack(Shape)) {
+        a = stack + top - onStack;
+    } else {
+        const int index = int(int16_t(uint16_t(flags))) + (flags & kLeftLocal ? H::stackBase(m) : 0);
+        if (unsigned(index) >= unsigned(M::StackSize)) [[unlikely]]
+            return H::hRunMixed<Op, TailKind, Shape>(m, r);
+        a = stack + index;
+    }
+    if constexpr (rightOnStack(Shape)) {
+        b = stack + top - 1;
+    } else {
+        const int index = int(r.vSmallInt) + (flags & kRightLocal ? H::stackBase(m) : 0);
+        if (unsigned(index) >= unsigned(M::StackSize)) [[unlikely]]
+            return H::hRunMixed<Op, TailKind, Shape>(m, r);
+        b = stack + index;
+    }
+    if (a->isByRef())
+        a = a->refTarget();
+    if (b->isByRef())
+        b = b->refTarget();
+    // (Texts of the other kinds, and texts held as their numbers, go the
+    // general way.)
+    auto written = [](const Variant* v) { return v->vt() == varUString && !v->textPending(); };
+    if (!written(a) || !written(b) || (flags & kLoopTest)) [[unlikely]]
+        return H::hRunMixed<Op, TailKind, Shape>(m, r);
+    const int rest = top - onStack;
+    Variant* dst = nullptr;
+    if constexpr (TailKind == kPush && onStack > 0) {
+        dst = stack + rest;   // the left operand's slot
+    } else if constexpr (TailKind != kBranch) {
+        dst = tailDestination<TailKind>(m, r, rest);
+        const bool operandSlot = onStack > 0 && dst >= stack + rest && dst < stack + top;
+        if (!dst || (dst->managed() && !operandSlot)) [[unlikely]]
+            return H::hRunMixed<Op, TailKind, Shape>(m, r);
+    }
+    const bool truth = compareStrings<Op>(a->writtenString(), b->writtenString());
+    // The operands on the stack go (a text's holder given back); out of
+    // line, so the common way (lent or slot operands) calls nothing.
+    if constexpr (onStack > 0)
+        if (stack[rest].managed() || (onStack == 2 && stack[rest + 1].managed())) [[unlikely]]
+            releaseOperands(stack + rest, onStack);
+    if constexpr (TailKind == kBranch) {
+        if constexpr (onStack > 0)
+            H::setStackTop(m, rest);
+        return truth ? goOn(m, r) : static_cast<R*>(r.vPointer);
+    } else {
+        dst->setPlain(varBoolean, truth ? 1 : 0);
+        if constexpr (TailKind == kPush || onStack > 0)
+            H::setStackTop(m, rest + (TailKind == kPush ? 1 : 0));
+        return goOn(m, r);
+    }
+}
+} // namespace
+
 // A fused run: the operands from their sources, the operator, then the
 // tail (push, store into a local or a global, conditional jump). Operands
 // and results other than those operate() takes, a destination that owns a
@@ -55,11 +129,12 @@ R* H::hRun(M& m, R& r)
         Variant* dst = TailKind == kBranch ? nullptr : tailDestination<TailKind>(m, r, rest);
         // (A for loop's test compares texts as numbers.)
         constexpr bool equality = Op == inOperEqual || Op == inOperNE;
-        if (!a->isString() || a->textPending() || (!equality && (flags & kLoopTest))
+        // (A lent element or character is a reference to it: followed.)
+        const Variant* text = a->isByRef() ? a->refTarget() : a;
+        if (!text->isString() || text->textPending() || (!equality && (flags & kLoopTest))
             || (TailKind != kBranch && (!dst || (dst->managed() && !(onStack > 0 && dst == a))))) [[unlikely]]
             return hRunMixed<Op, TailKind, Shape>(m, r);
-        // (A reference is no string: the general path follows it.)
-        const bool truth = compareStrings<Op>(a->writtenString(), rightStringOf(r).writtenString());
+        const bool truth = compareStrings<Op>(text->writtenString(), rightStringOf(r).writtenString());
         if constexpr (onStack > 0)
             a->clear();   // the operand's slot is popped
         if constexpr (TailKind == kBranch) {
@@ -95,9 +170,11 @@ R* H::hRun(M& m, R& r)
             return true;
         };
         int64_t x, y;
+        // (Two texts compared: textPairRun.)
+        constexpr bool textPair = isCompareOp(Op) && !leftConst(Shape) && !rightConst(Shape);
         if constexpr (leftOnStack(Shape)) {
             if (!integerOf(stack[top - onStack], x)) [[unlikely]]
-                return hRunMixed<Op, TailKind, Shape>(m, r);
+                return textPair ? textPairRun<Op, TailKind, Shape>(m, r) : hRunMixed<Op, TailKind, Shape>(m, r);
         } else if constexpr (leftConst(Shape)) {
             if (leftConstType(Shape) == varDouble || (!leftConstType(Shape) && (flags & kLeftDouble))) [[unlikely]]
                 return hRunMixed<Op, TailKind, Shape>(m, r);
@@ -106,7 +183,7 @@ R* H::hRun(M& m, R& r)
         } else {
             const int index = int(int16_t(uint16_t(flags))) + (flags & kLeftLocal ? base : 0);
             if (unsigned(index) >= unsigned(M::StackSize) || !integerOf(stack[index], x)) [[unlikely]]
-                return hRunMixed<Op, TailKind, Shape>(m, r);
+                return textPair ? textPairRun<Op, TailKind, Shape>(m, r) : hRunMixed<Op, TailKind, Shape>(m, r);
         }
         if constexpr (rightOnStack(Shape)) {
             if (!integerOf(stack[top - 1], y)) [[unlikely]]

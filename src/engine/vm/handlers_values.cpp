@@ -887,6 +887,37 @@ R* H::hOperOr(M& m, R& r) { return bitwiseOp(m, r, [](uint32_t x, uint32_t y) { 
 R* H::hOperXor(M& m, R& r) { return bitwiseOp(m, r, [](uint32_t x, uint32_t y) { return x ^ y; }); }
 R* H::hOperAnd(M& m, R& r) { return bitwiseOp(m, r, [](uint32_t x, uint32_t y) { return x & y; }); }
 
+// "and" or "or" of two Booleans or Integers whose result the conditional
+// jump after it takes at once (bound so): the jump made here as the two
+// records make it; anything else, and debugging, runs the operator alone.
+template<bool Or>
+R* H::logicJump(M& m, R& r)
+{
+    const int top = m.FStackTop;
+    if (top >= 2 && !m.FDebugFlags) [[likely]] {
+        const Variant& a = second(m);
+        const Variant& b = H::top(m);
+        const uint16_t ta = a.vt(), tb = b.vt();
+        const R& jump = *r.Next;
+        if (ta == varBoolean && tb == varBoolean) [[likely]] {
+            // (comparisons' results)
+            const bool v = Or ? a.rawBool() || b.rawBool() : a.rawBool() && b.rawBool();
+            m.FStackTop = top - 2;
+            return v ? jump.Next : target(jump);
+        }
+        if ((ta == varBoolean || ta == varInteger) && (tb == varBoolean || tb == varInteger)) {
+            auto bits = [](const Variant& v, uint16_t t) { return t == varBoolean ? (v.rawBool() ? ~0u : 0u) : uint32_t(v.rawInt32()); };
+            const uint32_t v = Or ? bits(a, ta) | bits(b, tb) : bits(a, ta) & bits(b, tb);
+            m.FStackTop = top - 2;
+            return v == 0 ? target(jump) : jump.Next;
+        }
+    }
+    return Or ? hOperOr(m, r) : hOperAnd(m, r);
+}
+
+R* H::hAndJumpIfFalse(M& m, R& r) { return logicJump<false>(m, r); }
+R* H::hOrJumpIfFalse(M& m, R& r) { return logicJump<true>(m, r); }
+
 R* H::hOperShl(M& m, R& r)
 {
     integerOp(m, [](Variant& a, int64_t x, int64_t y) {
@@ -1067,6 +1098,12 @@ R* H::hJumpIfTrue(M& m, R& r)
 // decides the result; integer operands always get the bitwise operation.
 R* H::hTestIfFalse(M& m, R& r)
 {
+    // (A Boolean on the top, as a comparison leaves it: at once.)
+    if (m.FStackTop > 0) [[likely]] {
+        const Variant& t = top(m);
+        if (t.vt() == varBoolean)
+            return t.rawBool() ? r.Next : target(r);
+    }
     need(m, 1);
     const Variant& v = top(m).deref();
     if (v.vt() == varBoolean && !v.rawBool())
@@ -1076,6 +1113,11 @@ R* H::hTestIfFalse(M& m, R& r)
 
 R* H::hTestIfTrue(M& m, R& r)
 {
+    if (m.FStackTop > 0) [[likely]] {
+        const Variant& t = top(m);
+        if (t.vt() == varBoolean)
+            return t.rawBool() ? target(r) : r.Next;
+    }
     need(m, 1);
     const Variant& v = top(m).deref();
     if (v.vt() == varBoolean && v.rawBool())

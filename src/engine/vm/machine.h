@@ -91,6 +91,11 @@ public:
 IDispatchCaller* DispatchCaller();
 void SetDispatchCaller(IDispatchCaller* caller);
 
+// The system library's Ord and Chr (engine/vm/ordinals.cpp): the binder
+// knows them and runs their calls in line.
+void OrdRoutine(void*, TatVirtualMachine& machine);
+void ChrRoutine(void*, TatVirtualMachine& machine);
+
 class TatVirtualMachine : public TObject {
     VORN_CLASS(TatVirtualMachine)
 public:

@@ -1043,6 +1043,11 @@ struct TatMachineHandlers {
     static R* hOperDiv(M&, R&);
     static R* hOperMod(M&, R&);
     static R* hOperAnd(M&, R&);
+    // and / or followed by inJumpIfFalse: the jump made with it
+    static R* hAndJumpIfFalse(M&, R&);
+    static R* hOrJumpIfFalse(M&, R&);
+    template<bool Or>
+    static R* logicJump(M&, R&);
     static R* hOperShl(M&, R&);
     static R* hOperShr(M&, R&);
     static R* hOperExp(M&, R&);
@@ -1100,6 +1105,8 @@ struct TatMachineHandlers {
     static R* hCallProc(M&, R&);       // member bound at compile time
     static R* hCallProcLate(M&, R&);   // member looked up by name at run time
     static R* hCallConstant(M&, R&);   // a host constant's getter, the push of its value after it
+    static R* hCallOrd(M&, R&);        // Ord's call, the push of its result after it (ordinals.cpp)
+    static R* hCallChr(M&, R&);        // Chr's call, the same
     static R* hRetiredInstance(M&, R&);   // a call of a default instance that is gone
     static R* hTryFinally(M&, R&);
     static R* hTryExcept(M&, R&);
