@@ -33,6 +33,7 @@ scaled() {
     chain*|hash*|int64|charsm) sed "s/1 to 10 do/1 to $((40 * scale)) do/; s/1, 10 do/1, $((40 * scale)) do/" "$src" ;;
     recfun) sed "s/1 to 10 do/1 to $((80 * scale)) do/; s/1, 10 do/1, $((80 * scale)) do/" "$src" ;;
     divreal) sed "s/600000/$((600000 * scale))/" "$src" ;;
+    textbuild) sed "s/100000/$((100000 * scale))/" "$src" ;;
     # (The count of rounds, the last argument of Work.)
     digits|grades|maxtext|mandel|mandel_if|sieve|queens|wordhist|rle|mutual|flood|queens_var|flood_var|\
     lcs*|isort*|dijkstra*|crc32*|nbody*|hashmap*|unionfind*|base64*)
