@@ -60,22 +60,61 @@ int& HandlersRunning()
 }
 
 namespace {
-int freeingDepth = 0;
+// The windows being freed, one for each Freeing (a window twice when a
+// freeing frees more of it).
+std::vector<QPointer<QWidget>>& freedWindows()
+{
+    static std::vector<QPointer<QWidget>> windows;
+    return windows;
+}
+int teardownDepth = 0;
+
+const QWidget* windowOfObject(const QObject* object)
+{
+    // (A timer, an action ... is the child of a widget, or of what is.)
+    while (object && !object->isWidgetType())
+        object = object->parent();
+    return object ? static_cast<const QWidget*>(object)->window() : nullptr;
+}
 } // namespace
 
-Freeing::Freeing()
+Freeing::Freeing(QObject* widget) : FWindow(const_cast<QWidget*>(windowOfObject(widget)))
 {
-    ++freeingDepth;
+    if (FWindow)
+        freedWindows().push_back(FWindow);
 }
 
 Freeing::~Freeing()
 {
-    --freeingDepth;
+    auto& windows = freedWindows();
+    // The last entry of this window is this Freeing's; a window gone
+    // meanwhile holds nothing off any more.
+    if (FWindow)
+        for (auto at = windows.rbegin(); at != windows.rend(); ++at)
+            if (at->data() == FWindow.data()) {
+                windows.erase(std::next(at).base());
+                break;
+            }
+    std::erase_if(windows, [](const QPointer<QWidget>& w) { return w.isNull(); });
 }
 
-bool Freeing::Under()
+bool Freeing::Holds(const QObject* object)
 {
-    return freeingDepth > 0;
+    if (teardownDepth > 0)
+        return true;
+    const QWidget* window = windowOfObject(object);
+    return window && std::any_of(freedWindows().begin(), freedWindows().end(),
+                                 [window](const QPointer<QWidget>& w) { return w.data() == window; });
+}
+
+Teardown::Teardown()
+{
+    ++teardownDepth;
+}
+
+Teardown::~Teardown()
+{
+    --teardownDepth;
 }
 
 void ItemsChange::Refuse(QObject* widget)

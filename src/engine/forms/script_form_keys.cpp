@@ -424,7 +424,7 @@ private:
                 FFocused = parentOf(left);
                 bool failed = false;
                 if (!run(left, "OnExit", &failed)) {
-                    if (failed && from && !formlife::Freeing::Under()) {
+                    if (failed && from && !formlife::Freeing::Holds(FWindow)) {
                         takeBack(from);
                         refuseClick();
                     }
