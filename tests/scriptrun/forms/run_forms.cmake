@@ -163,3 +163,11 @@ file(READ ${DIR}/freed_with_owner.out want)
 if(NOT rc EQUAL 0 OR NOT err STREQUAL "" OR NOT out STREQUAL want)
   message(FATAL_ERROR "freed_with_owner.pas: exit ${rc}: ${err}\n--- got\n${out}--- expected\n${want}")
 endif()
+# A modal form's wait ends as it closes with caMinimize or caHide (by its
+# modal result or by Close), and it can wait again; closed while not
+# modal, caMinimize minimizes it.
+run(close_actions.pas ${CMAKE_COMMAND} -E env XDG_RUNTIME_DIR=${runtime})
+file(READ ${DIR}/close_actions.out want)
+if(NOT rc EQUAL 0 OR NOT err STREQUAL "" OR NOT out STREQUAL want)
+  message(FATAL_ERROR "close_actions.pas: exit ${rc}: ${err}\n--- got\n${out}--- expected\n${want}")
+endif()
