@@ -171,3 +171,10 @@ file(READ ${DIR}/close_actions.out want)
 if(NOT rc EQUAL 0 OR NOT err STREQUAL "" OR NOT out STREQUAL want)
   message(FATAL_ERROR "close_actions.pas: exit ${rc}: ${err}\n--- got\n${out}--- expected\n${want}")
 endif()
+# An OnExit that takes the focus back to the control left, and then on to
+# another, runs once and the move ends on the other control.
+run(focus_back.pas ${CMAKE_COMMAND} -E env XDG_RUNTIME_DIR=${runtime})
+file(READ ${DIR}/focus_back.out want)
+if(NOT rc EQUAL 0 OR NOT err STREQUAL "" OR NOT out STREQUAL want)
+  message(FATAL_ERROR "focus_back.pas: exit ${rc}: ${err}\n--- got\n${out}--- expected\n${want}")
+endif()
