@@ -60,51 +60,45 @@ int& HandlersRunning()
 }
 
 namespace {
-// The windows being freed, one for each Freeing (a window twice when a
-// freeing frees more of it).
-std::vector<QPointer<QWidget>>& freedWindows()
+// The widgets of the forms and controls being freed, one for each Freeing.
+std::vector<QPointer<QObject>>& freedObjects()
 {
-    static std::vector<QPointer<QWidget>> windows;
-    return windows;
+    static std::vector<QPointer<QObject>> objects;
+    return objects;
 }
 int teardownDepth = 0;
-
-const QWidget* windowOfObject(const QObject* object)
-{
-    // (A timer, an action ... is the child of a widget, or of what is.)
-    while (object && !object->isWidgetType())
-        object = object->parent();
-    return object ? static_cast<const QWidget*>(object)->window() : nullptr;
-}
 } // namespace
 
-Freeing::Freeing(QObject* widget) : FWindow(const_cast<QWidget*>(windowOfObject(widget)))
+Freeing::Freeing(QObject* widget) : FObject(widget)
 {
-    if (FWindow)
-        freedWindows().push_back(FWindow);
+    if (FObject)
+        freedObjects().push_back(FObject);
 }
 
 Freeing::~Freeing()
 {
-    auto& windows = freedWindows();
-    // The last entry of this window is this Freeing's; a window gone
-    // meanwhile holds nothing off any more.
-    if (FWindow)
-        for (auto at = windows.rbegin(); at != windows.rend(); ++at)
-            if (at->data() == FWindow.data()) {
-                windows.erase(std::next(at).base());
+    auto& objects = freedObjects();
+    // The last entry of the object is this Freeing's; one gone meanwhile
+    // holds nothing off any more.
+    if (FObject)
+        for (auto at = objects.rbegin(); at != objects.rend(); ++at)
+            if (at->data() == FObject.data()) {
+                objects.erase(std::next(at).base());
                 break;
             }
-    std::erase_if(windows, [](const QPointer<QWidget>& w) { return w.isNull(); });
+    std::erase_if(objects, [](const QPointer<QObject>& o) { return o.isNull(); });
 }
 
 bool Freeing::Holds(const QObject* object)
 {
     if (teardownDepth > 0)
         return true;
-    const QWidget* window = windowOfObject(object);
-    return window && std::any_of(freedWindows().begin(), freedWindows().end(),
-                                 [window](const QPointer<QWidget>& w) { return w.data() == window; });
+    // (A timer, an action ... lies in the widget it is the child of.)
+    for (const QObject* o = object; o && !freedObjects().empty(); o = o->parent())
+        for (const QPointer<QObject>& freed : freedObjects())
+            if (freed.data() == o)
+                return true;
+    return false;
 }
 
 Teardown::Teardown()

@@ -24,15 +24,16 @@
 //   them as they go: it moves the focus to another control, turns a page
 //   control to another sheet, moves a view's current item on. A handler
 //   run then could free what the freeing still holds (the control, its
-//   parent, its page control, its form). So the freeing is a Freeing of
-//   the window the form or control lies in, and while one lasts the
-//   handler runner runs no handler of a control or form in that window;
-//   while Qt deletes widgets (a Teardown) it runs none at all. Other
-//   forms' handlers run meanwhile: a form freed with a control that owns
-//   it runs its OnDestroy, and a form shown modally there, its timers and
-//   its buttons work. (A form's OnDestroy runs before its own freeing
-//   starts, the form still whole; freeing a form or control again while
-//   its freeing is under way does nothing.)
+//   parent, its page control, its form). So Qt's deletions are a
+//   Teardown, while which the handler runner runs no handler at all, and
+//   the whole freeing is a Freeing of the form or control, while which it
+//   runs none of it nor of the controls on it. Other handlers run
+//   meanwhile: a form freed with a control that owns it runs its
+//   OnDestroy, and a form shown modally there, its timers and its
+//   buttons work, as do the controls beside the one freed. (A form's
+//   OnDestroy runs before its own freeing starts, the form still whole;
+//   freeing a form or control again while its freeing is under way does
+//   nothing.)
 // Handlers that raise their own events again end with the script's stack
 // overflow before the native stack runs out (TatVirtualMachine::
 // NativeStackLow, asked by every nested run and by the handler runner).
@@ -44,7 +45,6 @@
 
 class TObject;
 class QTreeWidgetItem;
-class QWidget;
 
 namespace formlife {
 
@@ -91,13 +91,13 @@ public:
     ~Freeing();
     Freeing(const Freeing&) = delete;
     Freeing& operator=(const Freeing&) = delete;
-    // A handler of a control or form in the window (of the object: a
-    // widget, or a timer, an action ... of one) may not run now: the
-    // window is being freed, or Qt deletes widgets.
+    // A handler of the object (a control's widget, a form's window, or a
+    // timer, an action ... in one) may not run now: it is, or lies in, a
+    // form or control being freed, or Qt deletes widgets.
     static bool Holds(const QObject* object);
 
 private:
-    QPointer<QWidget> FWindow;
+    QPointer<QObject> FObject;
 };
 
 // Qt deleting widgets (those of a form or control freed, those left

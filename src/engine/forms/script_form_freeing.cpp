@@ -1,8 +1,8 @@
 // Freeing forms and controls. What Qt does as their widgets go (the focus
 // moves on, a page control turns to another sheet, a view's current item
-// moves on) runs no handler: the freeing is a formlife::Freeing of its
-// window, under which the handler runner runs none of that window, and
-// Qt's deletions are a formlife::Teardown, under which it runs none at all
+// moves on) runs no handler: Qt's deletions are a formlife::Teardown,
+// under which the handler runner runs none, and the whole freeing a
+// formlife::Freeing, under which it runs none of what is freed
 // (form_life.h). A form's OnDestroy runs first, the form still whole.
 // Freeing while handlers run. A handler runs inside a signal or an event
 // of a control, or inside a statement of a script that set one off: once
@@ -159,7 +159,7 @@ TScriptForm::~TScriptForm()
         const TatVirtualMachine::TApplicationEvents application;
         FOnDestroy();
     }
-    // What follows sets off no event of the form's.
+    // What follows sets off no event of the form's, nor of its controls'.
     const formlife::Freeing freeing(FWindow.get());
     const bool handlerRunning = FHandlers->running > 0;
     FHandlers->alive = false;

@@ -164,16 +164,12 @@ Fire handlerRunner(const std::shared_ptr<TScriptForm::HandlerState>& state, TatS
     return [state, run, slot, target, form, live, painting, widget = QPointer<QObject>(control)](
                std::vector<TVarRec>& args) {
         const QString routine = slot->name;
-        // Nothing of a window runs while a form or control in it is being
-        // freed (a form's OnDestroy, which its freeing runs first, aside),
-        // nor anything while Qt deletes widgets, nor once the scripter is
-        // past the forms its scripts left made.
-        if (!live() || (run->Scripter() && run->Scripter()->HandlersEnded()))
-            return false;
-        const auto* going = dynamic_cast<const TScriptForm*>(target);
-        const bool onDestroy = going && going->ComponentDestroying();
-        if (onDestroy ? formlife::Freeing::Holds(nullptr)
-                      : formlife::Freeing::Holds(widget.data()) || formlife::Freeing::Holds(form->Window()))
+        // Nothing of a form or control being freed runs, nor of the
+        // controls on it (a form's OnDestroy runs before its freeing
+        // starts), nor anything while Qt deletes widgets, nor once the
+        // scripter is past the forms its scripts left made.
+        if (!live() || (run->Scripter() && run->Scripter()->HandlersEnded())
+            || formlife::Freeing::Holds(widget.data()) || formlife::Freeing::Holds(form->Window()))
             return false;
         const formlife::ItemsChange steady(painting ? widget.data() : nullptr, true);
         const formlife::Painting paint(painting ? widget.data() : nullptr);

@@ -432,7 +432,7 @@ private:
                 exited.push_back(left);
                 bool failed = false;
                 if (!run(left, "OnExit", &failed)) {
-                    if (failed && from && !formlife::Freeing::Holds(FWindow)) {
+                    if (failed && from && !formlife::Freeing::Holds(left.data())) {
                         takeBack(from);
                         refuseClick();
                     }

@@ -26,6 +26,11 @@ begin
     Victim.ModalResult := mrOk;
   end;
 end;
+// An OnEnter that says which control it is.
+procedure Entered(Sender);
+begin
+  WriteLn('entered ' + Sender.Name);
+end;
 // A click that frees the form's Victim.
 procedure Frees(Sender);
 begin
@@ -43,7 +48,9 @@ begin
     q := TOnceForm.Create(nil); q.Name := Name + 'Question'; q.Way := 'plain';
     Wait(q);
     if Name = 'Left2' then q := nil else q.Free;
-  end else if Way = 'other' then
+  end else if Way = 'focus' then
+    Victim.SetFocus
+  else if Way = 'other' then
     // Its Victim shown modally, which another form's timer closes.
     WriteLn(Name + ' asked: ' + IntToStr(Victim.ShowModal))
   else if Way = 'owner' then
