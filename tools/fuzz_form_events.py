@@ -28,8 +28,9 @@ arrows, Ctrl+Tab ...) are typed as the user's keyboard types them, to
 whichever window the window manager made active; the script ends once the
 keys are typed.
 
-With --kind closing, each case is three forms (owned by none or by each
-other) whose OnClose sets the close action (caFree among others) and may
+With --kind closing, each case is three forms (owned by none, by each
+other, or by a button on a panel of one, which the main block, an
+OnDestroy or a timer frees) whose OnClose sets the close action (caFree among others) and may
 release, free or close a form or ask a question (another form shown
 modally), and whose OnDestroy shows its form or another modally, makes a
 form (shows it, asks with it, frees or leaves it), releases, closes or
@@ -617,12 +618,13 @@ DESTROY_STEPS = [
     "Other.Close;",
     "Owner.Free;",
     "Hide;",
+    "Panel.Free;",
 ]
 # What OnClose does besides setting Action (to the form's CloseAction).
 CLOSE_STEPS = ["", "", "", "Release;", "Self.Free;", "Other.Free;", "Wait(Other);", "Other.Release;", "Close;"]
 # What a form's timer does once its modal wait is up, to end it.
 TICK_ENDS = ["ModalResult := mrOk", "Close", "Release", "Self.Free", "Hide", "Other.Free; ModalResult := mrOk",
-             "Other.Release; Close"]
+             "Other.Release; Close", "Panel.Free; ModalResult := mrOk"]
 # What the main block does with a form x.
 MAIN_STEPS = ["x.Close", "x.Release", "x.Free", "x.Show", "x.Close; x.Free", "x.Release; x.Free",
               "x.Show; x.Release; x.Free", "Wait(x)", "Wait(x); x.Free", "x.Show; x.Close; x.Free",
@@ -635,7 +637,7 @@ def make_closing_case(rng):
     destroy = [rng.choice(DESTROY_STEPS) for _ in range(rng.choice([1, 1, 2, 2, 3]))]
     close = rng.choice(CLOSE_STEPS)
     end = rng.choice(TICK_ENDS)
-    unit = "{$FORM TFzForm, Fz.dfm}\nvar Ident, Depth, Made, Other, CloseAction, Ticks;\n"
+    unit = "{$FORM TFzForm, Fz.dfm}\nvar Ident, Depth, Made, Other, CloseAction, Ticks, Panel;\n"
     # Waits for a form shown modally: its timer ends the wait.
     unit += ("procedure Wait(F);\nbegin\n  F.Ticks := 0; F.Tk.Enabled := True;\n  F.ShowModal;\nend;\n")
     # (Each form it makes has an identity of its own.)
@@ -654,17 +656,22 @@ def make_closing_case(rng):
              "    try %s; except end;\n  end else if Ticks > 8 then begin\n"
              "    Tk.Enabled := False; Hide;\n  end;\nend;\n" % end)
     unit += "begin\n  Depth := 0; Made := 0;\nend\n"
-    lines = ["uses Fz;", "var f, g, o, x;", "procedure Wait(F);", "begin",
+    # A button b on a panel p of g may own o or f: freeing the panel (by
+    # the main block, or by g's OnDestroy, or by a timer) frees them with it.
+    lines = ["uses Fz;", "var f, g, o, x, p, b;", "procedure Wait(F);", "begin",
              "  F.Ticks := 0; F.Tk.Enabled := True;", "  F.ShowModal;", "end;", "begin",
              "  g := TFzForm.Create(nil);",
-             "  o := TFzForm.Create(%s);" % rng.choice(["nil", "nil", "g"]),
-             "  f := TFzForm.Create(%s);" % rng.choice(["nil", "nil", "g", "o"])]
+             "  p := TPanel.Create(g); p.Parent := g; b := TButton.Create(g); b.Parent := p;",
+             "  o := TFzForm.Create(%s);" % rng.choice(["nil", "nil", "g", "b"]),
+             "  f := TFzForm.Create(%s);" % rng.choice(["nil", "nil", "g", "o", "b"])]
     for i, v in enumerate(("f", "g", "o")):
         lines.append("  %s.Ident := %d; %s.Depth := 0; %s.Made := 0; %s.CloseAction := %s; %s.Other := %s;"
                      % (v, i + 1, v, v, v, rng.choice(CLOSE_ACTIONS), v, rng.choice([w for w in "fgo" if w != v])))
     lines.append("  f.Show;")
+    if rng.random() < 0.3:
+        lines.append("  g.Panel := p;")
     for _ in range(rng.choice([1, 2, 3, 4])):
-        step = rng.choice(MAIN_STEPS).replace("x.", "%s." % rng.choice("fgo")).replace("(x)", "(%s)" % rng.choice("fgo"))
+        step = rng.choice(MAIN_STEPS + ["p.Free"]).replace("x.", "%s." % rng.choice("fgo")).replace("(x)", "(%s)" % rng.choice("fgo"))
         lines.append("  try %s; except end;" % step)
     # What is left goes at the run's end (its OnDestroy runs then).
     for v in "fgo":

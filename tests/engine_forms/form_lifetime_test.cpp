@@ -202,3 +202,123 @@ TEST(FormRecompile, AFormKeepsItsScriptOrItsNextEventSaysItWasReplaced)
         }
     }
 }
+
+namespace {
+
+// A form whose OnDestroy, as Way says, waits for a form shown modally that
+// its own timer closes ("own timer") or another form's timer closes
+// ("other timer"), then asks a question (a form shown modally, its
+// caption saying how the wait ended, answered by the user's click on OK);
+// or frees Other ("panel").
+const char* const kAskForm = R"(object AskForm: TAskForm
+  Caption = 'Ask'
+  OnDestroy = FormDestroy
+  object OkButton: TButton
+    Caption = 'OK'
+    ModalResult = 1
+  end
+  object Tk: TTimer
+    Enabled = False
+    Interval = 10
+    OnTimer = TkTimer
+  end
+end
+)";
+
+const char* const kAskScript = R"({$FORM TAskForm, form.sfm}
+var Way, Other;
+procedure TkTimer(Sender);
+begin
+  Tk.Enabled := False;
+  if Other <> nil then Other.ModalResult := mrOk else ModalResult := mrOk;
+end;
+function Made;
+begin
+  Result := TAskForm.Create(nil); Result.Way := ''; Result.Other := nil;
+end;
+procedure FormDestroy(Sender);
+var w, c, r, q;
+begin
+  if Way = 'panel' then begin
+    Other.Free;
+    exit;
+  end;
+  if Way = 'own timer' then begin
+    w := Made; w.Tk.Enabled := True; r := w.ShowModal; w.Free;
+  end else if Way = 'other timer' then begin
+    w := Made; c := Made; c.Other := w; c.Show; c.Tk.Enabled := True;
+    r := w.ShowModal; w.Free; c.Free;
+  end else
+    exit;
+  q := Made;
+  if r = mrOk then q.Caption := Way + ' ok' else q.Caption := Way + ' not ok';
+  q.ShowModal; q.Free;
+end;
+begin
+end
+)";
+
+} // namespace
+
+// A form owned by a button on a panel goes with the panel: freed by the
+// script, by the OnDestroy of the panel's form as the script frees that
+// form, or as that form goes at the run's end. Its OnDestroy runs, a form
+// it shows modally is closed by that form's timer or another form's, and
+// the question it then asks is answered by a click.
+TEST(FormsFreedWithTheirOwner, OnDestroyRunsAndItsModalFormsWork)
+{
+    const char* const ways[] = {"own timer", "other timer"};
+    const struct {
+        const char* trigger;
+        bool runsEnd;   // the panel goes as the run ends
+    } triggers[] = {
+        {"p.Free", false},
+        {"f.Way := 'panel'; f.Other := p; f.Free", false},
+        {"f.Way := 'panel'; f.Other := p", true},
+    };
+    for (const char* way : ways)
+        for (const auto& t : triggers) {
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(QLatin1String(way), QLatin1String(t.trigger)).toStdString());
+            QTemporaryDir dir;
+            auto scripter = std::make_unique<TatScripter>();
+            QStringList errors;
+            scripter->OnRuntimeError = [&](TatCustomScripter*, QString& msg, int, int, bool&) { errors << msg; };
+            scripter->DefineClassByRTTI(TObject::StaticClass(), roInclude);
+            scripter->SetLoadFormEvents(true);
+            addFormUnit(*scripter, dir, "form.sfm", kAskForm, "FormUnit", kAskScript);
+            // The user answers each question (a modal form whose caption is
+            // not the form file's) with a click on OK; a wait that never
+            // ends is ended by hiding its form, once the process has spent
+            // a wide bound of processor time.
+            QStringList asked;
+            const WaitBound bound(30000);
+            QTimer user;
+            QObject::connect(&user, &QTimer::timeout, [&] {
+                QWidget* modal = QApplication::activeModalWidget();
+                if (!modal)
+                    return;
+                if (bound.over()) {
+                    modal->hide();
+                } else if (modal->windowTitle() != QLatin1String("Ask")) {
+                    asked << modal->windowTitle();
+                    QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("OkButton")), Qt::LeftButton);
+                }
+            });
+            user.start(5);
+            scripter->SetSourceCode(StringsFromText(
+                QStringLiteral("uses FormUnit;\nvar f, p, b, d;\nbegin\n"
+                               "  f := TAskForm.Create(nil); f.Way := ''; f.Other := nil; f.Show;\n"
+                               "  p := TPanel.Create(f); p.Parent := f;\n"
+                               "  b := TButton.Create(f); b.Parent := p;\n"
+                               "  d := TAskForm.Create(b); d.Way := '%1'; d.Other := nil;\n"
+                               "  %2;\nend\n")
+                    .arg(QLatin1String(way), QLatin1String(t.trigger))));
+            const QString error = errorOf([&] { scripter->Execute(); });
+            EXPECT_EQ(error, QString());
+            EXPECT_EQ(asked, t.runsEnd ? QStringList() : QStringList{QStringLiteral("%1 ok").arg(QLatin1String(way))});
+            scripter.reset();
+            EXPECT_EQ(asked, QStringList{QStringLiteral("%1 ok").arg(QLatin1String(way))});
+            EXPECT_FALSE(bound.over());
+            EXPECT_EQ(errors, QStringList());
+        }
+}

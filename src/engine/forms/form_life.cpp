@@ -60,22 +60,55 @@ int& HandlersRunning()
 }
 
 namespace {
-int freeingDepth = 0;
+// The widgets of the forms and controls being freed, one for each Freeing.
+std::vector<QPointer<QObject>>& freedObjects()
+{
+    static std::vector<QPointer<QObject>> objects;
+    return objects;
+}
+int teardownDepth = 0;
 } // namespace
 
-Freeing::Freeing()
+Freeing::Freeing(QObject* widget) : FObject(widget)
 {
-    ++freeingDepth;
+    if (FObject)
+        freedObjects().push_back(FObject);
 }
 
 Freeing::~Freeing()
 {
-    --freeingDepth;
+    auto& objects = freedObjects();
+    // The last entry of the object is this Freeing's; one gone meanwhile
+    // holds nothing off any more.
+    if (FObject)
+        for (auto at = objects.rbegin(); at != objects.rend(); ++at)
+            if (at->data() == FObject.data()) {
+                objects.erase(std::next(at).base());
+                break;
+            }
+    std::erase_if(objects, [](const QPointer<QObject>& o) { return o.isNull(); });
 }
 
-bool Freeing::Under()
+bool Freeing::Holds(const QObject* object)
 {
-    return freeingDepth > 0;
+    if (teardownDepth > 0)
+        return true;
+    // (A timer, an action ... lies in the widget it is the child of.)
+    for (const QObject* o = object; o && !freedObjects().empty(); o = o->parent())
+        for (const QPointer<QObject>& freed : freedObjects())
+            if (freed.data() == o)
+                return true;
+    return false;
+}
+
+Teardown::Teardown()
+{
+    ++teardownDepth;
+}
+
+Teardown::~Teardown()
+{
+    --teardownDepth;
 }
 
 void ItemsChange::Refuse(QObject* widget)

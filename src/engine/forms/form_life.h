@@ -24,11 +24,16 @@
 //   them as they go: it moves the focus to another control, turns a page
 //   control to another sheet, moves a view's current item on. A handler
 //   run then could free what the freeing still holds (the control, its
-//   parent, its page control, its form). So the freeing is a Freeing, and
-//   while one lasts the handler runner runs no handler: what is freed sets
-//   off none of its events. (A form's OnDestroy runs before the freeing
-//   starts, the form still whole; freeing a form or control again while
-//   its freeing is under way does nothing.)
+//   parent, its page control, its form). So Qt's deletions are a
+//   Teardown, while which the handler runner runs no handler at all, and
+//   the whole freeing is a Freeing of the form or control, while which it
+//   runs none of it nor of the controls on it. Other handlers run
+//   meanwhile: a form freed with a control that owns it runs its
+//   OnDestroy, and a form shown modally there, its timers and its
+//   buttons work, as do the controls beside the one freed. (A form's
+//   OnDestroy runs before its own freeing starts, the form still whole;
+//   freeing a form or control again while its freeing is under way does
+//   nothing.)
 // Handlers that raise their own events again end with the script's stack
 // overflow before the native stack runs out (TatVirtualMachine::
 // NativeStackLow, asked by every nested run and by the handler runner).
@@ -78,16 +83,31 @@ private:
 int& HandlersRunning();
 
 // A form or control being freed (see above): made by the destructors of
-// forms and controls around what they tear down, and around the deletion
-// of the widgets freed while handlers ran.
+// forms and controls around what they tear down, with the widget of the
+// form or control (none: nothing is held off).
 class Freeing {
 public:
-    Freeing();
+    explicit Freeing(QObject* widget);
     ~Freeing();
     Freeing(const Freeing&) = delete;
     Freeing& operator=(const Freeing&) = delete;
-    // Something is being freed now: no handler runs.
-    static bool Under();
+    // A handler of the object (a control's widget, a form's window, or a
+    // timer, an action ... in one) may not run now: it is, or lies in, a
+    // form or control being freed, or Qt deletes widgets.
+    static bool Holds(const QObject* object);
+
+private:
+    QPointer<QObject> FObject;
+};
+
+// Qt deleting widgets (those of a form or control freed, those left
+// behind by freeings while handlers ran): no handler runs meanwhile.
+class Teardown {
+public:
+    Teardown();
+    ~Teardown();
+    Teardown(const Teardown&) = delete;
+    Teardown& operator=(const Teardown&) = delete;
 };
 
 // A change Qt makes to the items of a widget (a list's or combo box's

@@ -1,8 +1,9 @@
 // Freeing forms and controls. What Qt does as their widgets go (the focus
 // moves on, a page control turns to another sheet, a view's current item
-// moves on) runs no handler: the freeing is a formlife::Freeing, under
-// which the handler runner runs none (form_life.h). A form's OnDestroy
-// runs first, the form still whole.
+// moves on) runs no handler: Qt's deletions are a formlife::Teardown,
+// under which the handler runner runs none, and the whole freeing a
+// formlife::Freeing, under which it runs none of what is freed
+// (form_life.h). A form's OnDestroy runs first, the form still whole.
 // Freeing while handlers run. A handler runs inside a signal or an event
 // of a control, or inside a statement of a script that set one off: once
 // the handler returns, Qt and the statement go on with that control's
@@ -84,7 +85,7 @@ public:
     explicit LeftBehind(std::vector<QPointer<QObject>> objects) : FObjects(std::move(objects)) {}
     ~LeftBehind() override
     {
-        const formlife::Freeing freeing;
+        const formlife::Teardown teardown;
         for (const QPointer<QObject>& o : FObjects)
             delete o.data();
     }
@@ -112,8 +113,8 @@ TScriptControl::~TScriptControl()
     // From now on its events run no handler, nor do the events its going
     // sets off.
     markDestroying();
-    const formlife::Freeing freeing;
     QObject* control = FControl.data();
+    const formlife::Freeing freeing(control);
     // The controls on it go with it. (While its form is freed it has no
     // owner: the form sees to all its controls.) What follows runs handlers
     // (of the controls on it, of its parent as it goes), which may free the
@@ -134,6 +135,7 @@ TScriptControl::~TScriptControl()
             if (rtti::live::serial(other) == serial && !other->ComponentDestroying())
                 delete other;
     }
+    const formlife::Teardown teardown;
     if (!control) {
         // With its form the window has already gone.
     } else if (gHandlersRunning > 0) {
@@ -157,8 +159,8 @@ TScriptForm::~TScriptForm()
         const TatVirtualMachine::TApplicationEvents application;
         FOnDestroy();
     }
-    // What follows sets off no event.
-    const formlife::Freeing freeing;
+    // What follows sets off no event of the form's, nor of its controls'.
+    const formlife::Freeing freeing(FWindow.get());
     const bool handlerRunning = FHandlers->running > 0;
     FHandlers->alive = false;
     if (TatScript* run = FRunScript; run && !run->Destroying()) {
@@ -177,6 +179,7 @@ TScriptForm::~TScriptForm()
                 FHandlers->runScript = run;
         }
     }
+    const formlife::Teardown teardown;
     if (gHandlersRunning > 0) {
         // The window, with the control whose event runs the handler, and
         // the parts of the form and its controls are left behind; the

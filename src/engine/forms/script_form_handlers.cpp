@@ -164,9 +164,12 @@ Fire handlerRunner(const std::shared_ptr<TScriptForm::HandlerState>& state, TatS
     return [state, run, slot, target, form, live, painting, widget = QPointer<QObject>(control)](
                std::vector<TVarRec>& args) {
         const QString routine = slot->name;
-        // Nothing runs while a form or control is being freed, nor once the
+        // Nothing of a form or control being freed runs, nor of the
+        // controls on it (a form's OnDestroy runs before its freeing
+        // starts), nor anything while Qt deletes widgets, nor once the
         // scripter is past the forms its scripts left made.
-        if (!live() || formlife::Freeing::Under() || (run->Scripter() && run->Scripter()->HandlersEnded()))
+        if (!live() || (run->Scripter() && run->Scripter()->HandlersEnded())
+            || formlife::Freeing::Holds(widget.data()) || formlife::Freeing::Holds(form->Window()))
             return false;
         const formlife::ItemsChange steady(painting ? widget.data() : nullptr, true);
         const formlife::Painting paint(painting ? widget.data() : nullptr);

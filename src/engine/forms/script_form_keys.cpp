@@ -20,6 +20,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <utility>
 
 namespace scriptform {
@@ -413,8 +414,12 @@ private:
     {
         const QPointer<QObject> from = focused();
         // The controls this move entered: none is entered twice, so a move
-        // whose handlers keep taking its control elsewhere ends.
+        // whose handlers keep taking its control elsewhere ends. And those
+        // it left: one an OnExit took the focus back to is left again
+        // without its OnExit, so a move whose handlers keep taking the
+        // focus back ends too.
         std::vector<QPointer<QObject>> entered;
+        std::vector<QPointer<QObject>> exited;
         for (;;) {
             // Each control left is left before its OnExit runs. An OnExit
             // that fails ends the move where it began: the focus goes back
@@ -422,9 +427,12 @@ private:
             while (focused() != FWindow && target && !holds(focused(), target)) {
                 const QPointer<QObject> left = focused();
                 FFocused = parentOf(left);
+                if (std::find(exited.begin(), exited.end(), left) != exited.end())
+                    continue;
+                exited.push_back(left);
                 bool failed = false;
                 if (!run(left, "OnExit", &failed)) {
-                    if (failed && from && !formlife::Freeing::Under()) {
+                    if (failed && from && !formlife::Freeing::Holds(left.data())) {
                         takeBack(from);
                         refuseClick();
                     }

@@ -46,7 +46,7 @@ void TScriptForm::installCloseRelay()
         return;
     // Closing asks first whether the form may close, then what closing does:
     // caNone keeps it open, caHide hides it, caFree frees it, caMinimize
-    // minimizes it.
+    // minimizes it (a modal form's: hides it, its wait done).
     std::shared_ptr<HandlerState> state = FHandlers;
     TScriptForm* form = this;
     auto* bound = formwidgets::HelperOf<EventSlots>(FWindow.get());
@@ -78,7 +78,16 @@ void TScriptForm::installCloseRelay()
             form->FreeLater();
             return false;
         case 3:
-            form->Window()->showMinimized();
+            // A modal form's wait ends all the same (with its result), as
+            // caHide ends it; a form hidden meanwhile stays hidden.
+            if (form->Modal())
+                return false;
+            // (WindowState reads wsMinimized from now on.)
+            form->Window()->setProperty("vornWindowState", 1);
+            if (form->Window()->isVisible())
+                form->Window()->showMinimized();
+            else
+                form->Window()->setWindowState(form->Window()->windowState() | Qt::WindowMinimized);
             e->ignore();
             return true;
         default:

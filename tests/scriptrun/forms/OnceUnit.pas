@@ -18,6 +18,19 @@ begin
   t := TTimer.Create(f); t.Interval := 10; t.OnTimer := 'Tick'; t.Enabled := True;
   f.ShowModal;
 end;
+// A timer of another form that closes the form's Victim once it is up.
+procedure CloseVictim(Sender);
+begin
+  if Victim.Visible then begin
+    Sender.Enabled := False;
+    Victim.ModalResult := mrOk;
+  end;
+end;
+// An OnEnter that says which control it is.
+procedure Entered(Sender);
+begin
+  WriteLn('entered ' + Sender.Name);
+end;
 // A click that frees the form's Victim.
 procedure Frees(Sender);
 begin
@@ -35,7 +48,12 @@ begin
     q := TOnceForm.Create(nil); q.Name := Name + 'Question'; q.Way := 'plain';
     Wait(q);
     if Name = 'Left2' then q := nil else q.Free;
-  end else if Way = 'owner' then
+  end else if Way = 'focus' then
+    Victim.SetFocus
+  else if Way = 'other' then
+    // Its Victim shown modally, which another form's timer closes.
+    WriteLn(Name + ' asked: ' + IntToStr(Victim.ShowModal))
+  else if Way = 'owner' then
     Owner.Free
   else if Way = 'owner''s owner' then
     Owner.Owner.Free

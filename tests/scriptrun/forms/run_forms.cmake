@@ -153,3 +153,28 @@ file(READ ${DIR}/owner_frees.out want)
 if(NOT rc EQUAL 0 OR NOT err STREQUAL "" OR NOT out STREQUAL want)
   message(FATAL_ERROR "owner_frees.pas: exit ${rc}: ${err}\n--- got\n${out}--- expected\n${want}")
 endif()
+
+# A form owned by a button on a panel goes with the panel, freed by the
+# script or by the OnDestroy of the panel's form (freed by the script, or
+# at the run's end): its OnDestroy runs, and the form it shows modally is
+# closed by its own timer or by another form's.
+run(freed_with_owner.pas ${CMAKE_COMMAND} -E env XDG_RUNTIME_DIR=${runtime})
+file(READ ${DIR}/freed_with_owner.out want)
+if(NOT rc EQUAL 0 OR NOT err STREQUAL "" OR NOT out STREQUAL want)
+  message(FATAL_ERROR "freed_with_owner.pas: exit ${rc}: ${err}\n--- got\n${out}--- expected\n${want}")
+endif()
+# A modal form's wait ends as it closes with caMinimize or caHide (by its
+# modal result or by Close), and it can wait again; closed while not
+# modal, caMinimize minimizes it.
+run(close_actions.pas ${CMAKE_COMMAND} -E env XDG_RUNTIME_DIR=${runtime})
+file(READ ${DIR}/close_actions.out want)
+if(NOT rc EQUAL 0 OR NOT err STREQUAL "" OR NOT out STREQUAL want)
+  message(FATAL_ERROR "close_actions.pas: exit ${rc}: ${err}\n--- got\n${out}--- expected\n${want}")
+endif()
+# An OnExit that takes the focus back to the control left, and then on to
+# another, runs once and the move ends on the other control.
+run(focus_back.pas ${CMAKE_COMMAND} -E env XDG_RUNTIME_DIR=${runtime})
+file(READ ${DIR}/focus_back.out want)
+if(NOT rc EQUAL 0 OR NOT err STREQUAL "" OR NOT out STREQUAL want)
+  message(FATAL_ERROR "focus_back.pas: exit ${rc}: ${err}\n--- got\n${out}--- expected\n${want}")
+endif()

@@ -1,0 +1,4 @@
+object BackForm: TBackForm
+  Width = 300
+  Height = 200
+end
