@@ -43,6 +43,7 @@ void TRecordStore::Remove(TSimplifiedCode* record)
 {
     // (Its names' entry stays: other records may share it.)
     record->namesNumber() = 0;
+    record->SetBinding(nullptr);
     m_free.push_back(record);
 }
 
@@ -52,6 +53,7 @@ void TRecordStore::Clear()
     m_count = 0;
     m_free.clear();
     m_names.Clear();
+    m_farBindings.clear();
     std::fill(m_index.begin(), m_index.end(), IndexSlot{0, 0});
 }
 
@@ -151,6 +153,26 @@ const QString& noName()
 }
 } // namespace
 
+void* TSimplifiedCode::farBinding() const { return store()->m_farBindings.at(this); }
+
+void TSimplifiedCode::SetBinding(void* value)
+{
+    int32_t& distance = cold<int32_t>(record_block::kBindingAt);
+    if (distance == record_block::kFarBinding)
+        store()->m_farBindings.erase(this);
+    const intptr_t bytes = reinterpret_cast<intptr_t>(value) - intptr_t(blockBase());
+    const intptr_t steps = bytes / record_block::kBindingStep;
+    if (!value)
+        distance = 0;
+    else if (bytes % record_block::kBindingStep == 0 && steps != 0 && steps > record_block::kFarBinding
+             && steps <= INT32_MAX)
+        distance = int32_t(steps);
+    else {
+        distance = record_block::kFarBinding;
+        store()->m_farBindings[this] = value;
+    }
+}
+
 const QString& TSimplifiedCode::String() const
 {
     const uint32_t number = namesNumber();
@@ -209,7 +231,10 @@ void swap(TSimplifiedCode& a, TSimplifiedCode& b)
     std::memcpy(static_cast<void*>(&a), static_cast<const void*>(&b), sizeof hot);
     std::memcpy(static_cast<void*>(&b), hot, sizeof hot);
     std::swap(a.cold<int32_t>(record_block::kDebugInfoAt), b.cold<int32_t>(record_block::kDebugInfoAt));
-    std::swap(a.cold<void*>(record_block::kBindingAt), b.cold<void*>(record_block::kBindingAt));
+    // (Held as distances from each one's block.)
+    void* const binding = a.Binding();
+    a.SetBinding(b.Binding());
+    b.SetBinding(binding);
     if (a.store() == b.store()) {
         std::swap(a.namesNumber(), b.namesNumber());
     } else {
