@@ -209,6 +209,58 @@ TEST(RecordStore, BindingDataNearAndFarComesBackAsItWasSet)
 
 namespace {
 
+// A store with more names than two bytes number: each record keeps its
+// own, when renamed, swapped and copied across stores, and none reaches
+// the record made in a removed slot or after a clear.
+TEST(RecordStore, RecordsKeepTheirNamesBeyondTheFirstSixtyFiveThousand)
+{
+    TRecordStore one, two;
+    const int count = 70000;
+    std::vector<TSimplifiedCode*> records;
+    for (int i = 0; i < count; ++i) {
+        TSimplifiedCode* r = one.Add();
+        r->SetString(QStringLiteral("N%1").arg(i));
+        if (i % 3 == 0)
+            r->SetString2(QStringLiteral("M%1").arg(i));
+        records.push_back(r);
+    }
+    auto expectNames = [](const TSimplifiedCode* r, int i, const char* what) {
+        EXPECT_EQ(r->String(), QStringLiteral("N%1").arg(i)) << what << i;
+        EXPECT_EQ(r->String2(), i % 3 == 0 ? QStringLiteral("M%1").arg(i) : QString()) << what << i;
+    };
+    for (int i = 0; i < count; ++i)
+        expectNames(records[size_t(i)], i, "as named: ");
+
+    TSimplifiedCode* first = records.front();
+    TSimplifiedCode* last = records.back();
+    swap(*first, *last);   // one store: a low number and a high one
+    expectNames(first, count - 1, "swapped in one store: ");
+    expectNames(last, 0, "swapped in one store: ");
+    TSimplifiedCode* other = two.Add();
+    other->SetString(QStringLiteral("Other"));
+    swap(*first, *other);   // across stores
+    expectNames(other, count - 1, "swapped across stores: ");
+    EXPECT_EQ(first->String(), QStringLiteral("Other"));
+    *first = *other;   // a copy from the other store
+    expectNames(first, count - 1, "copied: ");
+    records[count - 2]->SetString2(QStringLiteral("Renamed"));
+    EXPECT_EQ(records[count - 2]->String2(), QStringLiteral("Renamed"));
+    EXPECT_EQ(records[count - 2]->String(), QStringLiteral("N%1").arg(count - 2));
+    expectNames(records[count - 3], count - 3, "beside the renamed one: ");
+
+    one.Remove(first);
+    TSimplifiedCode* made = one.Add();
+    EXPECT_EQ(made, first);
+    EXPECT_TRUE(made->String().isEmpty() && made->String2().isEmpty());
+    one.Clear();
+    made = one.Add();
+    EXPECT_TRUE(made->String().isEmpty() && made->String2().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
 // Records with the same names share them: renaming one record (either
 // name, to an empty one, to names another record has) changes that record
 // alone, also across a copy into another store and a removal; a name read

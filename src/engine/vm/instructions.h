@@ -87,7 +87,8 @@ class TRecordStore;
 // Where the cold data of a record lies. Records are made only by a record
 // store (engine/vm/record_store.h), in blocks of kBytes aligned to their
 // size: a block holds kSlots records, then for each slot its binding data,
-// its source position and the number of its names (0: none), and last the
+// its source position and the number of its names (0: none; kManyNames:
+// a number that needs more than two bytes, kept by the store), and last the
 // store the block belongs to. A record finds its own from its address.
 // The binding data is held as its distance from the block in steps of
 // kBindingStep bytes (0: none): binding data lies in pool blocks near the
@@ -95,13 +96,14 @@ class TRecordStore;
 // kept by the store.
 namespace record_block {
 constexpr size_t kBytes = 64 * 1024;
-constexpr size_t kSlots = (kBytes - 16) / (64 + 4 + 4 + 4);
+constexpr size_t kSlots = (kBytes - 16) / (64 + 4 + 4 + 2);
 constexpr size_t kBindingAt = kSlots * 64;
 constexpr intptr_t kBindingStep = 8;
 constexpr int32_t kFarBinding = INT32_MIN;
 constexpr size_t kDebugInfoAt = kBindingAt + kSlots * 4;
 constexpr size_t kNamesAt = kDebugInfoAt + kSlots * 4;
-constexpr size_t kStoreAt = (kNamesAt + kSlots * 4 + alignof(void*) - 1) / alignof(void*) * alignof(void*);
+constexpr uint16_t kManyNames = UINT16_MAX;
+constexpr size_t kStoreAt = (kNamesAt + kSlots * 2 + alignof(void*) - 1) / alignof(void*) * alignof(void*);
 static_assert(kStoreAt + sizeof(void*) <= kBytes);
 } // namespace record_block
 
@@ -179,7 +181,13 @@ private:
         return reinterpret_cast<T*>(base + at)[(reinterpret_cast<uintptr_t>(this) - base) / 64];
     }
     void* farBinding() const;
-    uint32_t& namesNumber() const { return cold<uint32_t>(record_block::kNamesAt); }
+    uint32_t namesNumber() const
+    {
+        const uint16_t number = cold<uint16_t>(record_block::kNamesAt);
+        return number == record_block::kManyNames ? manyNamesNumber() : number;
+    }
+    uint32_t manyNamesNumber() const;
+    void setNamesNumber(uint32_t number);
     TRecordStore* store() const { return *reinterpret_cast<TRecordStore**>(blockBase() + record_block::kStoreAt); }
 };
 
