@@ -174,6 +174,7 @@ TEST(RecordStore, BindingDataNearAndFarComesBackAsItWasSet)
         {"on the heap", heap.get()},
         {"on the stack", &onStack},
         {"off an eight-byte step", bytes + 1},
+        {"off an eight-byte step in a pool block", reinterpret_cast<char*>(pooled) + 4},
         {"far above the block", reinterpret_cast<void*>(block + (uintptr_t(1) << 40))},
         {"far below the block", reinterpret_cast<void*>(block - (uintptr_t(1) << 36) + 8)},
         {"just inside the reach above", reinterpret_cast<void*>(block + uintptr_t(INT32_MAX) * 8)},
