@@ -154,6 +154,114 @@ TEST(RecordStore, SwapAndRemoveKeepEachRecordsOwnColdData)
 
 namespace {
 
+// Binding data anywhere: in a pool block near the records, on the heap, on
+// the stack, at an odd address, and far beyond any block (never read: only
+// its address is kept); set and read back, swapped and copied across
+// stores, dropped, and gone from a removed record's slot and after a clear.
+TEST(RecordStore, BindingDataNearAndFarComesBackAsItWasSet)
+{
+    TRecordStore one, two;
+    TSimplifiedCode* pooled = two.Add();   // binding data in a block of the pool
+    auto heap = std::make_unique<int64_t>(0);
+    int64_t onStack = 0;
+    alignas(8) char bytes[16] = {};
+    const uintptr_t block = reinterpret_cast<uintptr_t>(one.Add()) & ~uintptr_t(record_block::kBytes - 1);
+    const struct {
+        const char* what;
+        void* data;
+    } cases[] = {
+        {"in a pool block", pooled},
+        {"on the heap", heap.get()},
+        {"on the stack", &onStack},
+        {"off an eight-byte step", bytes + 1},
+        {"off an eight-byte step in a pool block", reinterpret_cast<char*>(pooled) + 4},
+        {"far above the block", reinterpret_cast<void*>(block + (uintptr_t(1) << 40))},
+        {"far below the block", reinterpret_cast<void*>(block - (uintptr_t(1) << 36) + 8)},
+        {"just inside the reach above", reinterpret_cast<void*>(block + uintptr_t(INT32_MAX) * 8)},
+        {"just past the reach above", reinterpret_cast<void*>(block + (uintptr_t(INT32_MAX) + 1) * 8)},
+    };
+    for (const auto& c : cases) {
+        TSimplifiedCode* a = one.Add();
+        TSimplifiedCode* b = two.Add();
+        a->SetBinding(c.data);
+        b->SetBinding(pooled);
+        EXPECT_EQ(a->Binding(), c.data) << c.what;
+        swap(*a, *b);   // across stores (and blocks)
+        EXPECT_EQ(a->Binding(), pooled) << c.what;
+        EXPECT_EQ(b->Binding(), c.data) << c.what;
+        *a = *b;   // a copy into the other store
+        EXPECT_EQ(a->Binding(), c.data) << c.what;
+        b->SetBinding(nullptr);
+        EXPECT_EQ(b->Binding(), nullptr) << c.what;
+        EXPECT_EQ(a->Binding(), c.data) << c.what;
+        one.Remove(a);
+        EXPECT_EQ(one.Add(), a) << c.what;
+        EXPECT_EQ(a->Binding(), nullptr) << c.what;
+        a->SetBinding(c.data);
+        a->SetBinding(pooled);
+        EXPECT_EQ(a->Binding(), pooled) << c.what;
+        a->SetBinding(c.data);
+        one.Clear();
+        EXPECT_EQ(one.Add()->Binding(), nullptr) << c.what;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A store with more names than two bytes number: each record keeps its
+// own, when renamed, swapped and copied across stores, and none reaches
+// the record made in a removed slot or after a clear.
+TEST(RecordStore, RecordsKeepTheirNamesBeyondTheFirstSixtyFiveThousand)
+{
+    TRecordStore one, two;
+    const int count = 70000;
+    std::vector<TSimplifiedCode*> records;
+    for (int i = 0; i < count; ++i) {
+        TSimplifiedCode* r = one.Add();
+        r->SetString(QStringLiteral("N%1").arg(i));
+        if (i % 3 == 0)
+            r->SetString2(QStringLiteral("M%1").arg(i));
+        records.push_back(r);
+    }
+    auto expectNames = [](const TSimplifiedCode* r, int i, const char* what) {
+        EXPECT_EQ(r->String(), QStringLiteral("N%1").arg(i)) << what << i;
+        EXPECT_EQ(r->String2(), i % 3 == 0 ? QStringLiteral("M%1").arg(i) : QString()) << what << i;
+    };
+    for (int i = 0; i < count; ++i)
+        expectNames(records[size_t(i)], i, "as named: ");
+
+    TSimplifiedCode* first = records.front();
+    TSimplifiedCode* last = records.back();
+    swap(*first, *last);   // one store: a low number and a high one
+    expectNames(first, count - 1, "swapped in one store: ");
+    expectNames(last, 0, "swapped in one store: ");
+    TSimplifiedCode* other = two.Add();
+    other->SetString(QStringLiteral("Other"));
+    swap(*first, *other);   // across stores
+    expectNames(other, count - 1, "swapped across stores: ");
+    EXPECT_EQ(first->String(), QStringLiteral("Other"));
+    *first = *other;   // a copy from the other store
+    expectNames(first, count - 1, "copied: ");
+    records[count - 2]->SetString2(QStringLiteral("Renamed"));
+    EXPECT_EQ(records[count - 2]->String2(), QStringLiteral("Renamed"));
+    EXPECT_EQ(records[count - 2]->String(), QStringLiteral("N%1").arg(count - 2));
+    expectNames(records[count - 3], count - 3, "beside the renamed one: ");
+
+    one.Remove(first);
+    TSimplifiedCode* made = one.Add();
+    EXPECT_EQ(made, first);
+    EXPECT_TRUE(made->String().isEmpty() && made->String2().isEmpty());
+    one.Clear();
+    made = one.Add();
+    EXPECT_TRUE(made->String().isEmpty() && made->String2().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
 // Records with the same names share them: renaming one record (either
 // name, to an empty one, to names another record has) changes that record
 // alone, also across a copy into another store and a removal; a name read

@@ -11,8 +11,13 @@ namespace {
 bool operandOf(const R& r, F::Operand& o, Variant& constant)
 {
     switch (r.OpCode) {
-    case inPushVar: o.source = F::sLocal; o.offset = r.vInteger; return true;
-    case inPushGlobalVar: o.source = F::sGlobal; o.offset = r.vInteger; return true;
+    case inPushVar:
+    case inPushGlobalVar:
+        if (!F::offsetFits(r.vInteger))
+            return false;
+        o.source = r.OpCode == inPushVar ? F::sLocal : F::sGlobal;
+        o.offset = r.vInteger;
+        return true;
     case inPushInteger:
         if (r.vByte)
             return false;   // unsigned constants take the plain path
@@ -186,7 +191,7 @@ void H::fuseExpressions(M& m, TRecordTable& table)
             f.onStack = 1;
             k = i + 1;
         } else if (isPush(head->OpCode) && i + 1 < n && table[i + 1]->OpCode == inVarTest && !leader[i + 1]
-                   && operandOf(*head, f.right, rightConst)) {
+                   && F::offsetFits(table[i + 1]->vInteger2) && operandOf(*head, f.right, rightConst)) {
             rightPush = head;
             // A case test: the pushed value and the case's value (a local)
             // compared for equality, a jump as the test's flag says.
@@ -201,11 +206,12 @@ void H::fuseExpressions(M& m, TRecordTable& table)
             f.right = F::Operand{F::sStack, -1};
             f.onStack = 2;
             k = i;
-        } else if (const int indexes = fused::elementAccess(table, leader, i); indexes > 0) {
+        } else if (const int indexes = fused::elementAccess(table, leader, i);
+                   indexes > 0 && operandOf(*head, f.left, leftConst)
+                   && (indexes == 1 || operandOf(*table[i + 1], f.right, rightConst))) {
             // An element at one or two indexes pushed just before.
             k = i + size_t(indexes);
-            operandOf(*head, f.left, leftConst);
-            if (indexes == 2 && operandOf(*table[i + 1], f.right, rightConst))
+            if (indexes == 2)
                 rightPush = table[i + 1];
             const TInstruction access = table[k]->OpCode;
             f.tail = access == inPushIdxVar || access == inPushGlobalIdxVar ? F::tElement : F::tElementStore;
@@ -262,7 +268,7 @@ void H::fuseExpressions(M& m, TRecordTable& table)
                         && (t2->OpCode == inPushVar || t2->OpCode == inPushGlobalVar) && t2->vInteger >= INT16_MIN
                         && t2->vInteger <= INT16_MAX && (t3->OpCode == inOperLE || t3->OpCode == inOperGE)
                         && t4->OpCode == inJumpIfFalse && sameTryBlocks(t4->vIndex, t->vIndex)
-                        && (f.tailLocal || (f.tailSlot >= 0 && f.tailSlot < M::StackSize))
+                        && (f.tailLocal ? F::offsetFits(f.tailSlot) : f.tailSlot >= 0 && f.tailSlot < M::StackSize)
                         && (t2->OpCode == inPushVar || (t2->vInteger >= 0 && t2->vInteger < M::StackSize))
                         && !(t2->OpCode == counterPush && t2->vInteger == f.tailSlot)) {
                         const bool stopGlobal = t2->OpCode == inPushGlobalVar;
@@ -495,16 +501,9 @@ void H::fuseExpressions(M& m, TRecordTable& table)
     // here, and a region headed by one later keeps this data as its own).
     for (const auto& [k, below] : lentOut.guards) {
         R* r = table[k];
-        const F::Original original{r->vInteger1, r->vSmallInt, r->vSave2};
-        F* g;
-        if (original.zero()) {
-            g = binding.runs.Add();
-        } else {
-            TFusedMore* more = binding.moreRuns.Add();
-            more->more = true;
-            more->original = original;
-            g = more;
-        }
+        TFusedMore* g = binding.moreRuns.Add();
+        g->more = true;
+        g->original = F::Original{r->vInteger1, r->vSmallInt, r->vSave2};
         g->lentBelow = below;
         g->lent = lent[k];
         g->headHandler = r->OpCode == inPushIdxVar ? &H::hPushIdxVarGuarded : &H::hPushGlobalIdxVarGuarded;

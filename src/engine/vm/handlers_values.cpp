@@ -2100,7 +2100,7 @@ namespace {
 template<bool Global>
 R* H::guardedRead(M& m, R& r)
 {
-    const TFusedExpr& g = *static_cast<const TFusedExpr*>(r.Binding());
+    const TFusedMore& g = *static_cast<const TFusedMore*>(r.Binding());
     Variant& array = Global ? H::slot(m, r.vInteger).deref() : H::local(m, r.vInteger).deref();
     if (!m.FDebugFlags && (g.lent ? pushElement<true>(m, array, r.vByte) : pushElement<false>(m, array, r.vByte)))
         [[likely]]

@@ -87,15 +87,23 @@ class TRecordStore;
 // Where the cold data of a record lies. Records are made only by a record
 // store (engine/vm/record_store.h), in blocks of kBytes aligned to their
 // size: a block holds kSlots records, then for each slot its binding data,
-// its source position and the number of its names (0: none), and last the
+// its source position and the number of its names (0: none; kManyNames:
+// a number that needs more than two bytes, kept by the store), and last the
 // store the block belongs to. A record finds its own from its address.
+// The binding data is held as its distance from the block in steps of
+// kBindingStep bytes (0: none): binding data lies in pool blocks near the
+// records. Data farther away, or not on a step, is kFarBinding there and
+// kept by the store.
 namespace record_block {
 constexpr size_t kBytes = 64 * 1024;
-constexpr size_t kSlots = (kBytes - 16) / (64 + sizeof(void*) + 4 + 4);
+constexpr size_t kSlots = (kBytes - 16) / (64 + 4 + 4 + 2);
 constexpr size_t kBindingAt = kSlots * 64;
-constexpr size_t kDebugInfoAt = kBindingAt + kSlots * sizeof(void*);
+constexpr intptr_t kBindingStep = 8;
+constexpr int32_t kFarBinding = INT32_MIN;
+constexpr size_t kDebugInfoAt = kBindingAt + kSlots * 4;
 constexpr size_t kNamesAt = kDebugInfoAt + kSlots * 4;
-constexpr size_t kStoreAt = (kNamesAt + kSlots * 4 + alignof(void*) - 1) / alignof(void*) * alignof(void*);
+constexpr uint16_t kManyNames = UINT16_MAX;
+constexpr size_t kStoreAt = (kNamesAt + kSlots * 2 + alignof(void*) - 1) / alignof(void*) * alignof(void*);
 static_assert(kStoreAt + sizeof(void*) <= kBytes);
 } // namespace record_block
 
@@ -149,28 +157,38 @@ struct alignas(64) TSimplifiedCode {
     void SetString2(const QString& value);
     // Binding data that only some handlers read (the expression a fused run
     // stands for).
-    void* Binding() const { return cold<void*>(record_block::kBindingAt); }
-    void SetBinding(void* value) { cold<void*>(record_block::kBindingAt) = value; }
+    void* Binding() const
+    {
+        const int32_t distance = cold<int32_t>(record_block::kBindingAt);
+        if (distance == record_block::kFarBinding) [[unlikely]]
+            return farBinding();
+        return distance ? reinterpret_cast<void*>(blockBase() + intptr_t(distance) * record_block::kBindingStep)
+                        : nullptr;
+    }
+    void SetBinding(void* value);
 
 private:
     friend class TRecordStore;
     TSimplifiedCode() { std::memset(static_cast<void*>(&vSave1), 0, 2 * sizeof(intptr_t)); }
     ~TSimplifiedCode() = default;
 
+    uintptr_t blockBase() const { return reinterpret_cast<uintptr_t>(this) & ~uintptr_t(record_block::kBytes - 1); }
     // The slot's entry of the table at offset `at` of the record's block.
     template<class T>
     T& cold(size_t at) const
     {
-        const uintptr_t self = reinterpret_cast<uintptr_t>(this);
-        const uintptr_t base = self & ~uintptr_t(record_block::kBytes - 1);
-        return reinterpret_cast<T*>(base + at)[(self - base) / 64];
+        const uintptr_t base = blockBase();
+        return reinterpret_cast<T*>(base + at)[(reinterpret_cast<uintptr_t>(this) - base) / 64];
     }
-    uint32_t& namesNumber() const { return cold<uint32_t>(record_block::kNamesAt); }
-    TRecordStore* store() const
+    void* farBinding() const;
+    uint32_t namesNumber() const
     {
-        const uintptr_t base = reinterpret_cast<uintptr_t>(this) & ~uintptr_t(record_block::kBytes - 1);
-        return *reinterpret_cast<TRecordStore**>(base + record_block::kStoreAt);
+        const uint16_t number = cold<uint16_t>(record_block::kNamesAt);
+        return number == record_block::kManyNames ? manyNamesNumber() : number;
     }
+    uint32_t manyNamesNumber() const;
+    void setNamesNumber(uint32_t number);
+    TRecordStore* store() const { return *reinterpret_cast<TRecordStore**>(blockBase() + record_block::kStoreAt); }
 };
 
 static_assert(sizeof(TSimplifiedCode) == 64, "a record is one cache line");

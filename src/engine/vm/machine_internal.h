@@ -50,12 +50,14 @@ struct TFusedExpr {
     enum Tail : uint8_t { tPush, tStore, tJumpIfFalse, tJumpIfTrue, tPushJump, tForStep, tElement, tElementStore };
     enum Source : uint8_t { sLocal, sGlobal, sConst, sStack };
     // A local or global slot, a constant, or a value on the stack (offset
-    // from the stack top: -2, -1). (Packed: runs are many, and their small
-    // fields fill the end of a run with no gap.)
-    struct [[gnu::packed]] Operand {
-        Source source = sStack;
-        int32_t offset = 0;
+    // from the stack top: -2, -1). (In four bytes: runs are many. A slot
+    // outside kOffsetLimit makes no run.)
+    struct Operand {
+        Source source : 2 = sStack;
+        int32_t offset : 30 = 0;
     };
+    static constexpr int32_t kOffsetLimit = 1 << 29;
+    static constexpr bool offsetFits(int64_t offset) { return offset >= -kOffsetLimit && offset < kOffsetLimit; }
     TGenericProc headHandler = nullptr;
     // The records other than the head that the run stands for (for a
     // statement run, those of all its runs), by their index in the list:
@@ -93,13 +95,6 @@ struct TFusedExpr {
     };
 
     int32_t tailSlot = 0;       // store: the local or global slot
-    // An element read between a lent read and the operator that reads the
-    // lent value (a guard: the read's own binding data, no run): the slots
-    // below the stack top that hold lent values then (bit j: top - 1 - j),
-    // made copies before the read runs anything of the host's or the
-    // script's (a default property's accessor), which could change the
-    // arrays they refer to.
-    uint32_t lentBelow = 0;
     Operand left;               // for-loop step: the counter
     Operand right;              // for-loop step: the stop value
     TInstruction op = inOperAdd;
@@ -147,12 +142,12 @@ struct TFusedExpr {
     };
 };
 
-static_assert(sizeof(TFusedExpr) == 40, "a run's fields are laid out without gaps");
+static_assert(sizeof(TFusedExpr) == 32, "a run's fields are laid out without gaps");
 
 // A run with what few runs need (TFusedExpr::more set): a second range of
 // records it stands for, a string constant as its right operand, a
-// for-loop step's or a region's program, or head fields as compiled that
-// are not all zero.
+// for-loop step's or a region's program, head fields as compiled that
+// are not all zero, or a guard's lent values.
 struct TFusedMore : TFusedExpr {
     Range covered2;
     // Adds records to the ranges the run stands for (see covered).
@@ -183,6 +178,13 @@ struct TFusedMore : TFusedExpr {
     // owned with the binding data.
     const TLoopHandlers* loop = nullptr;
     Original original;
+    // An element read between a lent read and the operator that reads the
+    // lent value (a guard: the read's own binding data, no run): the slots
+    // below the stack top that hold lent values then (bit j: top - 1 - j),
+    // made copies before the read runs anything of the host's or the
+    // script's (a default property's accessor), which could change the
+    // arrays they refer to.
+    uint32_t lentBelow = 0;
 };
 
 inline const TLoopHandlers* TFusedExpr::loopOf() const

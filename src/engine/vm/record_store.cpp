@@ -35,14 +35,15 @@ TSimplifiedCode* TRecordStore::Add()
     }
     record->SetBinding(nullptr);
     record->SetDebugInfo(0);
-    record->namesNumber() = 0;
+    record->setNamesNumber(0);
     return record;
 }
 
 void TRecordStore::Remove(TSimplifiedCode* record)
 {
     // (Its names' entry stays: other records may share it.)
-    record->namesNumber() = 0;
+    record->setNamesNumber(0);
+    record->SetBinding(nullptr);
     m_free.push_back(record);
 }
 
@@ -52,6 +53,8 @@ void TRecordStore::Clear()
     m_count = 0;
     m_free.clear();
     m_names.Clear();
+    m_farBindings.clear();
+    m_manyNames.clear();
     std::fill(m_index.begin(), m_index.end(), IndexSlot{0, 0});
 }
 
@@ -151,6 +154,41 @@ const QString& noName()
 }
 } // namespace
 
+void* TSimplifiedCode::farBinding() const { return store()->m_farBindings.at(this); }
+
+void TSimplifiedCode::SetBinding(void* value)
+{
+    int32_t& distance = cold<int32_t>(record_block::kBindingAt);
+    if (distance == record_block::kFarBinding)
+        store()->m_farBindings.erase(this);
+    const intptr_t bytes = reinterpret_cast<intptr_t>(value) - intptr_t(blockBase());
+    const intptr_t steps = bytes / record_block::kBindingStep;
+    if (!value)
+        distance = 0;
+    else if (bytes % record_block::kBindingStep == 0 && steps != 0 && steps > record_block::kFarBinding
+             && steps <= INT32_MAX)
+        distance = int32_t(steps);
+    else {
+        distance = record_block::kFarBinding;
+        store()->m_farBindings[this] = value;
+    }
+}
+
+uint32_t TSimplifiedCode::manyNamesNumber() const { return store()->m_manyNames.at(this); }
+
+void TSimplifiedCode::setNamesNumber(uint32_t number)
+{
+    uint16_t& held = cold<uint16_t>(record_block::kNamesAt);
+    if (held == record_block::kManyNames)
+        store()->m_manyNames.erase(this);
+    if (number < record_block::kManyNames) {
+        held = uint16_t(number);
+    } else {
+        held = record_block::kManyNames;
+        store()->m_manyNames[this] = number;
+    }
+}
+
 const QString& TSimplifiedCode::String() const
 {
     const uint32_t number = namesNumber();
@@ -167,25 +205,25 @@ void TSimplifiedCode::SetString(const QString& value)
 {
     const uint32_t number = namesNumber();
     if (!number) {
-        namesNumber() = value.isEmpty() ? 0 : store()->numberOf(value, QString());
+        setNamesNumber(value.isEmpty() ? 0 : store()->numberOf(value, QString()));
         return;
     }
     // (The entry may be another record's too: it is left as it is.)
     const TRecordStore::Names& n = store()->names(number);
     if (n.string != value)
-        namesNumber() = store()->numberOf(value, n.string2);
+        setNamesNumber(store()->numberOf(value, n.string2));
 }
 
 void TSimplifiedCode::SetString2(const QString& value)
 {
     const uint32_t number = namesNumber();
     if (!number) {
-        namesNumber() = value.isEmpty() ? 0 : store()->numberOf(QString(), value);
+        setNamesNumber(value.isEmpty() ? 0 : store()->numberOf(QString(), value));
         return;
     }
     const TRecordStore::Names& n = store()->names(number);
     if (n.string2 != value)
-        namesNumber() = store()->numberOf(n.string, value);
+        setNamesNumber(store()->numberOf(n.string, value));
 }
 
 TSimplifiedCode& TSimplifiedCode::operator=(const TSimplifiedCode& other)
@@ -196,7 +234,7 @@ TSimplifiedCode& TSimplifiedCode::operator=(const TSimplifiedCode& other)
     std::memcpy(static_cast<void*>(this), static_cast<const void*>(&other), sizeof(TSimplifiedCode));
     SetDebugInfo(other.DebugInfo());
     SetBinding(other.Binding());
-    namesNumber() = store() == other.store() ? other.namesNumber() : store()->numberOf(other.String(), other.String2());
+    setNamesNumber(store() == other.store() ? other.namesNumber() : store()->numberOf(other.String(), other.String2()));
     return *this;
 }
 
@@ -209,13 +247,18 @@ void swap(TSimplifiedCode& a, TSimplifiedCode& b)
     std::memcpy(static_cast<void*>(&a), static_cast<const void*>(&b), sizeof hot);
     std::memcpy(static_cast<void*>(&b), hot, sizeof hot);
     std::swap(a.cold<int32_t>(record_block::kDebugInfoAt), b.cold<int32_t>(record_block::kDebugInfoAt));
-    std::swap(a.cold<void*>(record_block::kBindingAt), b.cold<void*>(record_block::kBindingAt));
+    // (Held as distances from each one's block.)
+    void* const binding = a.Binding();
+    a.SetBinding(b.Binding());
+    b.SetBinding(binding);
     if (a.store() == b.store()) {
-        std::swap(a.namesNumber(), b.namesNumber());
+        const uint32_t number = a.namesNumber();
+        a.setNamesNumber(b.namesNumber());
+        b.setNamesNumber(number);
     } else {
         const QString string = a.String();
         const QString string2 = a.String2();
-        a.namesNumber() = a.store()->numberOf(b.String(), b.String2());
-        b.namesNumber() = b.store()->numberOf(string, string2);
+        a.setNamesNumber(a.store()->numberOf(b.String(), b.String2()));
+        b.setNamesNumber(b.store()->numberOf(string, string2));
     }
 }

@@ -9,6 +9,7 @@
 #include "engine/vm/instructions.h"
 
 #include <QString>
+#include <unordered_map>
 #include <vector>
 
 class TRecordStore {
@@ -59,6 +60,10 @@ private:
         uint32_t number;
     };
     std::vector<IndexSlot> m_index;
+    // Binding data too far from its record's block to be held there, by record.
+    std::unordered_map<const TSimplifiedCode*, void*> m_farBindings;
+    // Names numbers of kManyNames and over, by record.
+    std::unordered_map<const TSimplifiedCode*, uint32_t> m_manyNames;
 };
 
 // The records of a list by their 0-based position, four bytes each
