@@ -287,8 +287,9 @@ void H::fuseExpressions(M& m, TRecordTable& table)
         }
         TGenericProc handler = forStep ? forStep : fitsHead(f) ? fused::runHandler(f, leftConst, rightConst) : nullptr;
         if (f.tail == F::tElement || f.tail == F::tElementStore)
-            handler = !fitsHead(f) ? nullptr : f.tail == F::tElement    ? (f.lent ? &H::hElementLent : &H::hElement)
-                                                                 : &H::hElementStore;
+            handler = !fitsHead(f) ? nullptr
+                                   : H::elementHandler(f.tail == F::tElementStore, f.lent, f.right.source != F::sStack,
+                                                       f.left.source == F::sConst, f.right.source == F::sConst);
         if (!handler) {
             ++i;
             continue;

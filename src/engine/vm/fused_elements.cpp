@@ -180,6 +180,219 @@ R* H::hElementStore(M& m, R& r)
     return goOn(m, r);
 }
 
+namespace {
+
+// Where a run's indexes come from, fixed at binding: one or two, each a
+// slot (a local or a global, as the flags say) or the head's constant.
+enum ElementShape : int { kOneSlot, kOneConst, kTwoSlotSlot, kTwoSlotConst, kTwoConstSlot, kTwoConstConst };
+constexpr bool twoIndexes(int s) { return s >= kTwoSlotSlot; }
+constexpr bool firstConst(int s) { return s == kOneConst || s == kTwoConstSlot || s == kTwoConstConst; }
+constexpr bool secondConst(int s) { return s == kTwoSlotConst || s == kTwoConstConst; }
+
+// An Integer or Int64 index held by a slot itself; false for anything else
+// (a reference to one too: the general handler follows it).
+[[gnu::always_inline]] inline bool slotIndex(const Variant* stack, int index, int64_t& x)
+{
+    if (unsigned(index) >= unsigned(M::StackSize)) [[unlikely]]
+        return false;
+    const Variant& v = stack[index];
+    if (v.vt() == varInteger)
+        x = v.rawInt32();
+    else if (v.vt() == varInt64)
+        x = v.rawInt64();
+    else
+        return false;
+    return true;
+}
+
+// The offset of an index inside a dimension; false outside it.
+[[gnu::always_inline]] inline bool within(int64_t x, const VarBound& bound, size_t& offset)
+{
+    const uint64_t rel = uint64_t(x - bound.low);
+    offset = size_t(rel);
+    return rel < uint64_t(bound.count);
+}
+
+// The indexes of a run of the given shape.
+template<int Shape>
+[[gnu::always_inline]] inline bool shapedIndexes(const Variant* stack, int base, const R& r, uint32_t flags,
+                                                 int64_t& i, int64_t& j)
+{
+    if constexpr (firstConst(Shape))
+        i = int64_t(r.valueUInt64);
+    else if (!slotIndex(stack, int(int16_t(uint16_t(flags))) + (flags & kLeftLocal ? base : 0), i))
+        return false;
+    if constexpr (twoIndexes(Shape)) {
+        if constexpr (secondConst(Shape))
+            j = int64_t(r.vSave2);
+        else if (!slotIndex(stack, int(r.vSmallInt) + (flags & kRightLocal ? base : 0), j))
+            return false;
+    }
+    return true;
+}
+
+// The array variable of a run (a reference followed); nullptr outside the stack.
+[[gnu::always_inline]] inline const Variant* shapedArray(Variant* stack, int base, const R& r, uint32_t flags)
+{
+    const int at = (flags & kStoreLocal ? base : 0) + int(reinterpret_cast<intptr_t>(r.vPointer));
+    if (unsigned(at) >= unsigned(M::StackSize)) [[unlikely]]
+        return nullptr;
+    const Variant* array = stack + at;
+    return array->isByRef() ? array->refTarget() : array;
+}
+
+// The element at one index of a one-dimensional array, or at two: of a
+// two-dimensional array, or of the one-dimensional array held by an
+// element of a one-dimensional array of Variants (as arrayElement and
+// arrayElementOfTwo find it; for writing, each array on the way held by its
+// holder alone). None for anything else.
+template<bool Two, bool ForWriting>
+[[gnu::always_inline]] inline ElementAt shapedElement(const Variant& array, int64_t i, int64_t j)
+{
+    if (!array.isArray()) [[unlikely]]
+        return {};
+    VarArray* a = array.arrayData();
+    if (ForWriting && a->refs != 1) [[unlikely]]
+        return {};
+    const VarBound* bounds = a->bounds.data();
+    const size_t dims = a->bounds.size();
+    size_t x, y;
+    if constexpr (!Two) {
+        if (dims != 1 || !within(i, bounds[0], x)) [[unlikely]]
+            return {};
+        return elementOf(a, x);
+    }
+    if (dims == 2) {
+        if (!within(i, bounds[0], x) || !within(j, bounds[1], y)) [[unlikely]]
+            return {};
+        return elementOf(a, x * size_t(bounds[1].count) + y);
+    }
+    if (dims != 1 || a->data.width() || !within(i, bounds[0], x)) [[unlikely]]
+        return {};
+    const Variant& inner = a->data.data()[x];
+    if (!inner.isArray()) [[unlikely]]
+        return {};
+    a = inner.arrayData();
+    if (a->bounds.size() != 1 || (ForWriting && a->refs != 1) || !within(j, a->bounds[0], y)) [[unlikely]]
+        return {};
+    return elementOf(a, y);
+}
+
+// The kinds a lent read widens (see elementRun): those go the general way.
+constexpr uint32_t kWidenedKinds = 1u << varSmallint | 1u << varShortInt | 1u << varByte | 1u << varWord
+                                   | 1u << varLongWord | 1u << varBoolean;
+
+} // namespace
+
+// A read of the usual kinds: a number of a packed array, a Variant
+// element that owns nothing, or (lent) one that owns something, pushed as
+// a reference to it; all else, and debugging, through the general handler.
+// Every way out is a jump, so the read needs no stack frame.
+template<bool Lent, int Shape>
+R* H::hElementShaped(M& m, R& r)
+{
+    constexpr TGenericProc general = Lent ? &H::hElementLent : &H::hElement;
+    const int top = m.FStackTop;
+    if (m.FDebugFlags || top + 2 > m.FStackUsed) [[unlikely]]
+        return general(m, r);
+    Variant* const stack = m.FProcStack;
+    const int base = m.FStackBase;
+    const uint32_t flags = uint32_t(r.vInteger1);
+    int64_t i, j = 0;
+    if (!shapedIndexes<Shape>(stack, base, r, flags, i, j)) [[unlikely]]
+        return general(m, r);
+    const Variant* array = shapedArray(stack, base, r, flags);
+    if (!array) [[unlikely]]
+        return general(m, r);
+    const ElementAt e = shapedElement<twoIndexes(Shape), false>(*array, i, j);
+    Variant& dst = stack[top];
+    if (!e.at || dst.managed()) [[unlikely]]
+        return general(m, r);
+    uint16_t vt;
+    uint64_t bits;
+    if (e.width) {
+        vt = e.kind;
+        bits = e.bits();
+    } else {
+        const Variant* element = e.variant();
+        if (element->managed()) {
+            if constexpr (!Lent)
+                return general(m, r);
+            dst.setPlain(varByRef | varVariant, reinterpret_cast<uintptr_t>(element));
+            m.FStackTop = top + 1;
+            return goOn(m, r);
+        }
+        vt = element->vt();
+        bits = element->rawUInt64();
+    }
+    if (Lent && e.kind != varVariant && vt < 32 && (kWidenedKinds >> vt & 1)) [[unlikely]]
+        return general(m, r);
+    dst.setPlain(vt, bits);
+    m.FStackTop = top + 1;
+    return goOn(m, r);
+}
+
+// A store of the usual kinds: a number of the element's kind (or a result
+// of the arithmetic) into a packed element, or any value but a reference
+// into a Variant element that owns nothing; all else through the general
+// handler (see hElementShaped).
+template<int Shape>
+R* H::hElementStoreShaped(M& m, R& r)
+{
+    const int top = m.FStackTop;
+    if (m.FDebugFlags || !m.FAppendMarks.empty() || top < 1 || top + 2 > m.FStackUsed) [[unlikely]]
+        return hElementStore(m, r);
+    Variant* const stack = m.FProcStack;
+    const int base = m.FStackBase;
+    const uint32_t flags = uint32_t(r.vInteger1);
+    Variant& value = stack[top - 1];
+    int64_t i, j = 0;
+    if (value.isByRef() || !shapedIndexes<Shape>(stack, base, r, flags, i, j)) [[unlikely]]
+        return hElementStore(m, r);
+    const Variant* array = shapedArray(stack, base, r, flags);
+    if (!array) [[unlikely]]
+        return hElementStore(m, r);
+    const ElementAt e = shapedElement<twoIndexes(Shape), true>(*array, i, j);
+    if (!e.at) [[unlikely]]
+        return hElementStore(m, r);
+    if (e.width) {
+        uint64_t bits;
+        if (value.vt() == e.kind)
+            bits = value.rawUInt64();
+        else if (!arithmeticAsKind(value.vt(), value.rawUInt64(), e.kind, bits)) [[unlikely]]
+            return hElementStore(m, r);
+        storePacked(e.at, e.width, bits);
+    } else {
+        Variant& element = *e.variant();
+        if (e.kind != varVariant || element.managed()) [[unlikely]]
+            return hElementStore(m, r);
+        fastvalue::copyBits(element, value);   // (the popped slot is not read again)
+        new (&value) Variant();
+    }
+    m.FStackTop = top - 1;
+    return goOn(m, r);
+}
+
+TGenericProc H::elementHandler(bool store, bool lent, bool two, bool leftConst, bool rightConst)
+{
+    const int shape = !two ? (leftConst ? kOneConst : kOneSlot)
+                      : leftConst ? (rightConst ? kTwoConstConst : kTwoConstSlot)
+                                  : (rightConst ? kTwoSlotConst : kTwoSlotSlot);
+    static constexpr TGenericProc reads[6] = {
+        &H::hElementShaped<false, kOneSlot>, &H::hElementShaped<false, kOneConst>,
+        &H::hElementShaped<false, kTwoSlotSlot>, &H::hElementShaped<false, kTwoSlotConst>,
+        &H::hElementShaped<false, kTwoConstSlot>, &H::hElementShaped<false, kTwoConstConst>};
+    static constexpr TGenericProc lentReads[6] = {
+        &H::hElementShaped<true, kOneSlot>, &H::hElementShaped<true, kOneConst>,
+        &H::hElementShaped<true, kTwoSlotSlot>, &H::hElementShaped<true, kTwoSlotConst>,
+        &H::hElementShaped<true, kTwoConstSlot>, &H::hElementShaped<true, kTwoConstConst>};
+    static constexpr TGenericProc stores[6] = {
+        &H::hElementStoreShaped<kOneSlot>, &H::hElementStoreShaped<kOneConst>,
+        &H::hElementStoreShaped<kTwoSlotSlot>, &H::hElementStoreShaped<kTwoSlotConst>,
+        &H::hElementStoreShaped<kTwoConstSlot>, &H::hElementStoreShaped<kTwoConstConst>};
+    return store ? stores[shape] : lent ? lentReads[shape] : reads[shape];
+}
+
 namespace fused {
 int elementAccess(const TRecordTable& table, const std::vector<bool>& leader, size_t i)
 {

@@ -1130,6 +1130,17 @@ struct TatMachineHandlers {
     template<bool Lent>
     static R* elementRun(M&, R&);
     static R* hElementStore(M&, R&);
+    // The same for the usual cases, by where the indexes come from (see
+    // ElementShape in fused_elements.cpp): an element that owns nothing (or
+    // one lent), of an array of one or two dimensions or an array held by
+    // an element, read or stored with no stack frame; anything else goes
+    // on to the general handlers above.
+    template<bool Lent, int Shape>
+    static R* hElementShaped(M&, R&);
+    template<int Shape>
+    static R* hElementStoreShaped(M&, R&);
+    // The element handler for a run's shape (fuse_expressions.cpp).
+    static TGenericProc elementHandler(bool store, bool lent, bool two, bool leftConst, bool rightConst);
     // A statement that stores into the text it starts from: its joins keep
     // the pieces on the stack and its store appends them (fused_appends.cpp).
     using AppendMark = M::TAppendMark;
