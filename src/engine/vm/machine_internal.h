@@ -1145,6 +1145,7 @@ struct TatMachineHandlers {
     // the pieces on the stack and its store appends them (fused_appends.cpp).
     using AppendMark = M::TAppendMark;
     static R* hAppendPiece(M&, R&);
+    [[gnu::noinline]] static R* appendPiece(M&, R&);
     static R* hAppendStore(M&, R&);
     template<bool CounterGlobal, bool StopGlobal, TInstruction Op, bool IntStep>
     static R* hForStep(M&, R&);
