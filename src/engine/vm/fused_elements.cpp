@@ -205,14 +205,6 @@ constexpr bool secondConst(int s) { return s == kTwoSlotConst || s == kTwoConstC
     return true;
 }
 
-// The offset of an index inside a dimension; false outside it.
-[[gnu::always_inline]] inline bool within(int64_t x, const VarBound& bound, size_t& offset)
-{
-    const uint64_t rel = uint64_t(x - bound.low);
-    offset = size_t(rel);
-    return rel < uint64_t(bound.count);
-}
-
 // The indexes of a run of the given shape.
 template<int Shape>
 [[gnu::always_inline]] inline bool shapedIndexes(const Variant* stack, int base, const R& r, uint32_t flags,
@@ -241,43 +233,6 @@ template<int Shape>
     return array->isByRef() ? array->refTarget() : array;
 }
 
-// The element at one index of a one-dimensional array, or at two: of a
-// two-dimensional array, or of the one-dimensional array held by an
-// element of a one-dimensional array of Variants (as arrayElement and
-// arrayElementOfTwo find it; for writing, each array on the way held by its
-// holder alone). None for anything else.
-template<bool Two, bool ForWriting>
-[[gnu::always_inline]] inline ElementAt shapedElement(const Variant& array, int64_t i, int64_t j)
-{
-    if (!array.isArray()) [[unlikely]]
-        return {};
-    VarArray* a = array.arrayData();
-    if (ForWriting && a->refs != 1) [[unlikely]]
-        return {};
-    const VarBound* bounds = a->bounds.data();
-    const size_t dims = a->bounds.size();
-    size_t x, y;
-    if constexpr (!Two) {
-        if (dims != 1 || !within(i, bounds[0], x)) [[unlikely]]
-            return {};
-        return elementOf(a, x);
-    }
-    if (dims == 2) {
-        if (!within(i, bounds[0], x) || !within(j, bounds[1], y)) [[unlikely]]
-            return {};
-        return elementOf(a, x * size_t(bounds[1].count) + y);
-    }
-    if (dims != 1 || a->data.width() || !within(i, bounds[0], x)) [[unlikely]]
-        return {};
-    const Variant& inner = a->data.data()[x];
-    if (!inner.isArray()) [[unlikely]]
-        return {};
-    a = inner.arrayData();
-    if (a->bounds.size() != 1 || (ForWriting && a->refs != 1) || !within(j, a->bounds[0], y)) [[unlikely]]
-        return {};
-    return elementOf(a, y);
-}
-
 // The kinds a lent read widens (see elementRun): those go the general way.
 constexpr uint32_t kWidenedKinds = 1u << varSmallint | 1u << varShortInt | 1u << varByte | 1u << varWord
                                    | 1u << varLongWord | 1u << varBoolean;
@@ -304,7 +259,7 @@ R* H::hElementShaped(M& m, R& r)
     const Variant* array = shapedArray(stack, base, r, flags);
     if (!array) [[unlikely]]
         return general(m, r);
-    const ElementAt e = shapedElement<twoIndexes(Shape), false>(*array, i, j);
+    const ElementAt e = elementAtIndexes<twoIndexes(Shape), false>(*array, i, j);
     Variant& dst = stack[top];
     if (!e.at || dst.managed()) [[unlikely]]
         return general(m, r);
@@ -352,23 +307,11 @@ R* H::hElementStoreShaped(M& m, R& r)
     const Variant* array = shapedArray(stack, base, r, flags);
     if (!array) [[unlikely]]
         return hElementStore(m, r);
-    const ElementAt e = shapedElement<twoIndexes(Shape), true>(*array, i, j);
+    const ElementAt e = elementAtIndexes<twoIndexes(Shape), true>(*array, i, j);
     if (!e.at) [[unlikely]]
         return hElementStore(m, r);
-    if (e.width) {
-        uint64_t bits;
-        if (value.vt() == e.kind)
-            bits = value.rawUInt64();
-        else if (!arithmeticAsKind(value.vt(), value.rawUInt64(), e.kind, bits)) [[unlikely]]
-            return hElementStore(m, r);
-        storePacked(e.at, e.width, bits);
-    } else {
-        Variant& element = *e.variant();
-        if (e.kind != varVariant || element.managed()) [[unlikely]]
-            return hElementStore(m, r);
-        fastvalue::copyBits(element, value);   // (the popped slot is not read again)
-        new (&value) Variant();
-    }
+    if (!storeUsual(e, value)) [[unlikely]]
+        return hElementStore(m, r);
     m.FStackTop = top - 1;
     return goOn(m, r);
 }

@@ -2009,7 +2009,101 @@ bool storeElement(M& m, Variant& array, int n)
 
 } // namespace
 
+namespace {
+
+// An Integer or Int64 index as it stands in a slot; false for anything else.
+[[gnu::always_inline]] inline bool indexOfSlot(const Variant& v, int64_t& x)
+{
+    if (v.vt() == varInteger)
+        x = v.rawInt32();
+    else if (v.vt() == varInt64)
+        x = v.rawInt64();
+    else
+        return false;
+    return true;
+}
+
+// The array variable of an indexed push or store (a reference followed);
+// nullptr for a slot outside the stack in use (the general access extends it).
+template<bool Global>
+[[gnu::always_inline]] inline const Variant* quickArray(M& m, const R& r)
+{
+    const int at = (Global ? 0 : H::stackBase(m)) + r.vInteger;
+    if (unsigned(at) >= unsigned(H::stackUsedOf(m))) [[unlikely]]
+        return nullptr;
+    const Variant& v = H::slotUnchecked(m, at);
+    return v.isByRef() ? v.refTarget() : &v;
+}
+
+// The element at one or two Integer or Int64 indexes on the stack top, the
+// first at indexBase (see elementAtIndexes); none for anything else.
+template<bool ForWriting>
+[[gnu::always_inline]] inline ElementAt quickElement(M& m, const Variant& array, int n, int indexBase)
+{
+    int64_t i, j;
+    if (indexBase < 0 || !indexOfSlot(H::slotUnchecked(m, indexBase), i)) [[unlikely]]
+        return {};
+    if (n == 1)
+        return elementAtIndexes<false, ForWriting>(array, i, 0);
+    if (n != 2 || !indexOfSlot(H::slotUnchecked(m, indexBase + 1), j)) [[unlikely]]
+        return {};
+    return elementAtIndexes<true, ForWriting>(array, i, j);
+}
+
+// pushElement for the usual kinds, with no call: a number of a packed
+// array or a Variant element that owns nothing (lent: or one that owns
+// something, as a reference to it) into the first index's slot.
+template<bool Global, bool Lent>
+[[gnu::always_inline]] inline bool quickPush(M& m, const R& r)
+{
+    const Variant* array = quickArray<Global>(m, r);
+    const int n = r.vByte;
+    const int indexBase = H::stackTopOf(m) - n;
+    if (!array) [[unlikely]]
+        return false;
+    const ElementAt e = quickElement<false>(m, *array, n, indexBase);
+    if (!e.at) [[unlikely]]
+        return false;
+    Variant& dst = H::slotUnchecked(m, indexBase);   // (an index: owns nothing)
+    if (e.width) {
+        dst.setPlain(e.kind, e.bits());
+    } else if (!e.variant()->managed()) {
+        fastvalue::copyBits(dst, *e.variant());
+    } else if (Lent) {
+        dst.setPlain(varByRef | varVariant, reinterpret_cast<uintptr_t>(e.variant()));
+    } else {
+        return false;
+    }
+    H::setStackTop(m, indexBase + 1);
+    return true;
+}
+
+// storeElement for the usual kinds (see storeUsual), with no call.
+template<bool Global>
+[[gnu::always_inline]] inline bool quickStore(M& m, const R& r)
+{
+    const Variant* array = quickArray<Global>(m, r);
+    const int n = r.vByte;
+    const int valueSlot = H::stackTopOf(m) - n - 1;
+    if (!array || valueSlot < 0) [[unlikely]]
+        return false;
+    const ElementAt e = quickElement<true>(m, *array, n, valueSlot + 1);
+    if (!e.at || !storeUsual(e, H::slotUnchecked(m, valueSlot))) [[unlikely]]
+        return false;
+    H::setStackTop(m, valueSlot);
+    return true;
+}
+
+} // namespace
+
 R* H::hPushIdxVar(M& m, R& r)
+{
+    if (quickPush<false, false>(m, r)) [[likely]]
+        return r.Next;
+    return pushIdxVarSlow(m, r);
+}
+
+R* H::pushIdxVarSlow(M& m, R& r)
 {
     if (pushElement(m, local(m, r.vInteger).deref(), r.vByte)) [[likely]]
         return r.Next;
@@ -2025,12 +2119,26 @@ R* H::hPushIdxVar(M& m, R& r)
 
 R* H::hPushIdxVarLent(M& m, R& r)
 {
+    if (!m.FDebugFlags && quickPush<false, true>(m, r)) [[likely]]
+        return r.Next;
+    return pushIdxVarLentSlow(m, r);
+}
+
+R* H::pushIdxVarLentSlow(M& m, R& r)
+{
     if (!m.FDebugFlags && pushElement<true>(m, local(m, r.vInteger).deref(), r.vByte)) [[likely]]
         return r.Next;
     return hPushIdxVar(m, r);
 }
 
 R* H::hPushIdxVarCompared(M& m, R& r)
+{
+    if (!m.FDebugFlags && quickPush<false, true>(m, r)) [[likely]]
+        return r.Next;
+    return pushIdxVarComparedSlow(m, r);
+}
+
+R* H::pushIdxVarComparedSlow(M& m, R& r)
 {
     if (!m.FDebugFlags && pushElement<true, true>(m, local(m, r.vInteger).deref(), r.vByte)) [[likely]]
         return r.Next;
@@ -2073,6 +2181,13 @@ R* H::hPushGlobalIdxVarGuarded(M& m, R& r) { return guardedRead<true>(m, r); }
 
 R* H::hPushGlobalIdxVarLent(M& m, R& r)
 {
+    if (!m.FDebugFlags && quickPush<true, true>(m, r)) [[likely]]
+        return r.Next;
+    return pushGlobalIdxVarLentSlow(m, r);
+}
+
+R* H::pushGlobalIdxVarLentSlow(M& m, R& r)
+{
     if (!m.FDebugFlags && pushElement<true>(m, slot(m, r.vInteger).deref(), r.vByte)) [[likely]]
         return r.Next;
     return hPushGlobalIdxVar(m, r);
@@ -2080,12 +2195,26 @@ R* H::hPushGlobalIdxVarLent(M& m, R& r)
 
 R* H::hPushGlobalIdxVarCompared(M& m, R& r)
 {
+    if (!m.FDebugFlags && quickPush<true, true>(m, r)) [[likely]]
+        return r.Next;
+    return pushGlobalIdxVarComparedSlow(m, r);
+}
+
+R* H::pushGlobalIdxVarComparedSlow(M& m, R& r)
+{
     if (!m.FDebugFlags && pushElement<true, true>(m, slot(m, r.vInteger).deref(), r.vByte)) [[likely]]
         return r.Next;
     return hPushGlobalIdxVar(m, r);
 }
 
 R* H::hPushGlobalIdxVar(M& m, R& r)
+{
+    if (quickPush<true, false>(m, r)) [[likely]]
+        return r.Next;
+    return pushGlobalIdxVarSlow(m, r);
+}
+
+R* H::pushGlobalIdxVarSlow(M& m, R& r)
 {
     if (pushElement(m, slot(m, r.vInteger).deref(), r.vByte)) [[likely]]
         return r.Next;
@@ -2101,6 +2230,13 @@ R* H::hPushGlobalIdxVar(M& m, R& r)
 
 R* H::hStoreIdxVar(M& m, R& r)
 {
+    if (quickStore<false>(m, r)) [[likely]]
+        return r.Next;
+    return storeIdxVarSlow(m, r);
+}
+
+R* H::storeIdxVarSlow(M& m, R& r)
+{
     if (storeElement(m, local(m, r.vInteger).deref(), r.vByte)) [[likely]]
         return r.Next;
     m.FNextInstruction = r.Next;   // a default-property accessor may halt
@@ -2111,6 +2247,13 @@ R* H::hStoreIdxVar(M& m, R& r)
 }
 
 R* H::hStoreGlobalIdxVar(M& m, R& r)
+{
+    if (quickStore<true>(m, r)) [[likely]]
+        return r.Next;
+    return storeGlobalIdxVarSlow(m, r);
+}
+
+R* H::storeGlobalIdxVarSlow(M& m, R& r)
 {
     if (storeElement(m, slot(m, r.vInteger).deref(), r.vByte)) [[likely]]
         return r.Next;
