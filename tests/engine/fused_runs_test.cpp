@@ -870,10 +870,11 @@ TEST_F(FusedRuns, ElementsOfElementsGiveThePlainRecordsResults)
     const char* const more[] = {
         // Rows in a static array, read and written through both index
         // forms, a row taken out and changed, a row shared and changed.
-        "var p: array[3]; r, q: Variant; i, j, t: Integer;\nbegin\n for i := 0 to 3 do p[i] := [i, i * 2, 'n', 1.5];\n"
+        "var p: array[3]; r, q, v: Variant; i, j, t: Integer;\nbegin\n for i := 0 to 3 do p[i] := [i, i * 2, 'n', 1.5];\n"
         " for i := 0 to 3 do\n  for j := 0 to 1 do p[i][j] := p[i][j] + p[i][1 - j] * 2;\n"
-        " r := p[2]; r[0] := 99; q := p; q[1][1] := -7;\n t := 0;\n for i := 3 downto 0 do t := t + p[i][0] - p[i][1];\n"
+        " r := p[2]; r[0] := 99; q := p; q[1][1] := -7; v := p[3]; p[3][1] := 55;\n t := 0;\n for i := 3 downto 0 do t := t + p[i][0] - p[i][1];\n"
         " WriteLn(t); WriteLn(p[2][0]); WriteLn(r[0]); WriteLn(q[1][1]); WriteLn(p[1][1]);\n"
+        " WriteLn(v[1]); WriteLn(p[3][1]);\n"
         " for i := 0 to 3 do if p[i][2] = 'n' then WriteLn(p[i][2] + 'x');\n WriteLn(p[3][4]);\nend.",
         // The same in a routine's locals, with an index and the array in var
         // parameters, and an outer index out of range.
