@@ -242,9 +242,14 @@ constexpr uint32_t kWidenedKinds = 1u << varSmallint | 1u << varShortInt | 1u <<
 // A read of the usual kinds: a number of a packed array, a Variant
 // element that owns nothing, or (lent) one that owns something, pushed as
 // a reference to it; all else, and debugging, through the general handler.
-// Every way out is a jump, so the read needs no stack frame.
-template<bool Lent, int Shape>
-R* H::hElementShaped(M& m, R& r)
+// Every way out is a jump, so the read needs no stack frame. With an
+// operator Op (+ - * / right after the read, the element its right
+// operand): a number read is taken by the operator at once, where the value
+// below is a number and the operator's plain handler would give its result
+// without its general path (operate); the run then goes on after the
+// operator's record, which otherwise runs as usual.
+template<bool Lent, int Shape, TInstruction Op>
+[[gnu::always_inline]] inline R* H::elementRead(M& m, R& r)
 {
     constexpr TGenericProc general = Lent ? &H::hElementLent : &H::hElement;
     const int top = m.FStackTop;
@@ -282,9 +287,31 @@ R* H::hElementShaped(M& m, R& r)
     }
     if (Lent && e.kind != varVariant && vt < 32 && (kWidenedKinds >> vt & 1)) [[unlikely]]
         return general(m, r);
+    if constexpr (Op != inPrepare) {
+        Variant& left = stack[top - 1];
+        uint16_t rt;
+        uint64_t rb;
+        if (top >= 1 && !left.managed() && isNumber(left.vt()) && isNumber(vt)
+            && operate<Op>(left.vt(), left.rawUInt64(), vt, bits, rt, rb)) [[likely]] {
+            left.setPlain(rt, rb);
+            return reinterpret_cast<R*>(reinterpret_cast<uintptr_t>(r.vPointer2) & ~uintptr_t(1))->Next;
+        }
+    }
     dst.setPlain(vt, bits);
     m.FStackTop = top + 1;
     return goOn(m, r);
+}
+
+template<bool Lent, int Shape>
+R* H::hElementShaped(M& m, R& r)
+{
+    return elementRead<Lent, Shape, inPrepare>(m, r);
+}
+
+template<int Shape, TInstruction Op>
+R* H::hElementShapedOp(M& m, R& r)
+{
+    return elementRead<true, Shape, Op>(m, r);
 }
 
 // A store of the usual kinds: a number of the element's kind (or a result
@@ -316,7 +343,7 @@ R* H::hElementStoreShaped(M& m, R& r)
     return goOn(m, r);
 }
 
-TGenericProc H::elementHandler(bool store, bool lent, bool two, bool leftConst, bool rightConst)
+TGenericProc H::elementHandler(bool store, bool lent, bool two, bool leftConst, bool rightConst, TInstruction op)
 {
     const int shape = !two ? (leftConst ? kOneConst : kOneSlot)
                       : leftConst ? (rightConst ? kTwoConstConst : kTwoConstSlot)
@@ -333,6 +360,21 @@ TGenericProc H::elementHandler(bool store, bool lent, bool two, bool leftConst, 
         &H::hElementStoreShaped<kOneSlot>, &H::hElementStoreShaped<kOneConst>,
         &H::hElementStoreShaped<kTwoSlotSlot>, &H::hElementStoreShaped<kTwoSlotConst>,
         &H::hElementStoreShaped<kTwoConstSlot>, &H::hElementStoreShaped<kTwoConstConst>};
+#define SHAPES(op) {&H::hElementShapedOp<kOneSlot, op>, &H::hElementShapedOp<kOneConst, op>, \
+        &H::hElementShapedOp<kTwoSlotSlot, op>, &H::hElementShapedOp<kTwoSlotConst, op>, \
+        &H::hElementShapedOp<kTwoConstSlot, op>, &H::hElementShapedOp<kTwoConstConst, op>}
+    static constexpr TGenericProc operated[4][6] = {SHAPES(inOperAdd), SHAPES(inOperSub), SHAPES(inOperMul),
+                                                    SHAPES(inOperSlash)};
+#undef SHAPES
+    if (!store && lent) {
+        switch (op) {
+        case inOperAdd: return operated[0][shape];
+        case inOperSub: return operated[1][shape];
+        case inOperMul: return operated[2][shape];
+        case inOperSlash: return operated[3][shape];
+        default: break;
+        }
+    }
     return store ? stores[shape] : lent ? lentReads[shape] : reads[shape];
 }
 

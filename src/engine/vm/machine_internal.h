@@ -1218,8 +1218,16 @@ struct TatMachineHandlers {
     static R* hElementShaped(M&, R&);
     template<int Shape>
     static R* hElementStoreShaped(M&, R&);
-    // The element handler for a run's shape (fuse_expressions.cpp).
-    static TGenericProc elementHandler(bool store, bool lent, bool two, bool leftConst, bool rightConst);
+    // A lent read whose element the operator Op (+ - * /) right after it
+    // takes as its right operand: numbers operated at once.
+    template<int Shape, TInstruction Op>
+    static R* hElementShapedOp(M&, R&);
+    template<bool Lent, int Shape, TInstruction Op>
+    static R* elementRead(M&, R&);
+    // The element handler for a run's shape (fuse_expressions.cpp); op: the
+    // operator right after a lent read (inPrepare for none).
+    static TGenericProc elementHandler(bool store, bool lent, bool two, bool leftConst, bool rightConst,
+                                       TInstruction op);
     // A statement that stores into the text it starts from: its joins keep
     // the pieces on the stack and its store appends them (fused_appends.cpp).
     using AppendMark = M::TAppendMark;
