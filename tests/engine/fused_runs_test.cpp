@@ -893,6 +893,15 @@ TEST_F(FusedRuns, ElementsOfElementsGiveThePlainRecordsResults)
         " h := g; v := h;\n for j := 0 to 2 do h[1, j] := h[1, j] + h[0, j];\n v[0, 0] := 5;\n"
         " WriteLn(g[1, 2]); WriteLn(h[1, 2]); WriteLn(v[0, 0]); WriteLn(g[0, 0]);\n"
         " for i := 0 to 1 do for j := 0 to 2 do if h[i, j] = 'cc' then WriteLn(i * 3 + j);\n WriteLn(g[2, 0]);\nend.",
+        // Elements taken by the operator right after them: the value below
+        // a text, an Integer sum past 32 bits, an Int64 product past 64, a
+        // Double beside an Integer, the order of - and /, a division by zero
+        // (at its position).
+        "var g: Variant; s: string; k: Integer; x: Double;\nbegin\n g := Grid(1, 2);\n g[0, 0] := 2147483647; g[0, 1] := 3; g[0, 2] := 0.5;\n"
+        " g[1, 0] := 4611686018427387904; g[1, 1] := 7; g[1, 2] := 0;\n s := '5'; k := 10; x := 2;\n"
+        " WriteLn(s + g[0, 1]); WriteLn(k + g[0, 0]); WriteLn(k - g[0, 1]); WriteLn(x * g[1, 0]);\n"
+        " WriteLn(k * g[1, 0]); WriteLn(k / g[0, 2]); WriteLn(k - g[0, 2]); WriteLn(g[1, 1] / g[0, 1]);\n"
+        " WriteLn(k / g[1, 2]);\nend.",
         // Indexes of other types and values that are no arrays of arrays.
         "var g, p: Variant; x: Double; s: string;\nbegin\n g := Grid(2, 2); g[1, 1] := 4; p := [[1, 2], 3, 'ab'];\n"
         " x := 1.4; s := '1';\n WriteLn(g[x, s]); WriteLn(p[0][1]); WriteLn(p[2][2]);\n WriteLn(p[1][0]);\nend.",
