@@ -277,7 +277,7 @@ template<bool Lent, int Shape, TInstruction Op>
         const Variant* element = e.variant();
         if (element->managed()) {
             if constexpr (!Lent)
-                return general(m, r);
+                return pushManaged(m, r, dst, *element);   // (a copy: a text's holder taken, an array shared)
             dst.setPlain(varByRef | varVariant, reinterpret_cast<uintptr_t>(element));
             m.FStackTop = top + 1;
             return goOn(m, r);

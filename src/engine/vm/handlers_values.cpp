@@ -2053,17 +2053,28 @@ template<bool ForWriting>
 // pushElement for the usual kinds, with no call: a number of a packed
 // array or a Variant element that owns nothing (lent: or one that owns
 // something, as a reference to it) into the first index's slot.
-template<bool Global, bool Lent>
-[[gnu::always_inline]] inline bool quickPush(M& m, const R& r)
+// The copy of an element that owns something into the first index's slot
+// (a text's holder taken, an array shared), and the record after.
+[[gnu::noinline]] R* pushCopy(M& m, const R& r, Variant& dst, const Variant& element, int top)
 {
-    const Variant* array = quickArray<Global>(m, r);
+    fastvalue::copy(dst, element);
+    H::setStackTop(m, top);
+    return r.Next;
+}
+
+template<bool Global, bool Lent>
+[[gnu::always_inline]] inline R* quickPush(M& m, R& r)
+{
     const int n = r.vByte;
+    if (unsigned(n - 1) > 1u || !r.Next) [[unlikely]]   // (nullptr tells the general access to run)
+        return nullptr;
+    const Variant* array = quickArray<Global>(m, r);
     const int indexBase = H::stackTopOf(m) - n;
     if (!array) [[unlikely]]
-        return false;
+        return nullptr;
     const ElementAt e = quickElement<false>(m, *array, n, indexBase);
     if (!e.at) [[unlikely]]
-        return false;
+        return nullptr;
     Variant& dst = H::slotUnchecked(m, indexBase);   // (an index: owns nothing)
     if (e.width) {
         dst.setPlain(e.kind, e.bits());
@@ -2072,18 +2083,20 @@ template<bool Global, bool Lent>
     } else if (Lent) {
         dst.setPlain(varByRef | varVariant, reinterpret_cast<uintptr_t>(e.variant()));
     } else {
-        return false;
+        return pushCopy(m, r, dst, *e.variant(), indexBase + 1);
     }
     H::setStackTop(m, indexBase + 1);
-    return true;
+    return r.Next;
 }
 
 // storeElement for the usual kinds (see storeUsual), with no call.
 template<bool Global>
 [[gnu::always_inline]] inline bool quickStore(M& m, const R& r)
 {
-    const Variant* array = quickArray<Global>(m, r);
     const int n = r.vByte;
+    if (unsigned(n - 1) > 1u) [[unlikely]]
+        return false;
+    const Variant* array = quickArray<Global>(m, r);
     const int valueSlot = H::stackTopOf(m) - n - 1;
     if (!array || valueSlot < 0) [[unlikely]]
         return false;
@@ -2098,8 +2111,8 @@ template<bool Global>
 
 R* H::hPushIdxVar(M& m, R& r)
 {
-    if (quickPush<false, false>(m, r)) [[likely]]
-        return r.Next;
+    if (R* next = quickPush<false, false>(m, r)) [[likely]]
+        return next;
     return pushIdxVarSlow(m, r);
 }
 
@@ -2119,8 +2132,9 @@ R* H::pushIdxVarSlow(M& m, R& r)
 
 R* H::hPushIdxVarLent(M& m, R& r)
 {
-    if (!m.FDebugFlags && quickPush<false, true>(m, r)) [[likely]]
-        return r.Next;
+    if (!m.FDebugFlags) [[likely]]
+        if (R* next = quickPush<false, true>(m, r)) [[likely]]
+            return next;
     return pushIdxVarLentSlow(m, r);
 }
 
@@ -2133,8 +2147,9 @@ R* H::pushIdxVarLentSlow(M& m, R& r)
 
 R* H::hPushIdxVarCompared(M& m, R& r)
 {
-    if (!m.FDebugFlags && quickPush<false, true>(m, r)) [[likely]]
-        return r.Next;
+    if (!m.FDebugFlags) [[likely]]
+        if (R* next = quickPush<false, true>(m, r)) [[likely]]
+            return next;
     return pushIdxVarComparedSlow(m, r);
 }
 
@@ -2181,8 +2196,9 @@ R* H::hPushGlobalIdxVarGuarded(M& m, R& r) { return guardedRead<true>(m, r); }
 
 R* H::hPushGlobalIdxVarLent(M& m, R& r)
 {
-    if (!m.FDebugFlags && quickPush<true, true>(m, r)) [[likely]]
-        return r.Next;
+    if (!m.FDebugFlags) [[likely]]
+        if (R* next = quickPush<true, true>(m, r)) [[likely]]
+            return next;
     return pushGlobalIdxVarLentSlow(m, r);
 }
 
@@ -2195,8 +2211,9 @@ R* H::pushGlobalIdxVarLentSlow(M& m, R& r)
 
 R* H::hPushGlobalIdxVarCompared(M& m, R& r)
 {
-    if (!m.FDebugFlags && quickPush<true, true>(m, r)) [[likely]]
-        return r.Next;
+    if (!m.FDebugFlags) [[likely]]
+        if (R* next = quickPush<true, true>(m, r)) [[likely]]
+            return next;
     return pushGlobalIdxVarComparedSlow(m, r);
 }
 
@@ -2209,8 +2226,8 @@ R* H::pushGlobalIdxVarComparedSlow(M& m, R& r)
 
 R* H::hPushGlobalIdxVar(M& m, R& r)
 {
-    if (quickPush<true, false>(m, r)) [[likely]]
-        return r.Next;
+    if (R* next = quickPush<true, false>(m, r)) [[likely]]
+        return next;
     return pushGlobalIdxVarSlow(m, r);
 }
 
