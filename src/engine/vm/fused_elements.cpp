@@ -71,6 +71,39 @@ struct ElementPlace {
     return goOn(m, r);
 }
 
+// The end of an element store that storeUsual does not take (a text over
+// a text, a value of another kind into a typed element), as hElementStore
+// ends it.
+[[gnu::noinline]] R* storeOther(M& m, R& r, const ElementAt& element, Variant& value, int top)
+{
+    if (!storeIntoElementAt(element, value)) [[unlikely]]
+        return runHead(m, r);
+    H::setStackTop(m, top - 1);
+    return goOn(m, r);
+}
+
+// A read at one index of a value that is no array: a text's character
+// (lent where only compared, see lentCharacter), as elementRun reads it;
+// anything else runs the head record alone.
+template<bool Lent>
+[[gnu::noinline]] R* textElement(M& m, R& r, const Variant& text, int64_t i)
+{
+    const int top = H::stackTopOf(m);
+    Variant& dst = H::slotsOf(m)[top];
+    if constexpr (Lent) {
+        if (!dst.managed() && !(uint32_t(r.vInteger1) & kLentArith))
+            if (const Variant* c = lentCharacter(text, varInt64, uint64_t(i))) {
+                dst.setPlain(varByRef | varVariant, reinterpret_cast<uintptr_t>(c));
+                H::setStackTop(m, top + 1);
+                return goOn(m, r);
+            }
+    }
+    if (!textCharacter(text, varInt64, uint64_t(i), dst))
+        return runHead(m, r);
+    H::setStackTop(m, top + 1);
+    return goOn(m, r);
+}
+
 } // namespace
 
 // An element push: the pushes of one or two indexes (each from a slot or a
@@ -264,6 +297,9 @@ template<bool Lent, int Shape, TInstruction Op>
     const Variant* array = shapedArray(stack, base, r, flags);
     if (!array) [[unlikely]]
         return general(m, r);
+    if constexpr (!twoIndexes(Shape))
+        if (!array->isArray()) [[unlikely]]
+            return textElement<Lent>(m, r, *array, i);
     const ElementAt e = elementAtIndexes<twoIndexes(Shape), false>(*array, i, j);
     Variant& dst = stack[top];
     if (!e.at || dst.managed()) [[unlikely]]
@@ -338,7 +374,7 @@ R* H::hElementStoreShaped(M& m, R& r)
     if (!e.at) [[unlikely]]
         return hElementStore(m, r);
     if (!storeUsual(e, value)) [[unlikely]]
-        return hElementStore(m, r);
+        return storeOther(m, r, e, value, top);
     m.FStackTop = top - 1;
     return goOn(m, r);
 }

@@ -2089,22 +2089,40 @@ template<bool Global, bool Lent>
     return r.Next;
 }
 
-// storeElement for the usual kinds (see storeUsual), with no call.
+// The store of a value into an element that storeUsual does not take (a
+// text over a text, a value of another kind into a typed element), as
+// storeElement stores it; where that needs the general store, the handler's
+// general part runs.
 template<bool Global>
-[[gnu::always_inline]] inline bool quickStore(M& m, const R& r)
+[[gnu::noinline, gnu::returns_nonnull]] R* storeOther(M& m, R& r, const ElementAt& e, Variant& value, int valueSlot)
+{
+    if (!value.isByRef() && storeIntoElementAt(e, value)) {
+        H::setStackTop(m, valueSlot);
+        return r.Next;
+    }
+    return Global ? H::storeGlobalIdxVarSlow(m, r) : H::storeIdxVarSlow(m, r);
+}
+
+// storeElement with no call for the usual kinds (see storeUsual); nullptr
+// where the handler's general part is to run.
+template<bool Global>
+[[gnu::always_inline]] inline R* quickStore(M& m, R& r)
 {
     const int n = r.vByte;
-    if (unsigned(n - 1) > 1u) [[unlikely]]
-        return false;
+    if (unsigned(n - 1) > 1u || !r.Next) [[unlikely]]
+        return nullptr;
     const Variant* array = quickArray<Global>(m, r);
     const int valueSlot = H::stackTopOf(m) - n - 1;
     if (!array || valueSlot < 0) [[unlikely]]
-        return false;
+        return nullptr;
     const ElementAt e = quickElement<true>(m, *array, n, valueSlot + 1);
-    if (!e.at || !storeUsual(e, H::slotUnchecked(m, valueSlot))) [[unlikely]]
-        return false;
+    if (!e.at) [[unlikely]]
+        return nullptr;
+    Variant& value = H::slotUnchecked(m, valueSlot);
+    if (!storeUsual(e, value)) [[unlikely]]
+        return storeOther<Global>(m, r, e, value, valueSlot);
     H::setStackTop(m, valueSlot);
-    return true;
+    return r.Next;
 }
 
 } // namespace
@@ -2247,8 +2265,8 @@ R* H::pushGlobalIdxVarSlow(M& m, R& r)
 
 R* H::hStoreIdxVar(M& m, R& r)
 {
-    if (quickStore<false>(m, r)) [[likely]]
-        return r.Next;
+    if (R* next = quickStore<false>(m, r)) [[likely]]
+        return next;
     return storeIdxVarSlow(m, r);
 }
 
@@ -2265,8 +2283,8 @@ R* H::storeIdxVarSlow(M& m, R& r)
 
 R* H::hStoreGlobalIdxVar(M& m, R& r)
 {
-    if (quickStore<true>(m, r)) [[likely]]
-        return r.Next;
+    if (R* next = quickStore<true>(m, r)) [[likely]]
+        return next;
     return storeGlobalIdxVarSlow(m, r);
 }
 
