@@ -2062,7 +2062,25 @@ template<bool ForWriting>
     return r.Next;
 }
 
-template<bool Global, bool Lent>
+// A push at one index of a value that is no array: a text's character
+// (Compared: lent, see lentCharacter), as pushElement pushes it; else the
+// handler's general part.
+template<bool Global, bool Lent, bool Compared>
+[[gnu::noinline, gnu::returns_nonnull]] R* textPush(M& m, R& r, const Variant& text, int indexBase)
+{
+    Variant& dst = H::slotUnchecked(m, indexBase);
+    if (const Variant* c = Compared && !dst.managed() ? lentCharacter(text, dst.vt(), dst.rawUInt64()) : nullptr) {
+        dst = Variant::byRef(const_cast<Variant*>(c));
+    } else if (!textCharacter(text, dst.vt(), dst.rawUInt64(), dst)) {
+        return Compared ? (Global ? H::pushGlobalIdxVarComparedSlow(m, r) : H::pushIdxVarComparedSlow(m, r))
+               : Lent   ? (Global ? H::pushGlobalIdxVarLentSlow(m, r) : H::pushIdxVarLentSlow(m, r))
+                        : (Global ? H::pushGlobalIdxVarSlow(m, r) : H::pushIdxVarSlow(m, r));
+    }
+    H::setStackTop(m, indexBase + 1);
+    return r.Next;
+}
+
+template<bool Global, bool Lent, bool Compared = false>
 [[gnu::always_inline]] inline R* quickPush(M& m, R& r)
 {
     const int n = r.vByte;
@@ -2070,8 +2088,10 @@ template<bool Global, bool Lent>
         return nullptr;
     const Variant* array = quickArray<Global>(m, r);
     const int indexBase = H::stackTopOf(m) - n;
-    if (!array) [[unlikely]]
+    if (!array || indexBase < 0) [[unlikely]]
         return nullptr;
+    if (n == 1 && !array->isArray()) [[unlikely]]
+        return textPush<Global, Lent, Compared>(m, r, *array, indexBase);
     const ElementAt e = quickElement<false>(m, *array, n, indexBase);
     if (!e.at) [[unlikely]]
         return nullptr;
@@ -2166,7 +2186,7 @@ R* H::pushIdxVarLentSlow(M& m, R& r)
 R* H::hPushIdxVarCompared(M& m, R& r)
 {
     if (!m.FDebugFlags) [[likely]]
-        if (R* next = quickPush<false, true>(m, r)) [[likely]]
+        if (R* next = quickPush<false, true, true>(m, r)) [[likely]]
             return next;
     return pushIdxVarComparedSlow(m, r);
 }
@@ -2230,7 +2250,7 @@ R* H::pushGlobalIdxVarLentSlow(M& m, R& r)
 R* H::hPushGlobalIdxVarCompared(M& m, R& r)
 {
     if (!m.FDebugFlags) [[likely]]
-        if (R* next = quickPush<true, true>(m, r)) [[likely]]
+        if (R* next = quickPush<true, true, true>(m, r)) [[likely]]
             return next;
     return pushGlobalIdxVarComparedSlow(m, r);
 }
