@@ -101,6 +101,12 @@ struct GridMaker {
         m.ReturnOutputArg(Variant::createArray({0, m.GetInputArgAsInteger(0)}, uint16_t(m.GetInputArgAsInteger(1))));
     }
     void kept(TatVirtualMachine& m) { m.ReturnOutputArg(Variant::fromInt64(int64_t(VarElements::keptBytes()))); }
+    // Typed2(h1, h2, kind): a two-dimensional one of the element kind.
+    void typed2(TatVirtualMachine& m)
+    {
+        m.ReturnOutputArg(Variant::createArray({0, m.GetInputArgAsInteger(0), 0, m.GetInputArgAsInteger(1)},
+                                               uint16_t(m.GetInputArgAsInteger(2))));
+    }
 };
 
 void defineGridMakers(PascalHost& h, GridMaker& grid)
@@ -109,6 +115,7 @@ void defineGridMakers(PascalHost& h, GridMaker& grid)
     h.scripter.DefineMethod(QStringLiteral("Row"), 1, tkVariant, nullptr, MachineMethod<&GridMaker::row>(&grid));
     h.scripter.DefineMethod(QStringLiteral("Typed"), 2, tkVariant, nullptr, MachineMethod<&GridMaker::typed>(&grid));
     h.scripter.DefineMethod(QStringLiteral("Kept"), 0, tkVariant, nullptr, MachineMethod<&GridMaker::kept>(&grid));
+    h.scripter.DefineMethod(QStringLiteral("Typed2"), 3, tkVariant, nullptr, MachineMethod<&GridMaker::typed2>(&grid));
 }
 
 QString pascalOutcome(const char* program, bool capped, bool position = false)
@@ -833,6 +840,83 @@ TEST_F(FusedRuns, ArrayElementsGiveThePlainRecordsResults)
         const QString fused = pascalOutcome(program, false, true);
         EXPECT_EQ(fused, plain) << program;
         EXPECT_FALSE(fused.startsWith(u'|')) << program << ' ' << qPrintable(fused);
+    }
+}
+
+// Elements of two-dimensional arrays and of arrays held by elements, of
+// each element kind, read (into a variable, by arithmetic, compared) and
+// written, at indexes in locals, globals, var parameters and constants, in
+// either order, three levels deep, an index outside the bounds (reported
+// at its position), and an inner array taken into a variable or shared by
+// assignment and then changed: the same output, error and position with
+// the fast paths as on the plain records alone.
+TEST_F(FusedRuns, ElementsOfElementsGiveThePlainRecordsResults)
+{
+    // Each kind's body fills g (3 x 4) from i and j, sums and compares it,
+    // then reads past its second bound.
+    const char* const kindBody =
+        "var g: Variant; i, j: Integer; s: Double; t: string; n: Integer;\nbegin\n g := Typed2(2, 3, %1);\n"
+        " for i := 0 to 2 do\n  for j := 0 to 3 do g[i, j] := (i * 4 + j) * 0.75 - 2;\n"
+        " s := 0; n := 0; t := '-0.5';\n for j := 0 to 3 do\n  for i := 2 downto 0 do\n  begin\n"
+        "   s := s + g[i, j] * 2 - g[i, 1];\n   if g[i, j] > g[0, 2] then n := n + 1;\n   if g[i, j] = t then n := n + 10;\n  end;\n"
+        " i := 1; j := 2; g[i, j] := g[j, i] + g[2, 3];\n"
+        " WriteLn(s); WriteLn(n); WriteLn(g[1, 2]); WriteLn(g[i, j] / 3);\n WriteLn(g[1, 4]);\nend.";
+    // varSmallint, varInteger, varSingle, varDouble, varCurrency, varOleStr,
+    // varBoolean, varVariant, varShortInt, varByte, varWord, varLongWord,
+    // varInt64, varUString.
+    QStringList programs;
+    for (int kind : {2, 3, 4, 5, 6, 8, 11, 12, 16, 17, 18, 19, 20, 258})
+        programs << QString::fromLatin1(kindBody).arg(kind);
+    const char* const more[] = {
+        // Rows in a static array, read and written through both index
+        // forms, a row taken out and changed, a row shared and changed.
+        "var p: array[3]; r, q, v: Variant; i, j, t: Integer;\nbegin\n for i := 0 to 3 do p[i] := [i, i * 2, 'n', 1.5];\n"
+        " for i := 0 to 3 do\n  for j := 0 to 1 do p[i][j] := p[i][j] + p[i][1 - j] * 2;\n"
+        " r := p[2]; r[0] := 99; q := p; q[1][1] := -7; v := p[3]; p[3][1] := 55;\n t := 0;\n for i := 3 downto 0 do t := t + p[i][0] - p[i][1];\n"
+        " WriteLn(t); WriteLn(p[2][0]); WriteLn(r[0]); WriteLn(q[1][1]); WriteLn(p[1][1]);\n"
+        " WriteLn(v[1]); WriteLn(p[3][1]);\n"
+        " for i := 0 to 3 do if p[i][2] = 'n' then WriteLn(p[i][2] + 'x');\n WriteLn(p[3][4]);\nend.",
+        // The same in a routine's locals, with an index and the array in var
+        // parameters, and an outer index out of range.
+        "procedure Bump(var a: Variant; var k: Integer);\nvar i: Integer;\nbegin\n for i := 0 to 2 do a[i][k] := a[i][k] * 3 + a[k][i];\nend;\n"
+        "function Work: Integer;\nvar rows: Variant; i, k: Integer;\nbegin\n rows := [[1, 2, 3], [4, 5, 6], [7, 8, 9]];\n"
+        " k := 1; Bump(rows, k); k := 2; Bump(rows, k);\n Result := 0;\n for i := 0 to 2 do\n"
+        "  for k := 0 to 2 do Result := Result * 3 + rows[k][i];\n WriteLn(Result);\n Result := rows[3][0];\nend;\n"
+        "begin\n WriteLn(Work);\nend.",
+        // Three levels: a cube of rows, its elements read and written.
+        "var c: Variant; i, j, k, t: Integer;\nbegin\n c := [[[1, 2], [3, 4]], [[5, 6], [7, 8]]];\n"
+        " for i := 0 to 1 do\n  for j := 0 to 1 do\n   for k := 0 to 1 do c[i][j][k] := c[i][j][k] * 10 + c[k][j][i];\n"
+        " t := 0;\n for k := 1 downto 0 do\n  for j := 0 to 1 do t := t * 7 + c[j][k][1 - j];\n WriteLn(t);\n WriteLn(c[1][2][0]);\nend.",
+        // A two-dimensional Variant array shared by assignment, one holder
+        // written (its own copy first), rows of texts, a Variant holding it.
+        "var g, h, v: Variant; i, j: Integer;\nbegin\n g := Grid(1, 2);\n for i := 0 to 1 do\n  for j := 0 to 2 do g[i, j] := 'c';\n"
+        " h := g; v := h;\n for j := 0 to 2 do h[1, j] := h[1, j] + h[0, j];\n v[0, 0] := 5;\n"
+        " WriteLn(g[1, 2]); WriteLn(h[1, 2]); WriteLn(v[0, 0]); WriteLn(g[0, 0]);\n"
+        " for i := 0 to 1 do for j := 0 to 2 do if h[i, j] = 'cc' then WriteLn(i * 3 + j);\n WriteLn(g[2, 0]);\nend.",
+        // Elements taken by the operator right after them: the value below
+        // a text, an Integer sum past 32 bits, an Int64 product past 64, a
+        // Double beside an Integer, the order of - and /, a division by zero
+        // (at its position).
+        "var g: Variant; s: string; k: Integer; x: Double;\nbegin\n g := Grid(1, 2);\n g[0, 0] := 2147483647; g[0, 1] := 3; g[0, 2] := 0.5;\n"
+        " g[1, 0] := 4611686018427387904; g[1, 1] := 7; g[1, 2] := 0;\n s := '5'; k := 10; x := 2;\n"
+        " WriteLn(s + g[0, 1]); WriteLn(k + g[0, 0]); WriteLn(k - g[0, 1]); WriteLn(x * g[1, 0]);\n"
+        " WriteLn(k * g[1, 0]); WriteLn(k / g[0, 2]); WriteLn(k - g[0, 2]); WriteLn(g[1, 1] / g[0, 1]);\n"
+        " WriteLn(k / g[1, 2]);\nend.",
+        // Indexes of other types and values that are no arrays of arrays.
+        "var g, p: Variant; x: Double; s: string;\nbegin\n g := Grid(2, 2); g[1, 1] := 4; p := [[1, 2], 3, 'ab'];\n"
+        " x := 1.4; s := '1';\n WriteLn(g[x, s]); WriteLn(p[0][1]); WriteLn(p[2][2]);\n WriteLn(p[1][0]);\nend.",
+    };
+    for (const char* program : more)
+        programs << QString::fromLatin1(program);
+    for (const QString& program : programs) {
+        const QByteArray text = program.toLatin1();
+        SetFastPaths(false);
+        const QString plain = pascalOutcome(text.constData(), true, true);
+        SetFastPaths(true);
+        const QString fast = pascalOutcome(text.constData(), false, true);
+        EXPECT_EQ(fast, plain) << text.constData();
+        EXPECT_TRUE(plain.contains(u'|') && !plain.startsWith(u'|') && !plain.endsWith(u'|'))
+            << text.constData() << ' ' << qPrintable(plain);
     }
 }
 

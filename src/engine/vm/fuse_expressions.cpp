@@ -294,9 +294,19 @@ void H::fuseExpressions(M& m, TRecordTable& table)
             continue;
         }
         TGenericProc handler = forStep ? forStep : fitsHead(f) ? fused::runHandler(f, leftConst, rightConst) : nullptr;
-        if (f.tail == F::tElement || f.tail == F::tElementStore)
-            handler = !fitsHead(f) ? nullptr : f.tail == F::tElement    ? (f.lent ? &H::hElementLent : &H::hElement)
-                                                                 : &H::hElementStore;
+        if (f.tail == F::tElement || f.tail == F::tElementStore) {
+            // An operator + - * / right after a read by arithmetic, on its
+            // plain handler (not a join of an append), with no try block's
+            // part beginning there: the read may operate it (hElementShapedOp).
+            const R* next = table[last]->Next;
+            const bool operated = f.tail == F::tElement && f.lentArith && !continueAt && next
+                                  && next->vByte == 0 && next->Compute == H::table()[next->OpCode]
+                                  && !tryEdge[size_t(next->vIndex)];
+            handler = !fitsHead(f) ? nullptr
+                                   : H::elementHandler(f.tail == F::tElementStore, f.lent, f.right.source != F::sStack,
+                                                       f.left.source == F::sConst, f.right.source == F::sConst,
+                                                       operated ? next->OpCode : inPrepare);
+        }
         if (!handler) {
             ++i;
             continue;

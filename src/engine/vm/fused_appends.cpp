@@ -269,6 +269,20 @@ void fused::appendChains(const TRecordTable& table)
 // plain join, after the join of what waits.
 R* H::hAppendPiece(M& m, R& r)
 {
+    // The first join onto a value that is no text (a number: a[i] := a[i] + x
+    // on numbers), with no mark left by an error: the plain join at once.
+    const int top = m.FStackTop;
+    if (reinterpret_cast<intptr_t>(r.vPointer) == 1 && top >= 2 && top <= m.FStackUsed
+        && m.FAppendMarks.empty()) [[likely]] {
+        const Variant& text = m.FProcStack[top - 2];
+        if (!text.managed() && !text.isByRef())
+            return r.OpCode == inOperAdd ? hOperAdd(m, r) : table()[r.OpCode](m, r);
+    }
+    return appendPiece(m, r);
+}
+
+R* H::appendPiece(M& m, R& r)
+{
     const TGenericProc plain = table()[r.OpCode];
     const int j = int(reinterpret_cast<intptr_t>(r.vPointer));
     const int top = m.FStackTop;

@@ -71,6 +71,39 @@ struct ElementPlace {
     return goOn(m, r);
 }
 
+// The end of an element store that storeUsual does not take (a text over
+// a text, a value of another kind into a typed element), as hElementStore
+// ends it.
+[[gnu::noinline]] R* storeOther(M& m, R& r, const ElementAt& element, Variant& value, int top)
+{
+    if (!storeIntoElementAt(element, value)) [[unlikely]]
+        return runHead(m, r);
+    H::setStackTop(m, top - 1);
+    return goOn(m, r);
+}
+
+// A read at one index of a value that is no array: a text's character
+// (lent where only compared, see lentCharacter), as elementRun reads it;
+// anything else runs the head record alone.
+template<bool Lent>
+[[gnu::noinline]] R* textElement(M& m, R& r, const Variant& text, int64_t i)
+{
+    const int top = H::stackTopOf(m);
+    Variant& dst = H::slotsOf(m)[top];
+    if constexpr (Lent) {
+        if (!dst.managed() && !(uint32_t(r.vInteger1) & kLentArith))
+            if (const Variant* c = lentCharacter(text, varInt64, uint64_t(i))) {
+                dst.setPlain(varByRef | varVariant, reinterpret_cast<uintptr_t>(c));
+                H::setStackTop(m, top + 1);
+                return goOn(m, r);
+            }
+    }
+    if (!textCharacter(text, varInt64, uint64_t(i), dst))
+        return runHead(m, r);
+    H::setStackTop(m, top + 1);
+    return goOn(m, r);
+}
+
 } // namespace
 
 // An element push: the pushes of one or two indexes (each from a slot or a
@@ -178,6 +211,207 @@ R* H::hElementStore(M& m, R& r)
         return runHead(m, r);
     m.FStackTop = top - 1;
     return goOn(m, r);
+}
+
+namespace {
+
+// Where a run's indexes come from, fixed at binding: one or two, each a
+// slot (a local or a global, as the flags say) or the head's constant.
+enum ElementShape : int { kOneSlot, kOneConst, kTwoSlotSlot, kTwoSlotConst, kTwoConstSlot, kTwoConstConst };
+constexpr bool twoIndexes(int s) { return s >= kTwoSlotSlot; }
+constexpr bool firstConst(int s) { return s == kOneConst || s == kTwoConstSlot || s == kTwoConstConst; }
+constexpr bool secondConst(int s) { return s == kTwoSlotConst || s == kTwoConstConst; }
+
+// An Integer or Int64 index held by a slot itself; false for anything else
+// (a reference to one too: the general handler follows it).
+[[gnu::always_inline]] inline bool slotIndex(const Variant* stack, int index, int64_t& x)
+{
+    if (unsigned(index) >= unsigned(M::StackSize)) [[unlikely]]
+        return false;
+    const Variant& v = stack[index];
+    if (v.vt() == varInteger)
+        x = v.rawInt32();
+    else if (v.vt() == varInt64)
+        x = v.rawInt64();
+    else
+        return false;
+    return true;
+}
+
+// The indexes of a run of the given shape.
+template<int Shape>
+[[gnu::always_inline]] inline bool shapedIndexes(const Variant* stack, int base, const R& r, uint32_t flags,
+                                                 int64_t& i, int64_t& j)
+{
+    if constexpr (firstConst(Shape))
+        i = int64_t(r.valueUInt64);
+    else if (!slotIndex(stack, int(int16_t(uint16_t(flags))) + (flags & kLeftLocal ? base : 0), i))
+        return false;
+    if constexpr (twoIndexes(Shape)) {
+        if constexpr (secondConst(Shape))
+            j = int64_t(r.vSave2);
+        else if (!slotIndex(stack, int(r.vSmallInt) + (flags & kRightLocal ? base : 0), j))
+            return false;
+    }
+    return true;
+}
+
+// The array variable of a run (a reference followed); nullptr outside the stack.
+[[gnu::always_inline]] inline const Variant* shapedArray(Variant* stack, int base, const R& r, uint32_t flags)
+{
+    const int at = (flags & kStoreLocal ? base : 0) + int(reinterpret_cast<intptr_t>(r.vPointer));
+    if (unsigned(at) >= unsigned(M::StackSize)) [[unlikely]]
+        return nullptr;
+    const Variant* array = stack + at;
+    return array->isByRef() ? array->refTarget() : array;
+}
+
+// The kinds a lent read widens (see elementRun): those go the general way.
+constexpr uint32_t kWidenedKinds = 1u << varSmallint | 1u << varShortInt | 1u << varByte | 1u << varWord
+                                   | 1u << varLongWord | 1u << varBoolean;
+
+} // namespace
+
+// A read of the usual kinds: a number of a packed array, a Variant
+// element that owns nothing, or (lent) one that owns something, pushed as
+// a reference to it; all else, and debugging, through the general handler.
+// Every way out is a jump, so the read needs no stack frame. With an
+// operator Op (+ - * / right after the read, the element its right
+// operand): a number read is taken by the operator at once, where the value
+// below is a number and the operator's plain handler would give its result
+// without its general path (operate); the run then goes on after the
+// operator's record, which otherwise runs as usual.
+template<bool Lent, int Shape, TInstruction Op>
+[[gnu::always_inline]] inline R* H::elementRead(M& m, R& r)
+{
+    constexpr TGenericProc general = Lent ? &H::hElementLent : &H::hElement;
+    const int top = m.FStackTop;
+    if (m.FDebugFlags || top + 2 > m.FStackUsed) [[unlikely]]
+        return general(m, r);
+    Variant* const stack = m.FProcStack;
+    const int base = m.FStackBase;
+    const uint32_t flags = uint32_t(r.vInteger1);
+    int64_t i, j = 0;
+    if (!shapedIndexes<Shape>(stack, base, r, flags, i, j)) [[unlikely]]
+        return general(m, r);
+    const Variant* array = shapedArray(stack, base, r, flags);
+    if (!array) [[unlikely]]
+        return general(m, r);
+    if constexpr (!twoIndexes(Shape))
+        if (!array->isArray()) [[unlikely]]
+            return textElement<Lent>(m, r, *array, i);
+    const ElementAt e = elementAtIndexes<twoIndexes(Shape), false>(*array, i, j);
+    Variant& dst = stack[top];
+    if (!e.at || dst.managed()) [[unlikely]]
+        return general(m, r);
+    uint16_t vt;
+    uint64_t bits;
+    if (e.width) {
+        vt = e.kind;
+        bits = e.bits();
+    } else {
+        const Variant* element = e.variant();
+        if (element->managed()) {
+            if constexpr (!Lent)
+                return pushManaged(m, r, dst, *element);   // (a copy: a text's holder taken, an array shared)
+            dst.setPlain(varByRef | varVariant, reinterpret_cast<uintptr_t>(element));
+            m.FStackTop = top + 1;
+            return goOn(m, r);
+        }
+        vt = element->vt();
+        bits = element->rawUInt64();
+    }
+    if (Lent && e.kind != varVariant && vt < 32 && (kWidenedKinds >> vt & 1)) [[unlikely]]
+        return general(m, r);
+    if constexpr (Op != inPrepare) {
+        Variant& left = stack[top - 1];
+        uint16_t rt;
+        uint64_t rb;
+        if (top >= 1 && !left.managed() && isNumber(left.vt()) && isNumber(vt)
+            && operate<Op>(left.vt(), left.rawUInt64(), vt, bits, rt, rb)) [[likely]] {
+            left.setPlain(rt, rb);
+            return reinterpret_cast<R*>(reinterpret_cast<uintptr_t>(r.vPointer2) & ~uintptr_t(1))->Next;
+        }
+    }
+    dst.setPlain(vt, bits);
+    m.FStackTop = top + 1;
+    return goOn(m, r);
+}
+
+template<bool Lent, int Shape>
+R* H::hElementShaped(M& m, R& r)
+{
+    return elementRead<Lent, Shape, inPrepare>(m, r);
+}
+
+template<int Shape, TInstruction Op>
+R* H::hElementShapedOp(M& m, R& r)
+{
+    return elementRead<true, Shape, Op>(m, r);
+}
+
+// A store of the usual kinds: a number of the element's kind (or a result
+// of the arithmetic) into a packed element, or any value but a reference
+// into a Variant element that owns nothing; all else through the general
+// handler (see hElementShaped).
+template<int Shape>
+R* H::hElementStoreShaped(M& m, R& r)
+{
+    const int top = m.FStackTop;
+    if (m.FDebugFlags || !m.FAppendMarks.empty() || top < 1 || top + 2 > m.FStackUsed) [[unlikely]]
+        return hElementStore(m, r);
+    Variant* const stack = m.FProcStack;
+    const int base = m.FStackBase;
+    const uint32_t flags = uint32_t(r.vInteger1);
+    Variant& value = stack[top - 1];
+    int64_t i, j = 0;
+    if (value.isByRef() || !shapedIndexes<Shape>(stack, base, r, flags, i, j)) [[unlikely]]
+        return hElementStore(m, r);
+    const Variant* array = shapedArray(stack, base, r, flags);
+    if (!array) [[unlikely]]
+        return hElementStore(m, r);
+    const ElementAt e = elementAtIndexes<twoIndexes(Shape), true>(*array, i, j);
+    if (!e.at) [[unlikely]]
+        return hElementStore(m, r);
+    if (!storeUsual(e, value)) [[unlikely]]
+        return storeOther(m, r, e, value, top);
+    m.FStackTop = top - 1;
+    return goOn(m, r);
+}
+
+TGenericProc H::elementHandler(bool store, bool lent, bool two, bool leftConst, bool rightConst, TInstruction op)
+{
+    const int shape = !two ? (leftConst ? kOneConst : kOneSlot)
+                      : leftConst ? (rightConst ? kTwoConstConst : kTwoConstSlot)
+                                  : (rightConst ? kTwoSlotConst : kTwoSlotSlot);
+    static constexpr TGenericProc reads[6] = {
+        &H::hElementShaped<false, kOneSlot>, &H::hElementShaped<false, kOneConst>,
+        &H::hElementShaped<false, kTwoSlotSlot>, &H::hElementShaped<false, kTwoSlotConst>,
+        &H::hElementShaped<false, kTwoConstSlot>, &H::hElementShaped<false, kTwoConstConst>};
+    static constexpr TGenericProc lentReads[6] = {
+        &H::hElementShaped<true, kOneSlot>, &H::hElementShaped<true, kOneConst>,
+        &H::hElementShaped<true, kTwoSlotSlot>, &H::hElementShaped<true, kTwoSlotConst>,
+        &H::hElementShaped<true, kTwoConstSlot>, &H::hElementShaped<true, kTwoConstConst>};
+    static constexpr TGenericProc stores[6] = {
+        &H::hElementStoreShaped<kOneSlot>, &H::hElementStoreShaped<kOneConst>,
+        &H::hElementStoreShaped<kTwoSlotSlot>, &H::hElementStoreShaped<kTwoSlotConst>,
+        &H::hElementStoreShaped<kTwoConstSlot>, &H::hElementStoreShaped<kTwoConstConst>};
+#define SHAPES(op) {&H::hElementShapedOp<kOneSlot, op>, &H::hElementShapedOp<kOneConst, op>, \
+        &H::hElementShapedOp<kTwoSlotSlot, op>, &H::hElementShapedOp<kTwoSlotConst, op>, \
+        &H::hElementShapedOp<kTwoConstSlot, op>, &H::hElementShapedOp<kTwoConstConst, op>}
+    static constexpr TGenericProc operated[4][6] = {SHAPES(inOperAdd), SHAPES(inOperSub), SHAPES(inOperMul),
+                                                    SHAPES(inOperSlash)};
+#undef SHAPES
+    if (!store && lent) {
+        switch (op) {
+        case inOperAdd: return operated[0][shape];
+        case inOperSub: return operated[1][shape];
+        case inOperMul: return operated[2][shape];
+        case inOperSlash: return operated[3][shape];
+        default: break;
+        }
+    }
+    return store ? stores[shape] : lent ? lentReads[shape] : reads[shape];
 }
 
 namespace fused {

@@ -2051,7 +2051,152 @@ bool storeElement(M& m, Variant& array, int n)
 
 } // namespace
 
+namespace {
+
+// An Integer or Int64 index as it stands in a slot; false for anything else.
+[[gnu::always_inline]] inline bool indexOfSlot(const Variant& v, int64_t& x)
+{
+    if (v.vt() == varInteger)
+        x = v.rawInt32();
+    else if (v.vt() == varInt64)
+        x = v.rawInt64();
+    else
+        return false;
+    return true;
+}
+
+// The array variable of an indexed push or store (a reference followed);
+// nullptr for a slot outside the stack in use (the general access extends it).
+template<bool Global>
+[[gnu::always_inline]] inline const Variant* quickArray(M& m, const R& r)
+{
+    const int at = (Global ? 0 : H::stackBase(m)) + r.vInteger;
+    if (unsigned(at) >= unsigned(H::stackUsedOf(m))) [[unlikely]]
+        return nullptr;
+    const Variant& v = H::slotUnchecked(m, at);
+    return v.isByRef() ? v.refTarget() : &v;
+}
+
+// The element at one or two Integer or Int64 indexes on the stack top, the
+// first at indexBase (see elementAtIndexes); none for anything else.
+template<bool ForWriting>
+[[gnu::always_inline]] inline ElementAt quickElement(M& m, const Variant& array, int n, int indexBase)
+{
+    int64_t i, j;
+    if (indexBase < 0 || !indexOfSlot(H::slotUnchecked(m, indexBase), i)) [[unlikely]]
+        return {};
+    if (n == 1)
+        return elementAtIndexes<false, ForWriting>(array, i, 0);
+    if (n != 2 || !indexOfSlot(H::slotUnchecked(m, indexBase + 1), j)) [[unlikely]]
+        return {};
+    return elementAtIndexes<true, ForWriting>(array, i, j);
+}
+
+// pushElement for the usual kinds, with no call: a number of a packed
+// array or a Variant element that owns nothing (lent: or one that owns
+// something, as a reference to it) into the first index's slot.
+// The copy of an element that owns something into the first index's slot
+// (a text's holder taken, an array shared), and the record after.
+[[gnu::noinline]] R* pushCopy(M& m, const R& r, Variant& dst, const Variant& element, int top)
+{
+    fastvalue::copy(dst, element);
+    H::setStackTop(m, top);
+    return r.Next;
+}
+
+// A push at one index of a value that is no array: a text's character
+// (Compared: lent, see lentCharacter), as pushElement pushes it; else the
+// handler's general part.
+template<bool Global, bool Lent, bool Compared>
+[[gnu::noinline, gnu::returns_nonnull]] R* textPush(M& m, R& r, const Variant& text, int indexBase)
+{
+    Variant& dst = H::slotUnchecked(m, indexBase);
+    if (const Variant* c = Compared && !dst.managed() ? lentCharacter(text, dst.vt(), dst.rawUInt64()) : nullptr) {
+        dst = Variant::byRef(const_cast<Variant*>(c));
+    } else if (!textCharacter(text, dst.vt(), dst.rawUInt64(), dst)) {
+        return Compared ? (Global ? H::pushGlobalIdxVarComparedSlow(m, r) : H::pushIdxVarComparedSlow(m, r))
+               : Lent   ? (Global ? H::pushGlobalIdxVarLentSlow(m, r) : H::pushIdxVarLentSlow(m, r))
+                        : (Global ? H::pushGlobalIdxVarSlow(m, r) : H::pushIdxVarSlow(m, r));
+    }
+    H::setStackTop(m, indexBase + 1);
+    return r.Next;
+}
+
+template<bool Global, bool Lent, bool Compared = false>
+[[gnu::always_inline]] inline R* quickPush(M& m, R& r)
+{
+    const int n = r.vByte;
+    if (unsigned(n - 1) > 1u || !r.Next) [[unlikely]]   // (nullptr tells the general access to run)
+        return nullptr;
+    const Variant* array = quickArray<Global>(m, r);
+    const int indexBase = H::stackTopOf(m) - n;
+    if (!array || indexBase < 0) [[unlikely]]
+        return nullptr;
+    if (n == 1 && !array->isArray()) [[unlikely]]
+        return textPush<Global, Lent, Compared>(m, r, *array, indexBase);
+    const ElementAt e = quickElement<false>(m, *array, n, indexBase);
+    if (!e.at) [[unlikely]]
+        return nullptr;
+    Variant& dst = H::slotUnchecked(m, indexBase);   // (an index: owns nothing)
+    if (e.width) {
+        dst.setPlain(e.kind, e.bits());
+    } else if (!e.variant()->managed()) {
+        fastvalue::copyBits(dst, *e.variant());
+    } else if (Lent) {
+        dst.setPlain(varByRef | varVariant, reinterpret_cast<uintptr_t>(e.variant()));
+    } else {
+        return pushCopy(m, r, dst, *e.variant(), indexBase + 1);
+    }
+    H::setStackTop(m, indexBase + 1);
+    return r.Next;
+}
+
+// The store of a value into an element that storeUsual does not take (a
+// text over a text, a value of another kind into a typed element), as
+// storeElement stores it; where that needs the general store, the handler's
+// general part runs.
+template<bool Global>
+[[gnu::noinline, gnu::returns_nonnull]] R* storeOther(M& m, R& r, const ElementAt& e, Variant& value, int valueSlot)
+{
+    if (!value.isByRef() && storeIntoElementAt(e, value)) {
+        H::setStackTop(m, valueSlot);
+        return r.Next;
+    }
+    return Global ? H::storeGlobalIdxVarSlow(m, r) : H::storeIdxVarSlow(m, r);
+}
+
+// storeElement with no call for the usual kinds (see storeUsual); nullptr
+// where the handler's general part is to run.
+template<bool Global>
+[[gnu::always_inline]] inline R* quickStore(M& m, R& r)
+{
+    const int n = r.vByte;
+    if (unsigned(n - 1) > 1u || !r.Next) [[unlikely]]
+        return nullptr;
+    const Variant* array = quickArray<Global>(m, r);
+    const int valueSlot = H::stackTopOf(m) - n - 1;
+    if (!array || valueSlot < 0) [[unlikely]]
+        return nullptr;
+    const ElementAt e = quickElement<true>(m, *array, n, valueSlot + 1);
+    if (!e.at) [[unlikely]]
+        return nullptr;
+    Variant& value = H::slotUnchecked(m, valueSlot);
+    if (!storeUsual(e, value)) [[unlikely]]
+        return storeOther<Global>(m, r, e, value, valueSlot);
+    H::setStackTop(m, valueSlot);
+    return r.Next;
+}
+
+} // namespace
+
 R* H::hPushIdxVar(M& m, R& r)
+{
+    if (R* next = quickPush<false, false>(m, r)) [[likely]]
+        return next;
+    return pushIdxVarSlow(m, r);
+}
+
+R* H::pushIdxVarSlow(M& m, R& r)
 {
     if (pushElement(m, local(m, r.vInteger).deref(), r.vByte)) [[likely]]
         return r.Next;
@@ -2067,12 +2212,28 @@ R* H::hPushIdxVar(M& m, R& r)
 
 R* H::hPushIdxVarLent(M& m, R& r)
 {
+    if (!m.FDebugFlags) [[likely]]
+        if (R* next = quickPush<false, true>(m, r)) [[likely]]
+            return next;
+    return pushIdxVarLentSlow(m, r);
+}
+
+R* H::pushIdxVarLentSlow(M& m, R& r)
+{
     if (!m.FDebugFlags && pushElement<true>(m, local(m, r.vInteger).deref(), r.vByte)) [[likely]]
         return r.Next;
     return hPushIdxVar(m, r);
 }
 
 R* H::hPushIdxVarCompared(M& m, R& r)
+{
+    if (!m.FDebugFlags) [[likely]]
+        if (R* next = quickPush<false, true, true>(m, r)) [[likely]]
+            return next;
+    return pushIdxVarComparedSlow(m, r);
+}
+
+R* H::pushIdxVarComparedSlow(M& m, R& r)
 {
     if (!m.FDebugFlags && pushElement<true, true>(m, local(m, r.vInteger).deref(), r.vByte)) [[likely]]
         return r.Next;
@@ -2115,6 +2276,14 @@ R* H::hPushGlobalIdxVarGuarded(M& m, R& r) { return guardedRead<true>(m, r); }
 
 R* H::hPushGlobalIdxVarLent(M& m, R& r)
 {
+    if (!m.FDebugFlags) [[likely]]
+        if (R* next = quickPush<true, true>(m, r)) [[likely]]
+            return next;
+    return pushGlobalIdxVarLentSlow(m, r);
+}
+
+R* H::pushGlobalIdxVarLentSlow(M& m, R& r)
+{
     if (!m.FDebugFlags && pushElement<true>(m, slot(m, r.vInteger).deref(), r.vByte)) [[likely]]
         return r.Next;
     return hPushGlobalIdxVar(m, r);
@@ -2122,12 +2291,27 @@ R* H::hPushGlobalIdxVarLent(M& m, R& r)
 
 R* H::hPushGlobalIdxVarCompared(M& m, R& r)
 {
+    if (!m.FDebugFlags) [[likely]]
+        if (R* next = quickPush<true, true, true>(m, r)) [[likely]]
+            return next;
+    return pushGlobalIdxVarComparedSlow(m, r);
+}
+
+R* H::pushGlobalIdxVarComparedSlow(M& m, R& r)
+{
     if (!m.FDebugFlags && pushElement<true, true>(m, slot(m, r.vInteger).deref(), r.vByte)) [[likely]]
         return r.Next;
     return hPushGlobalIdxVar(m, r);
 }
 
 R* H::hPushGlobalIdxVar(M& m, R& r)
+{
+    if (R* next = quickPush<true, false>(m, r)) [[likely]]
+        return next;
+    return pushGlobalIdxVarSlow(m, r);
+}
+
+R* H::pushGlobalIdxVarSlow(M& m, R& r)
 {
     if (pushElement(m, slot(m, r.vInteger).deref(), r.vByte)) [[likely]]
         return r.Next;
@@ -2143,6 +2327,13 @@ R* H::hPushGlobalIdxVar(M& m, R& r)
 
 R* H::hStoreIdxVar(M& m, R& r)
 {
+    if (R* next = quickStore<false>(m, r)) [[likely]]
+        return next;
+    return storeIdxVarSlow(m, r);
+}
+
+R* H::storeIdxVarSlow(M& m, R& r)
+{
     if (storeElement(m, local(m, r.vInteger).deref(), r.vByte)) [[likely]]
         return r.Next;
     m.FNextInstruction = r.Next;   // a default-property accessor may halt
@@ -2153,6 +2344,13 @@ R* H::hStoreIdxVar(M& m, R& r)
 }
 
 R* H::hStoreGlobalIdxVar(M& m, R& r)
+{
+    if (R* next = quickStore<true>(m, r)) [[likely]]
+        return next;
+    return storeGlobalIdxVarSlow(m, r);
+}
+
+R* H::storeGlobalIdxVarSlow(M& m, R& r)
 {
     if (storeElement(m, slot(m, r.vInteger).deref(), r.vByte)) [[likely]]
         return r.Next;

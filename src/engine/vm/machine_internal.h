@@ -333,6 +333,51 @@ ElementAt arrayElementOfTwo(const Variant& array, bool forWriting, uint16_t t0, 
     return arrayElementOfTwo(array, forWriting, t0, b0, t1, b1);
 }
 
+// The offset of an index inside a dimension; false outside it.
+[[gnu::always_inline]] inline bool offsetWithin(int64_t x, const VarBound& bound, size_t& offset)
+{
+    const uint64_t rel = uint64_t(x - bound.low);
+    offset = size_t(rel);
+    return rel < uint64_t(bound.count);
+}
+
+// The element at one index of a one-dimensional array, or at two: of a
+// two-dimensional array, or of the one-dimensional array held by an
+// element of a one-dimensional array of Variants (as arrayElement and
+// arrayElementOfTwo find it; for writing, each array on the way held by its
+// holder alone). None for anything else.
+template<bool Two, bool ForWriting>
+[[gnu::always_inline]] inline ElementAt elementAtIndexes(const Variant& array, int64_t i, int64_t j)
+{
+    if (!array.isArray()) [[unlikely]]
+        return {};
+    VarArray* a = array.arrayData();
+    if (ForWriting && a->refs != 1) [[unlikely]]
+        return {};
+    const VarBound* bounds = a->bounds.data();
+    const size_t dims = a->bounds.size();
+    size_t x, y;
+    if constexpr (!Two) {
+        if (dims != 1 || !offsetWithin(i, bounds[0], x)) [[unlikely]]
+            return {};
+        return elementOf(a, x);
+    }
+    if (dims == 2) {
+        if (!offsetWithin(i, bounds[0], x) || !offsetWithin(j, bounds[1], y)) [[unlikely]]
+            return {};
+        return elementOf(a, x * size_t(bounds[1].count) + y);
+    }
+    if (dims != 1 || a->data.width() || !offsetWithin(i, bounds[0], x)) [[unlikely]]
+        return {};
+    const Variant& inner = a->data.data()[x];
+    if (!inner.isArray()) [[unlikely]]
+        return {};
+    a = inner.arrayData();
+    if (a->bounds.size() != 1 || (ForWriting && a->refs != 1) || !offsetWithin(j, a->bounds[0], y)) [[unlikely]]
+        return {};
+    return elementOf(a, y);
+}
+
 // The one-character string (Variant::fromCharacter) at a 1-based Integer
 // or Int64 index of a text value, written to dst; false for anything else
 // (the general access then gives the result or the error). dst may be the
@@ -808,6 +853,30 @@ extern const QChar& settingsDecimalSeparator;
     return element.width ? storeIntoPacked(element, value) : storeIntoElement(*element.variant(), value, element.kind);
 }
 
+// A store of the usual kinds into an element in place, with no call: a
+// number of the element's kind (or a result of the arithmetic) into a
+// packed element, or any value but a reference into a Variant element that
+// owns nothing (the value's slot left Empty). False, nothing done, for
+// anything else (storeIntoElementAt takes those).
+[[gnu::always_inline]] inline bool storeUsual(const ElementAt& element, Variant& value)
+{
+    if (element.width) {
+        uint64_t bits;
+        if (value.vt() == element.kind)
+            bits = value.rawUInt64();
+        else if (!arithmeticAsKind(value.vt(), value.rawUInt64(), element.kind, bits))
+            return false;
+        storePacked(element.at, element.width, bits);
+        return true;
+    }
+    Variant& place = *element.variant();
+    if (element.kind != varVariant || place.managed() || value.isByRef())
+        return false;
+    fastvalue::copyBits(place, value);   // (the value's slot is popped: not read again)
+    new (&value) Variant();
+    return true;
+}
+
 struct TatMachineHandlers {
     using M = TatVirtualMachine;
     using R = TSimplifiedCode;
@@ -1134,15 +1203,45 @@ struct TatMachineHandlers {
     static R* hPushRunString(M&, R&);
     // The push of an array element at indexes pushed just before, and the
     // store into one.
+    // The general parts of the indexed pushes and stores, out of line so
+    // that their paths for the usual kinds need no stack frame.
+    [[gnu::noinline]] static R* pushIdxVarSlow(M&, R&);
+    [[gnu::noinline]] static R* pushIdxVarLentSlow(M&, R&);
+    [[gnu::noinline]] static R* pushIdxVarComparedSlow(M&, R&);
+    [[gnu::noinline]] static R* pushGlobalIdxVarLentSlow(M&, R&);
+    [[gnu::noinline]] static R* pushGlobalIdxVarComparedSlow(M&, R&);
+    [[gnu::noinline]] static R* pushGlobalIdxVarSlow(M&, R&);
+    [[gnu::noinline]] static R* storeIdxVarSlow(M&, R&);
+    [[gnu::noinline]] static R* storeGlobalIdxVarSlow(M&, R&);
     static R* hElement(M&, R&);
     static R* hElementLent(M&, R&);
     template<bool Lent>
     static R* elementRun(M&, R&);
     static R* hElementStore(M&, R&);
+    // The same for the usual cases, by where the indexes come from (see
+    // ElementShape in fused_elements.cpp): an element that owns nothing (or
+    // one lent), of an array of one or two dimensions or an array held by
+    // an element, read or stored with no stack frame; anything else goes
+    // on to the general handlers above.
+    template<bool Lent, int Shape>
+    static R* hElementShaped(M&, R&);
+    template<int Shape>
+    static R* hElementStoreShaped(M&, R&);
+    // A lent read whose element the operator Op (+ - * /) right after it
+    // takes as its right operand: numbers operated at once.
+    template<int Shape, TInstruction Op>
+    static R* hElementShapedOp(M&, R&);
+    template<bool Lent, int Shape, TInstruction Op>
+    static R* elementRead(M&, R&);
+    // The element handler for a run's shape (fuse_expressions.cpp); op: the
+    // operator right after a lent read (inPrepare for none).
+    static TGenericProc elementHandler(bool store, bool lent, bool two, bool leftConst, bool rightConst,
+                                       TInstruction op);
     // A statement that stores into the text it starts from: its joins keep
     // the pieces on the stack and its store appends them (fused_appends.cpp).
     using AppendMark = M::TAppendMark;
     static R* hAppendPiece(M&, R&);
+    [[gnu::noinline]] static R* appendPiece(M&, R&);
     static R* hAppendStore(M&, R&);
     template<bool CounterGlobal, bool StopGlobal, TInstruction Op, bool IntStep>
     static R* hForStep(M&, R&);
