@@ -167,15 +167,18 @@ struct PostedEvents : QObject {
 
 void showOrHideScrollBars(QAbstractScrollArea* area)
 {
+    static const QMetaMethod call = QAbstractScrollArea::staticMetaObject.method(
+        QAbstractScrollArea::staticMetaObject.indexOfMethod("_q_showOrHideScrollBars()"));
     const int before = PostedEvents::of(area);
     if (before == 0)
         return;
-    QCoreApplication::removePostedEvents(area, QEvent::MetaCall);
-    if (PostedEvents::of(area) == before)
+    if (!call.isValid()) {
+        QCoreApplication::sendPostedEvents(area, QEvent::MetaCall);
         return;
-    static const QMetaMethod call = QAbstractScrollArea::staticMetaObject.method(
-        QAbstractScrollArea::staticMetaObject.indexOfMethod("_q_showOrHideScrollBars()"));
-    call.invoke(area, Qt::DirectConnection);
+    }
+    QCoreApplication::removePostedEvents(area, QEvent::MetaCall);
+    if (PostedEvents::of(area) != before)
+        call.invoke(area, Qt::DirectConnection);
 }
 
 void runDueTimers(QObject* control)
