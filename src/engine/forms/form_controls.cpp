@@ -821,17 +821,21 @@ void FinishLoading(QWidget* window)
     ReadingForm(window, false);
     window->setProperty(ClassProperty, int(Kind::Form));
     std::vector<QObject*> objects;
+    std::vector<Kind> objectKinds;
     for (QObject* o : window->findChildren<QObject*>())
-        if (KindOf(o) != Kind::None)
+        if (const Kind k = KindOf(o); k != Kind::None) {
             objects.push_back(o);
+            objectKinds.push_back(k);
+        }
     const NamesIndexed names(window, objects);
     // The menu bar first: the controls move into the area under it. A name
     // that names nothing leaves the reference empty, as for any reference.
     if (const QString menu = window->property("vornMenu").toString(); !menu.isEmpty())
         if (auto* bar = qobject_cast<QMenuBar*>(componentNamed(window, menu, bit(Kind::MainMenu))))
             setFormMenu(window, bar);
-    for (QObject* o : objects) {
-        const Kind k = KindOf(o);
+    for (size_t i = 0; i < objects.size(); ++i) {
+        QObject* o = objects[i];
+        const Kind k = objectKinds[i];
         if (has(kActionClients, k) && !o->property("vornAction").toString().isEmpty()
             && componentNamed(o, o->property("vornAction").toString(), kActionKinds))
             linkAction(o, k);

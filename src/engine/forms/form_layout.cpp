@@ -16,8 +16,12 @@ namespace formcontrols {
 // ---------------------------------------------------------------------------
 // Values kept on the control for what the widget does not tell.
 
+// (An object without properties of its own is answered at once, without
+// searching its class's.)
 Variant stored(const QObject* o, const char* name, const Variant& fallback)
 {
+    if (o->dynamicPropertyNames().isEmpty())
+        return fallback;
     const QVariant v = o->property(name);
     if (!v.isValid())
         return fallback;
@@ -31,6 +35,8 @@ Variant stored(const QObject* o, const char* name, const Variant& fallback)
 
 int storedInt(const QObject* o, const char* name, int fallback)
 {
+    if (o->dynamicPropertyNames().isEmpty())
+        return fallback;
     const QVariant v = o->property(name);
     return v.isValid() ? v.toInt() : fallback;
 }

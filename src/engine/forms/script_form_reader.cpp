@@ -240,11 +240,28 @@ void readControls(TScriptForm* form, QObject* parent, Kind parentKind, const TFo
     }
 }
 
+// The description parsed: forms of a class made one after another read
+// the same text, parsed once while it is the last one read. (A large one
+// is parsed each time, not kept.)
+std::shared_ptr<const TFormObject> parsed(const QString& text)
+{
+    static QString lastText;
+    static std::shared_ptr<const TFormObject> last;
+    if (last && text == lastText)
+        return last;
+    std::shared_ptr<const TFormObject> root = ParseFormText(text);
+    if (text.size() <= 64 * 1024) {
+        lastText = text;
+        last = root;
+    }
+    return root;
+}
+
 } // namespace
 
 void TScriptForm::LoadFormResource(const QString& text, bool loadEvents)
 {
-    const std::unique_ptr<TFormObject> root = ParseFormText(text);
+    const std::shared_ptr<const TFormObject> root = parsed(text);
     FReadingLine = root->line;
     if (!root->name.isEmpty())
         SetName(root->name);
