@@ -2159,10 +2159,7 @@ bool NonVisual(Kind kind) { return has(kNonVisual, kind); }
 
 Kind KindOf(const QObject* control)
 {
-    // Qt's own parts of the controls (most objects of a form) carry no
-    // properties of ours: answered without searching their classes'.
-    const QVariant k =
-        control && !control->dynamicPropertyNames().isEmpty() ? control->property(ClassProperty) : QVariant();
+    const QVariant k = control ? OwnProperty(control, ClassProperty) : QVariant();
     return k.isValid() ? Kind(k.toInt()) : Kind::None;
 }
 
