@@ -186,6 +186,22 @@ const char* const kOtherTwentySix[] = {"TRichEdit", "TDrawGrid", "TStatusBar", "
                                        "TButton", "TLabel", "TEdit", "TListView", "TTreeView",
                                        "TCheckBox", "TPanel", "TSpinEdit"};
 
+// Twenty plain controls: edits, labels and buttons in turn.
+const char* const kPlainTwenty[] = {"TEdit", "TLabel", "TButton", "TEdit", "TLabel", "TButton", "TEdit",
+                                    "TLabel", "TButton", "TEdit", "TLabel", "TButton", "TEdit", "TLabel",
+                                    "TButton", "TEdit", "TLabel", "TButton", "TEdit", "TLabel"};
+// Fifty: both sets above (two sheets on each page control) and five more.
+const char* const kFifty[] = {"TStringGrid", "TListView", "TTreeView", "TCheckListBox", "TPageControl",
+                              "TButton", "TLabel", "TEdit", "TCheckBox", "TPanel",
+                              "TComboBox", "TListBox", "TMemo", "TRadioButton", "TGroupBox",
+                              "TButton", "TLabel", "TEdit",
+                              "TRichEdit", "TDrawGrid", "TStatusBar", "TTrackBar", "TPageControl",
+                              "TButton", "TLabel", "TEdit", "TCheckBox", "TPanel",
+                              "TComboBox", "TListBox", "TMemo", "TRadioButton", "TGroupBox",
+                              "TButton", "TLabel", "TEdit", "TListView", "TTreeView",
+                              "TCheckBox", "TPanel", "TSpinEdit",
+                              "TButton", "TLabel", "TEdit", "TCheckBox", "TPanel"};
+
 struct ControlSet {
     const char* const* classes;
     int count;
@@ -194,6 +210,8 @@ struct ControlSet {
 
 const ControlSet kViewsSet{kViewsTwenty, int(std::size(kViewsTwenty)), 2};
 const ControlSet kOtherSet{kOtherTwentySix, int(std::size(kOtherTwentySix)), 3};
+const ControlSet kPlainSet{kPlainTwenty, int(std::size(kPlainTwenty)), 0};
+const ControlSet kFiftySet{kFifty, int(std::size(kFifty)), 2};
 
 QString controlSet(const ControlSet& set)
 {
@@ -288,8 +306,10 @@ double heapBytes()
 // of these parts alone.
 __attribute__((noipa)) void measuredPart(const std::function<void()>& part) { part(); }
 // The same for the widgets plain Qt code makes (the floor the forms are
-// measured against): --toggle-collect='*measuredFloor*'.
+// measured against): --toggle-collect='*measuredFloor*' for the windows
+// made and kept, '*measuredFreedFloor*' for those made and deleted.
 __attribute__((noipa)) void measuredFloor(const std::function<void()>& part) { part(); }
+__attribute__((noipa)) void measuredFreedFloor(const std::function<void()>& part) { part(); }
 
 // A form script's form, created and shown by a script; the statements run
 // with f the form, their time measured alone.
@@ -492,7 +512,7 @@ PerForm perForm(const ControlSet& set, int n, int runs)
             delete w;
         QApplication::processEvents();
         start = cpuSeconds();
-        measuredFloor([&] {
+        measuredFreedFloor([&] {
             for (int i = 0; i < n; ++i)
                 delete bareQtWindow(set);
             QApplication::processEvents();
@@ -813,6 +833,20 @@ int main(int argc, char** argv)
                              QStringLiteral("  for i := 1 to %1 do begin\n    s := TBenchForm.Create(nil);\n    s.Free;\n  end;").arg(n),
                              QString()};
         }),
+        scripted("forms of 20 edits, labels, buttons made and freed", 500, [](int n) {
+            return ScriptRun{formText(controlSet(kPlainSet)),
+                             QStringLiteral("  for i := 1 to %1 do begin\n    s := TBenchForm.Create(nil);\n    s.Free;\n  end;").arg(n),
+                             QString()};
+        }),
+        scripted("forms of 50 controls with views made and freed", 200, [](int n) {
+            return ScriptRun{formText(controlSet(kFiftySet)),
+                             QStringLiteral("  for i := 1 to %1 do begin\n    s := TBenchForm.Create(nil);\n    s.Free;\n  end;").arg(n),
+                             QString()};
+        }),
+        scripted("hidden forms of 50 controls with views made", 100, [](int n) {
+            return ScriptRun{formText(controlSet(kFiftySet)),
+                             QStringLiteral("  for i := 1 to %1 do\n    TBenchForm.Create(f);").arg(n), QString()};
+        }),
         scripted("components made and named on one form", 2000, [](int n) {
             return ScriptRun{formText(QStringLiteral("  object P: TPanel\n    Width = 300\n    Height = 300\n  end\n")),
                              QStringLiteral("  for i := 1 to %1 do begin\n    s := TLabel.Create(f);\n    f.Caption := i;\n"
@@ -904,9 +938,17 @@ int main(int argc, char** argv)
         std::printf("\n%-44s %6s %9s %9s %6s %9s %9s %6s %9s %9s %6s\n", "per form (hidden; made and freed)", "forms",
                     "KB", "Qt KB", "ratio", "ms", "Qt ms", "ratio", "freed ms", "Qt ms", "ratio");
         const int n = once > 0 ? once : std::max(1, 250 / divisor);
+        // A longer word ("per form: 26") runs only the rows it names.
+        const auto rows = [&](const char* name) { return std::strlen(only) <= 8 || std::strstr(name, only); };
         for (int size : once > 0 ? std::vector<int>{n} : std::vector<int>{n, 2 * n, 4 * n}) {
-            printPerForm("per form: 20 controls with views", kViewsSet, size, size > 500 ? 1 : 3);
-            printPerForm("per form: 26 other controls", kOtherSet, size, size > 500 ? 1 : 3);
+            if (rows("per form: 20 controls with views"))
+                printPerForm("per form: 20 controls with views", kViewsSet, size, size > 500 ? 1 : 3);
+            if (rows("per form: 26 other controls"))
+                printPerForm("per form: 26 other controls", kOtherSet, size, size > 500 ? 1 : 3);
+            if (rows("per form: 20 edits, labels, buttons"))
+                printPerForm("per form: 20 edits, labels, buttons", kPlainSet, size, size > 500 ? 1 : 3);
+            if (rows("per form: 50 controls with views"))
+                printPerForm("per form: 50 controls with views", kFiftySet, size, size > 500 ? 1 : 3);
         }
     }
     return 0;

@@ -437,3 +437,41 @@ TEST(GridShownLate, KeepsTheFixedCellsItWasGivenWhileHidden)
     EXPECT_EQ(at(top, 0, 3).x(), at(grid, 5, 3).x());
     EXPECT_EQ(top->columnWidth(3), 90);
 }
+
+// A grid and a memo of a form made hidden, with more cells and lines than
+// they show: their scroll bars stand ready as the form is read, before the
+// event loop turns; a grid whose cells fit shows none.
+TEST(ViewsReadHidden, HaveTheirScrollBarsBeforeTheLoopTurns)
+{
+    QTemporaryDir dir;
+    TatScripter scripter;
+    scripter.SetLoadFormEvents(true);
+    QString lines;
+    for (int i = 0; i < 30; ++i)
+        lines += QStringLiteral("      'Line %1'\n").arg(i);
+    const QByteArray description =
+        QStringLiteral("object BarsForm: TBarsForm\n  ClientWidth = 400\n  ClientHeight = 300\n"
+                       "  object G: TStringGrid\n    Width = 300\n    Height = 150\n    ColCount = 8\n    RowCount = 20\n  end\n"
+                       "  object S: TStringGrid\n    Top = 160\n    Width = 300\n    Height = 80\n    ColCount = 2\n"
+                       "    RowCount = 2\n  end\n"
+                       "  object M: TMemo\n    Left = 310\n    Width = 80\n    Height = 60\n    Lines.Strings = (\n%1)\n  end\n"
+                       "end\n")
+            .arg(lines)
+            .toUtf8();
+    addFormUnit(scripter, dir, "form.sfm", description.constData(), "FormUnit",
+                "{$FORM TBarsForm, form.sfm}\nbegin\nend\n");
+    scripter.SetSourceCode(
+        StringsFromText(QStringLiteral("uses FormUnit;\nbegin\n  Result := TBarsForm.Create(nil);\nend\n")));
+    std::unique_ptr<TScriptForm> form(dynamic_cast<TScriptForm*>(VariantToObject(scripter.Execute())));
+    ASSERT_NE(form, nullptr);
+    auto* grid = form->Window()->findChild<QTableWidget*>(QStringLiteral("G"));
+    auto* small = form->Window()->findChild<QTableWidget*>(QStringLiteral("S"));
+    auto* memo = form->Window()->findChild<QAbstractScrollArea*>(QStringLiteral("M"));
+    ASSERT_TRUE(grid && small && memo);
+    EXPECT_TRUE(grid->horizontalScrollBar()->isVisibleTo(grid));
+    EXPECT_TRUE(grid->verticalScrollBar()->isVisibleTo(grid));
+    EXPECT_FALSE(small->horizontalScrollBar()->isVisibleTo(small));
+    EXPECT_FALSE(small->verticalScrollBar()->isVisibleTo(small));
+    EXPECT_TRUE(memo->verticalScrollBar()->isVisibleTo(memo));
+    EXPECT_FALSE(memo->horizontalScrollBar()->isVisibleTo(memo));
+}

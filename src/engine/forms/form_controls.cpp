@@ -821,32 +821,36 @@ void FinishLoading(QWidget* window)
     ReadingForm(window, false);
     window->setProperty(ClassProperty, int(Kind::Form));
     std::vector<QObject*> objects;
+    std::vector<Kind> objectKinds;
     for (QObject* o : window->findChildren<QObject*>())
-        if (KindOf(o) != Kind::None)
+        if (const Kind k = KindOf(o); k != Kind::None) {
             objects.push_back(o);
+            objectKinds.push_back(k);
+        }
     const NamesIndexed names(window, objects);
     // The menu bar first: the controls move into the area under it. A name
     // that names nothing leaves the reference empty, as for any reference.
-    if (const QString menu = window->property("vornMenu").toString(); !menu.isEmpty())
+    if (const QString menu = OwnProperty(window, "vornMenu").toString(); !menu.isEmpty())
         if (auto* bar = qobject_cast<QMenuBar*>(componentNamed(window, menu, bit(Kind::MainMenu))))
             setFormMenu(window, bar);
-    for (QObject* o : objects) {
-        const Kind k = KindOf(o);
-        if (has(kActionClients, k) && !o->property("vornAction").toString().isEmpty()
-            && componentNamed(o, o->property("vornAction").toString(), kActionKinds))
+    for (size_t i = 0; i < objects.size(); ++i) {
+        QObject* o = objects[i];
+        const Kind k = objectKinds[i];
+        if (has(kActionClients, k) && !OwnProperty(o, "vornAction").toString().isEmpty()
+            && componentNamed(o, OwnProperty(o, "vornAction").toString(), kActionKinds))
             linkAction(o, k);
         if (has(kinds(Kind::MenuItem, Kind::ToolButton) | kActionKinds, k))
             applyImage(o, k);
         if (k == Kind::ToolButton)
-            if (const QString menu = o->property("vornDropdownMenu").toString(); !menu.isEmpty())
+            if (const QString menu = OwnProperty(o, "vornDropdownMenu").toString(); !menu.isEmpty())
                 as<QToolButton>(o)->setMenu(qobject_cast<QMenu*>(componentNamed(o, menu, bit(Kind::PopupMenu))));
-        if (k == Kind::TabSheet && o->property("vornImageIndex").isValid())
+        if (k == Kind::TabSheet && OwnProperty(o, "vornImageIndex").isValid())
             applyTabImage(as<QWidget>(o));
         if (has(kListActions, k))
             findListState(o);
         if (k == Kind::UpDown)
             dynamic_cast<formwidgets::UpDown*>(o)->setAssociate(
-                qobject_cast<QWidget*>(componentNamed(o, o->property("vornAssociate").toString(), kControls)));
+                qobject_cast<QWidget*>(componentNamed(o, OwnProperty(o, "vornAssociate").toString(), kControls)));
     }
     // A status bar's size grip watches every event of the window, one of
     // which each control polished sends it: the form is polished first.
@@ -890,10 +894,10 @@ void FinishLoading(QWidget* window)
     for (QWidget* parent : all) {
         std::vector<QWidget*> ordered;
         for (QWidget* w : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (w->property("vornTabOrder").isValid())
+            if (OwnProperty(w, "vornTabOrder").isValid())
                 ordered.push_back(w);
         std::stable_sort(ordered.begin(), ordered.end(), [](QWidget* a, QWidget* b) {
-            return a->property("vornTabOrder").toInt() < b->property("vornTabOrder").toInt();
+            return OwnProperty(a, "vornTabOrder").toInt() < OwnProperty(b, "vornTabOrder").toInt();
         });
         for (size_t i = 1; i < ordered.size(); ++i)
             QWidget::setTabOrder(ordered[i - 1], ordered[i]);
@@ -908,20 +912,20 @@ void FinishLoading(QWidget* window)
             continue;
         }
         const Kind k = KindOf(w);
-        const bool indexGiven = w->property("vornItemIndex").isValid();
-        if (const QVariant index = w->property("vornItemIndex"); index.isValid() && has(kItems, k)) {
+        const bool indexGiven = OwnProperty(w, "vornItemIndex").isValid();
+        if (const QVariant index = OwnProperty(w, "vornItemIndex"); index.isValid() && has(kItems, k)) {
             setItemIndex(w, k, index.toInt());
             w->setProperty("vornItemIndex", QVariant());
         }
-        if (const QVariant text = w->property("vornText"); text.isValid() && k == Kind::ComboBox) {
+        if (const QVariant text = OwnProperty(w, "vornText"); text.isValid() && k == Kind::ComboBox) {
             w->setProperty("vornText", QVariant());
             if (!indexGiven && !as<QComboBox>(w)->isEditable())
                 chooseComboText(as<QComboBox>(w), text.toString());
         }
-        if (auto* label = qobject_cast<QLabel*>(w); label && label->property("vornFocusControl").isValid())
-            label->setBuddy(qobject_cast<QWidget*>(componentNamed(window, label->property("vornFocusControl").toString(), kControls)));
-        if (auto* tabs = qobject_cast<QTabWidget*>(w); tabs && tabs->property("vornActivePage").isValid()) {
-            QWidget* page = tabs->findChild<QWidget*>(tabs->property("vornActivePage").toString());
+        if (auto* label = qobject_cast<QLabel*>(w); label && OwnProperty(label, "vornFocusControl").isValid())
+            label->setBuddy(qobject_cast<QWidget*>(componentNamed(window, OwnProperty(label, "vornFocusControl").toString(), kControls)));
+        if (auto* tabs = qobject_cast<QTabWidget*>(w); tabs && OwnProperty(tabs, "vornActivePage").isValid()) {
+            QWidget* page = tabs->findChild<QWidget*>(OwnProperty(tabs, "vornActivePage").toString());
             ChangeGuardScope programmatic(tabs);
             if (page && tabs->indexOf(page) >= 0)
                 tabs->setCurrentWidget(page);

@@ -8,7 +8,9 @@
 #include "platform/rtti/object.h"
 #include "platform/variant/variant.h"
 
+#include <QObject>
 #include <QString>
+#include <QVariant>
 #include <QStringList>
 #include <cstdint>
 #include <functional>
@@ -245,6 +247,16 @@ void FitScrollPage(QWidget* page);
 int ModalResultOf(const Variant& value);
 // mrNone ... mrYesToAll, by value.
 std::span<const char* const> ModalResultNames();
+
+// A property of ours kept on an object (invalid when not set): looked for
+// among the few the object carries before Qt searches its class's many.
+inline QVariant OwnProperty(const QObject* o, const char* name)
+{
+    for (const QByteArray& own : o->dynamicPropertyNames())
+        if (own == name)
+            return o->property(name);
+    return QVariant();
+}
 
 // The kind of a control's object, kept on it (the form's window too).
 inline const char* const ClassProperty = "vornClass";

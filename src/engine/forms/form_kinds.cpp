@@ -1,6 +1,7 @@
 // The names of the values properties take (enumerations and sets),
 // cursors and colours, and the script constants they give.
 // Nothing here runs a script's handler (see form_life.h for code that does).
+#include "platform/rtl/asciicase.h"
 #include "engine/forms/form_controls_internal.h"
 #include "engine/names.h"
 #include "engine/values.h"
@@ -10,7 +11,7 @@
 
 namespace formcontrols {
 
-bool is(const QString& name, const char* word) { return names::sameText(name, QString::fromLatin1(word)); }
+bool is(const QString& name, const char* word) { return rtl::SameText(name, word); }
 
 [[noreturn]] void invalidValue() { throw EConvertError(QStringLiteral("Invalid property value")); }
 

@@ -18,7 +18,7 @@ namespace formcontrols {
 
 Variant stored(const QObject* o, const char* name, const Variant& fallback)
 {
-    const QVariant v = o->property(name);
+    const QVariant v = OwnProperty(o, name);
     if (!v.isValid())
         return fallback;
     switch (v.typeId()) {
@@ -31,7 +31,7 @@ Variant stored(const QObject* o, const char* name, const Variant& fallback)
 
 int storedInt(const QObject* o, const char* name, int fallback)
 {
-    const QVariant v = o->property(name);
+    const QVariant v = OwnProperty(o, name);
     return v.isValid() ? v.toInt() : fallback;
 }
 
@@ -150,11 +150,11 @@ void applyHintsUnder(QWidget* w, bool parentShows)
     bool shows = !w->isWindow() && parentShows;
     QString tip;
     if (!w->dynamicPropertyNames().isEmpty()) {
-        const QVariant own = w->property("vornShowHint");
-        const QVariant parent = w->property("vornParentShowHint");
+        const QVariant own = OwnProperty(w, "vornShowHint");
+        const QVariant parent = OwnProperty(w, "vornParentShowHint");
         shows = own.isValid() ? own.toBool() : shows && !(parent.isValid() && !parent.toBool());
         if (shows)
-            tip = w->property("vornHint").toString().section(u'|', 0, 0);
+            tip = OwnProperty(w, "vornHint").toString().section(u'|', 0, 0);
     }
     if (w->toolTip() != tip)
         w->setToolTip(tip);

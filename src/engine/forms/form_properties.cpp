@@ -2159,7 +2159,7 @@ bool NonVisual(Kind kind) { return has(kNonVisual, kind); }
 
 Kind KindOf(const QObject* control)
 {
-    const QVariant k = control ? control->property(ClassProperty) : QVariant();
+    const QVariant k = control ? OwnProperty(control, ClassProperty) : QVariant();
     return k.isValid() ? Kind(k.toInt()) : Kind::None;
 }
 

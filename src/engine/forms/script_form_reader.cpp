@@ -13,6 +13,7 @@
 #include <QAbstractEventDispatcher>
 #include <QAbstractScrollArea>
 #include <QCoreApplication>
+#include <QMetaMethod>
 #include <QSet>
 #include <QTimerEvent>
 #include <QWidget>
@@ -154,7 +155,32 @@ using OnEvent = std::function<void(const QString& component, Kind, const TFormPr
 // a scroll area's scroll bars queue for it as their ranges change (to show
 // or hide them) are made now, as the loop's next turn would make them:
 // waiting, dozens for each item view, they made every later search of the
-// list longer.
+// list longer. They are taken off the list and the call made once: events
+// delivered ahead of the loop (sendPostedEvents for one object) leave
+// their places in the list until the loop turns, so a script making and
+// freeing forms without returning to the loop made the list, and each
+// search of it, longer with every form.
+struct PostedEvents : QObject {
+    // Qt counts them in the object's public data.
+    static int of(QObject* o) { return (o->*&PostedEvents::d_ptr)->postedEvents.loadRelaxed(); }
+};
+
+void showOrHideScrollBars(QAbstractScrollArea* area)
+{
+    static const QMetaMethod call = QAbstractScrollArea::staticMetaObject.method(
+        QAbstractScrollArea::staticMetaObject.indexOfMethod("_q_showOrHideScrollBars()"));
+    const int before = PostedEvents::of(area);
+    if (before == 0)
+        return;
+    if (!call.isValid()) {
+        QCoreApplication::sendPostedEvents(area, QEvent::MetaCall);
+        return;
+    }
+    QCoreApplication::removePostedEvents(area, QEvent::MetaCall);
+    if (PostedEvents::of(area) != before)
+        call.invoke(area, Qt::DirectConnection);
+}
+
 void runDueTimers(QObject* control)
 {
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
@@ -170,8 +196,8 @@ void runDueTimers(QObject* control)
             }
         if (w->layout() && !w->isVisible())
             QCoreApplication::removePostedEvents(w, QEvent::LayoutRequest);
-        if (qobject_cast<QAbstractScrollArea*>(w))
-            QCoreApplication::sendPostedEvents(w, QEvent::MetaCall);
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(w))
+            showOrHideScrollBars(area);
     }
 }
 
@@ -214,11 +240,28 @@ void readControls(TScriptForm* form, QObject* parent, Kind parentKind, const TFo
     }
 }
 
+// The description parsed: forms of a class made one after another read
+// the same text, parsed once while it is the last one read. (A large one
+// is parsed each time, not kept.)
+std::shared_ptr<const TFormObject> parsed(const QString& text)
+{
+    static QString lastText;
+    static std::shared_ptr<const TFormObject> last;
+    if (last && text == lastText)
+        return last;
+    std::shared_ptr<const TFormObject> root = ParseFormText(text);
+    if (text.size() <= 64 * 1024) {
+        lastText = text;
+        last = root;
+    }
+    return root;
+}
+
 } // namespace
 
 void TScriptForm::LoadFormResource(const QString& text, bool loadEvents)
 {
-    const std::unique_ptr<TFormObject> root = ParseFormText(text);
+    const std::shared_ptr<const TFormObject> root = parsed(text);
     FReadingLine = root->line;
     if (!root->name.isEmpty())
         SetName(root->name);

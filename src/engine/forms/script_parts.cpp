@@ -5,6 +5,7 @@
 // tells OnDeletion through the handler runner (script_form_handlers.cpp),
 // and Qt's signals run other handlers while items change: native code here
 // that goes on after any of it asks a formlife::Held first (form_life.h).
+#include "platform/rtl/asciicase.h"
 #include "engine/forms/script_parts.h"
 #include "engine/forms/form_controls.h"
 #include "engine/forms/form_controls_internal.h"
@@ -437,7 +438,7 @@ TScriptPart* TCanvas::Part(const QString& path)
 }
 
 namespace {
-bool is(const QString& name, const char* word) { return names::sameText(name, QString::fromLatin1(word)); }
+bool is(const QString& name, const char* word) { return rtl::SameText(name, word); }
 
 int32_t colorValue(const QColor& c) { return int32_t(c.red() | (c.green() << 8) | (c.blue() << 16)); }
 } // namespace

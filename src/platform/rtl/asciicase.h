@@ -21,4 +21,14 @@ inline bool SameText(QStringView a, QStringView b)
     return true;
 }
 
+// The same with a word of ASCII letters, not copied into a string first.
+inline bool SameText(QStringView a, const char* word)
+{
+    const qsizetype n = a.size();
+    for (qsizetype i = 0; i < n; ++i)
+        if (!word[i] || UpCase(a[i].unicode()) != UpCase(char16_t(uchar(word[i]))))
+            return false;
+    return word[n] == 0;
+}
+
 } // namespace rtl
