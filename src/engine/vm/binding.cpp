@@ -168,7 +168,7 @@ void TatVirtualMachine::SolveAbsoluteAddressing()
         case inCall:
             b.pointer = at(r->vInteger);
             // The push of the call's result that follows it, done on return.
-            if (r->Next && r->Next->OpCode == inPushOutput && r->Next->vInteger == 0)
+            if (r->Next && r->Next->OpCode == inPushOutput && r->Next->vInteger == 0 && r->Next->Next)
                 b.pointer2 = r->Next;
             break;
         case inVarTestString:

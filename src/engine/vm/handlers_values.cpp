@@ -1178,7 +1178,7 @@ R* H::hPushVarRet(M& m, R& r)
     // The common case at once: a plain value pushed where the call's result
     // is taken from (the stack top is the call's output base) goes straight
     // to where the caller's push of the result puts it.
-    if (R* next = returnLocal(m, r)) [[likely]]
+    if (R* next = returnValue(m, *r.Next, m.FStackBase + r.vInteger)) [[likely]]
         return next;
     return pushVarRetSlow(m, r);
 }
@@ -1231,28 +1231,31 @@ R* H::hCopyVar(M& m, R& r)
 }
 
 // A copy followed by a jump to the routine's return (Result := x ending a
-// branch, bound so): the copy, then the jump and the return in one step
-// when the jump and return records are not patched and the value returned
-// owns nothing; otherwise the jump goes on as its own record would.
+// branch, bound so). The jump and the return in one step when the jump and
+// return records are not patched: a copy into the value returned returns
+// the copy's source itself (the routine's slot it would go to is not read
+// again); otherwise the copy is made, and the jump goes on as its own
+// record would.
+[[gnu::noinline]] static R* copyVarJumpSlow(M& m, R& r)
+{
+    H::hCopyVar(m, r);
+    R* jump = r.Next;
+    if (jump->Compute != &H::hJumpOn || !H::flatCallPossible(m)) [[unlikely]]
+        return jump;
+    R* to = H::target(*jump);
+    H::currentInstruction(m) = to;
+    return to->Compute(m, *to);
+}
+
 R* H::hCopyVarJump(M& m, R& r)
 {
-    const int used = m.FStackUsed;
-    const int s = m.FStackBase + r.vInteger, d = m.FStackBase + r.vInteger2;
-    if (unsigned(s) < unsigned(used) && unsigned(d) < unsigned(used) && !m.FProcStack[s].managed()
-        && !m.FProcStack[s].isByRef() && !m.FProcStack[d].managed()) [[likely]]
-        fastvalue::copyBits(m.FProcStack[d], m.FProcStack[s]);
-    else
-        hCopyVar(m, r);
-    R* jump = r.Next;
-    if (jump->Compute != &hJumpOn || m.FDebugFlags || !m.FFlatCalls) [[unlikely]]
-        return jump;
-    R* to = target(*jump);
-    m.FCurrentInstruction = to;
-    if (to->Compute == &hPushVarRet) [[likely]] {
-        if (R* next = returnLocal(m, *to)) [[likely]]
+    const R* jump = r.Next;
+    const R* to = target(*jump);
+    if (jump->Compute == &hJumpOn && to->Compute == &hPushVarRet && to->vInteger == r.vInteger2) [[likely]] {
+        if (R* next = returnValue(m, *to->Next, m.FStackBase + r.vInteger)) [[likely]]
             return next;
     }
-    return to->Compute(m, *to);
+    return copyVarJumpSlow(m, r);
 }
 
 R* H::hCopyVarRef(M& m, R& r)

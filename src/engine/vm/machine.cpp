@@ -94,6 +94,7 @@ void TatVirtualMachine::Clear()
     FDebugStackLevel = 0;
     FNestingDepth = 0;
     FFrameCount = 0;
+    settleFrameRoom();
     FRunning = false;
     FHalted = false;
     FMainBegin = nullptr;
@@ -418,8 +419,9 @@ void TatVirtualMachine::restoreFrame(const TCallFrame& f)
 {
     if (!FHalted)
         FNextInstruction = f.call->Next;
+    FStackTop = FStackBase;
     FRegisters = f.regs;
-    FStackTop = f.oldTop;
+    FOutputBase = f.outputBase;
 }
 
 void TatVirtualMachine::growFrames()
@@ -429,6 +431,7 @@ void TatVirtualMachine::growFrames()
     std::copy(FFrames.get(), FFrames.get() + FFrameCount, frames.get());
     FFrames = std::move(frames);
     FFrameCapacity = capacity;
+    settleFrameRoom();
 }
 
 pSimplifiedCode TatVirtualMachine::returnFromFrame()
@@ -530,6 +533,7 @@ int TatVirtualMachine::runInstructions(int argc)
     FInputOffset = 0;
     ++FDebugStackLevel;
     ++FNestingDepth;
+    settleFrameRoom();
     FStackBase = oldTop;
 
     auto restore = [&]() {
@@ -538,6 +542,7 @@ int TatVirtualMachine::runInstructions(int argc)
         const int added = FStackTop - oldTop;
         --FDebugStackLevel;
         --FNestingDepth;
+        settleFrameRoom();
         FStackBase = savedBase;
         FInputBase = savedInputBase;
         FOutputBase = savedOutputBase;
@@ -881,6 +886,7 @@ Variant TatVirtualMachine::executeCore(const QString& label, std::vector<Variant
     const int extraDepth = nested ? 2 : 0;
     auto finish = [&]() {
         FNestingDepth -= extraDepth;
+        settleFrameRoom();
         if (nested) {
             FStackTop = savedTop;
             FCurrentObject = savedObject;
@@ -893,6 +899,7 @@ Variant TatVirtualMachine::executeCore(const QString& label, std::vector<Variant
         }
     };
     FNestingDepth += extraDepth;
+    settleFrameRoom();
     // Large array blocks let go of during the run are kept for its next
     // arrays, and given back when the outermost run ends.
     const VarElements::KeepScope keepBlocks;
