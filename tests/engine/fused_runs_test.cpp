@@ -1427,7 +1427,7 @@ TEST_F(FusedRuns, BranchesEndingTheRoutineGiveThePlainRecordsResults)
     h.scripter.Execute();
     int joined = 0;
     for (const TSimplifiedCode* r = h.script()->FirstInstruction(); r; r = r->Next)
-        joined += r->Compute == &TatMachineHandlers::hCopyVarJump;
+        joined += r->Compute == &TatMachineHandlers::hCopyVarJump || r->Compute == &TatMachineHandlers::hCopyVarReturn;
     EXPECT_EQ(joined, 1);
 }
 

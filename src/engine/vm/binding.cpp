@@ -282,7 +282,7 @@ void TatVirtualMachine::SolveAbsoluteAddressing()
             const R* to = static_cast<const R*>(r->vPointer);
             if (copy->OpCode == inCopyVar && copy->Compute == &H::hCopyVar && copy->Next == r
                 && to->OpCode == inPushVar && to->Next && to->Next->OpCode == inRet)
-                copy->Compute = &H::hCopyVarJump;
+                copy->Compute = to->vInteger == copy->vInteger2 ? &H::hCopyVarReturn : &H::hCopyVarJump;
         }
     }
     // (Given back before the runs' data is made.)

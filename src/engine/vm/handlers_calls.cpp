@@ -9,6 +9,7 @@
 #include "engine/values.h"
 #include "platform/rtti/object.h"
 
+#include <cstring>
 #include <exception>
 #include <new>
 
@@ -87,13 +88,13 @@ H::InnerEnd H::innerRun(M& m, R* start, R* stop, int low, int high)
         Scope(M& machine, R* stop) : m(machine), savedStop(machine.FStopInstruction)
         {
             ++m.FNestingDepth;
-            m.settleFrameRoom();
+            m.settleFlatCalls();
             m.FStopInstruction = stop;
         }
         ~Scope()
         {
             --m.FNestingDepth;
-            m.settleFrameRoom();
+            m.settleFlatCalls();
             m.FStopInstruction = savedStop;
         }
     } scope(m, stop);
@@ -305,7 +306,7 @@ R* H::hCall(M& m, R& r)
 {
     R* callee = target(r);
     const int count = m.FFrameCount;
-    if (count >= m.FFrameRoom || m.FDebugFlags || !callee) [[unlikely]]
+    if (count >= m.FFrameRoom || !callee) [[unlikely]]
         return callSlow(m, r);
     const int top = m.FStackTop;
     const int n = callee->vInteger;
@@ -319,7 +320,9 @@ R* H::hCall(M& m, R& r)
     for (int i = 0; i < n; ++i) {
         if (locals[i].managed()) [[unlikely]]
             return callReleasing(m, r, locals + i, n - i);
-        locals[i].setPlain(varNull, 0);
+        // Null over a value that owns nothing, written whole.
+        const uint64_t null[2] = {varNull, 0};
+        std::memcpy(static_cast<void*>(&locals[i]), null, sizeof(Variant));
     }
     M::TCallFrame& f = m.FFrames[size_t(count)];
     m.FFrameCount = count + 1;

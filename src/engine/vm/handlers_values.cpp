@@ -1231,31 +1231,31 @@ R* H::hCopyVar(M& m, R& r)
 }
 
 // A copy followed by a jump to the routine's return (Result := x ending a
-// branch, bound so). The jump and the return in one step when the jump and
-// return records are not patched: a copy into the value returned returns
-// the copy's source itself (the routine's slot it would go to is not read
-// again); otherwise the copy is made, and the jump goes on as its own
-// record would.
-[[gnu::noinline]] static R* copyVarJumpSlow(M& m, R& r)
+// branch, bound so): the copy, then the jump and the return in one step
+// when the jump and return records are not patched; otherwise the jump
+// goes on as its own record would.
+R* H::hCopyVarJump(M& m, R& r)
 {
-    H::hCopyVar(m, r);
+    hCopyVar(m, r);
     R* jump = r.Next;
-    if (jump->Compute != &H::hJumpOn || !H::flatCallPossible(m)) [[unlikely]]
+    if (jump->Compute != &hJumpOn || !flatCallPossible(m)) [[unlikely]]
         return jump;
-    R* to = H::target(*jump);
-    H::currentInstruction(m) = to;
+    R* to = target(*jump);
+    m.FCurrentInstruction = to;
     return to->Compute(m, *to);
 }
 
-R* H::hCopyVarJump(M& m, R& r)
+// The same copy into the value the routine returns: the copy's source is
+// returned itself (the routine's slot it would go to is not read again).
+R* H::hCopyVarReturn(M& m, R& r)
 {
-    const R* jump = r.Next;
-    const R* to = target(*jump);
-    if (jump->Compute == &hJumpOn && to->Compute == &hPushVarRet && to->vInteger == r.vInteger2) [[likely]] {
-        if (R* next = returnValue(m, *to->Next, m.FStackBase + r.vInteger)) [[likely]]
+    // (A patched jump has no target; a patched push or return record is
+    // told by the record after the push.)
+    if (r.Next->Compute == &hJumpOn) [[likely]] {
+        if (R* next = returnValue(m, *target(*r.Next)->Next, m.FStackBase + r.vInteger)) [[likely]]
             return next;
     }
-    return copyVarJumpSlow(m, r);
+    return hCopyVarJump(m, r);
 }
 
 R* H::hCopyVarRef(M& m, R& r)

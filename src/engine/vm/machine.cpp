@@ -94,9 +94,9 @@ void TatVirtualMachine::Clear()
     FDebugStackLevel = 0;
     FNestingDepth = 0;
     FFrameCount = 0;
-    settleFrameRoom();
+    settleFlatCalls();
     FRunning = false;
-    FHalted = false;
+    setHalted(false);
     FMainBegin = nullptr;
     FInitialized = false;
     FInTryExcept = 0;
@@ -337,7 +337,7 @@ void TatVirtualMachine::Halt()
 {
     FCurrentInstruction = nullptr;
     FNextInstruction = nullptr;
-    FHalted = FRunning || FInGlobalInit;
+    setHalted(FRunning || FInGlobalInit);
     SetPaused(false);
 }
 
@@ -431,7 +431,7 @@ void TatVirtualMachine::growFrames()
     std::copy(FFrames.get(), FFrames.get() + FFrameCount, frames.get());
     FFrames = std::move(frames);
     FFrameCapacity = capacity;
-    settleFrameRoom();
+    settleFlatCalls();
 }
 
 pSimplifiedCode TatVirtualMachine::returnFromFrame()
@@ -533,7 +533,7 @@ int TatVirtualMachine::runInstructions(int argc)
     FInputOffset = 0;
     ++FDebugStackLevel;
     ++FNestingDepth;
-    settleFrameRoom();
+    settleFlatCalls();
     FStackBase = oldTop;
 
     auto restore = [&]() {
@@ -542,7 +542,7 @@ int TatVirtualMachine::runInstructions(int argc)
         const int added = FStackTop - oldTop;
         --FDebugStackLevel;
         --FNestingDepth;
-        settleFrameRoom();
+        settleFlatCalls();
         FStackBase = savedBase;
         FInputBase = savedInputBase;
         FOutputBase = savedOutputBase;
@@ -552,6 +552,7 @@ int TatVirtualMachine::runInstructions(int argc)
         FPrepareInstruction = savedPrepare;
         FStackTop = oldTop;
         FFrameBase = savedFrameBase;
+        settleFlatCalls();
         if (FAppendMarks.size() > appendMarks)
             FAppendMarks.resize(appendMarks);
         return added;
@@ -559,6 +560,7 @@ int TatVirtualMachine::runInstructions(int argc)
     try {
         TFlatCallsScope flat(*this, true);
         FFrameBase = frameBase;
+        settleFlatCalls();
         runLoop();
     } catch (const Exception& e) {
         pend(hostCallError(e), FCurrentInstruction);
@@ -703,7 +705,7 @@ bool TatVirtualMachine::runGlobalInitialization()
     FNextInstruction = nullptr;
     if (FHalted) {
         // Halted: the globals are not set up; the next run starts over.
-        FHalted = false;
+        setHalted(false);
         FStackTop = 0;
         return false;
     }
@@ -821,7 +823,7 @@ Variant TatVirtualMachine::RunFromEntry(pSimplifiedCode entry, int argc)
     }
     finish();
     if (!FPrepareInstruction)
-        FHalted = false;
+        setHalted(false);
     return result;
 }
 
@@ -832,7 +834,7 @@ Variant TatVirtualMachine::executeCore(const QString& label, std::vector<Variant
         FServices->DoBeforeExecute(this, label);
     const bool nested = FPrepareInstruction != nullptr || FInGlobalInit;
     if (!nested && !FRunning)
-        FHalted = false;
+        setHalted(false);
     CheckNotHalted();
     ensureReady();
     pSimplifiedCode entry = nullptr;
@@ -886,7 +888,7 @@ Variant TatVirtualMachine::executeCore(const QString& label, std::vector<Variant
     const int extraDepth = nested ? 2 : 0;
     auto finish = [&]() {
         FNestingDepth -= extraDepth;
-        settleFrameRoom();
+        settleFlatCalls();
         if (nested) {
             FStackTop = savedTop;
             FCurrentObject = savedObject;
@@ -895,11 +897,11 @@ Variant TatVirtualMachine::executeCore(const QString& label, std::vector<Variant
             FTempCurrentPropertyName = savedPropertyName;
         } else {
             resetUpperSlots();
-            FHalted = false;
+            setHalted(false);
         }
     };
     FNestingDepth += extraDepth;
-    settleFrameRoom();
+    settleFlatCalls();
     // Large array blocks let go of during the run are kept for its next
     // arrays, and given back when the outermost run ends.
     const VarElements::KeepScope keepBlocks;

@@ -235,7 +235,7 @@ public:
     void SetMaxNestingDepth(int v)
     {
         FMaxNestingDepth = v;
-        settleFrameRoom();
+        settleFlatCalls();
     }
     // A value-stack slot; a run-time error outside the stack.
     Variant& StackSlot(int index);
@@ -435,7 +435,16 @@ protected:
         int base, inputBase, outputBase, inputOffset, argBase, indexBase;
         pSimplifiedCode prepare;
     };
-    void setFlag(uint32_t flag, bool on) { FDebugFlags = on ? (FDebugFlags | flag) : (FDebugFlags & ~flag); }
+    void setFlag(uint32_t flag, bool on)
+    {
+        FDebugFlags = on ? (FDebugFlags | flag) : (FDebugFlags & ~flag);
+        settleFlatCalls();
+    }
+    void setHalted(bool on)
+    {
+        FHalted = on;
+        settleFlatCalls();
+    }
     void afterRecordDebug();
     // The debugger's part, made by the services when there is none yet;
     // nullptr without services.
@@ -497,13 +506,13 @@ protected:
             m.FFlatCalls = on;
             if (!on)
                 m.FFrameBase = std::numeric_limits<int>::max();
-            m.settleFrameRoom();
+            m.settleFlatCalls();
         }
         ~TFlatCallsScope()
         {
             m.FFlatCalls = saved;
             m.FFrameBase = savedFrameBase;
-            m.settleFrameRoom();
+            m.settleFlatCalls();
         }
         TFlatCallsScope(const TFlatCallsScope&) = delete;
         TFlatCallsScope& operator=(const TFlatCallsScope&) = delete;
@@ -572,13 +581,17 @@ protected:
     int FFrameBase = 0;   // first frame of the innermost record loop
     int FFrameCapacity = 0;
     // The frame count up to which a script call gets a frame in the running
-    // loop (when no debug flag is set): none without flat calls, else as
-    // the call stack's room and the nesting bound allow. Settled where any
-    // of those changes.
+    // loop: none without flat calls or with a debug flag set, else as the
+    // call stack's room and the nesting bound allow. And the frames above
+    // which a routine ends in the running loop: none with a debug flag set
+    // or after a halt, else those above the loop's first. Settled where any
+    // of what they depend on changes.
     int FFrameRoom = 0;
-    void settleFrameRoom()
+    int FFlatBase = 0;
+    void settleFlatCalls()
     {
-        FFrameRoom = FFlatCalls ? std::min(FFrameCapacity, FMaxNestingDepth - FNestingDepth) : 0;
+        FFrameRoom = FFlatCalls && !FDebugFlags ? std::min(FFrameCapacity, FMaxNestingDepth - FNestingDepth) : 0;
+        FFlatBase = FDebugFlags || FHalted ? std::numeric_limits<int>::max() : FFrameBase;
     }
     std::unique_ptr<TCallFrame[]> FFrames;
     [[gnu::noinline]] void growFrames();

@@ -893,10 +893,8 @@ struct TatMachineHandlers {
     // A script call may get a frame in the running record loop.
     static bool flatCallPossible(const M& m) { return m.FFlatCalls && !m.FDebugFlags; }
     // The running routine was called from the running record loop and ends
-    // there (no debugging, no halt): leaveFrame may end it. (Where calls
-    // get no frames in the running loop, its first frame is past them all:
-    // see M::TFlatCallsScope.)
-    static bool inLoopFrame(const M& m) { return m.FFrameCount > m.FFrameBase && !m.FDebugFlags && !m.FHalted; }
+    // there (no debugging, no halt): leaveFrame may end it (see M::FFlatBase).
+    static bool inLoopFrame(const M& m) { return m.FFrameCount > m.FFlatBase; }
     // The caller's state back from the innermost frame; the stack top is
     // the callee's stack base (the call's, arguments included).
     [[gnu::always_inline]] static void popFrame(M& m, const M::TCallFrame& f, int count)
@@ -945,7 +943,7 @@ struct TatMachineHandlers {
     [[gnu::always_inline]] static R* returnValue(M& m, const R& ret, int index)
     {
         const int count = m.FFrameCount;
-        if (count <= m.FFrameBase || m.FDebugFlags || m.FHalted || ret.OpCode != inRet) [[unlikely]]
+        if (count <= m.FFlatBase || ret.OpCode != inRet) [[unlikely]]
             return nullptr;
         const M::TCallFrame& f = m.FFrames[size_t(count - 1)];
         const R* push = static_cast<const R*>(f.call->vPointer2);
@@ -975,7 +973,7 @@ struct TatMachineHandlers {
     // (the routine's slot holds it no longer), a reference's target copied,
     // and the values of the result's slot and of the push's slot released
     // once the routine has ended, as the push and the return would.
-    [[gnu::noinline]] static R* returnHeld(M& m, const R* push, int index);
+    [[gnu::noinline, gnu::returns_nonnull]] static R* returnHeld(M& m, const R* push, int index);
     static void growFrames(M& m) { m.growFrames(); }
 
     // --- Values ---------------------------------------------------------------------
@@ -1083,6 +1081,7 @@ struct TatMachineHandlers {
     static R* hStoreVarRefConst(M&, R&);
     static R* hCopyVar(M&, R&);
     static R* hCopyVarJump(M&, R&);   // a copy right before a jump
+    static R* hCopyVarReturn(M&, R&);   // the same, of the value the routine returns
     static R* hCopyVarRef(M&, R&);
     static R* hStoreInput(M&, R&);
     static R* hPushVar(M&, R&);
