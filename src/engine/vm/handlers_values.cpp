@@ -1185,6 +1185,15 @@ R* H::hPushVarRet(M& m, R& r)
 
 R* H::hPushVarByRef(M& m, R& r)
 {
+    // A var argument: a reference to the local (to what it refers to, for
+    // a var parameter passed on), pushed over a slot that owns nothing.
+    const int index = m.FStackBase + r.vInteger, top = m.FStackTop;
+    if (unsigned(index) < unsigned(m.FStackUsed) && top < m.FStackUsed && !m.FProcStack[top].managed()) [[likely]] {
+        Variant& target = m.FProcStack[index].deref();
+        m.FProcStack[top].setPlain(varByRef | varVariant, uint64_t(reinterpret_cast<uintptr_t>(&target)));
+        m.FStackTop = top + 1;
+        return r.Next;
+    }
     Variant& target = local(m, r.vInteger).deref();
     push(m) = Variant::byRef(&target);
     return r.Next;
@@ -1201,6 +1210,18 @@ R* H::hStoreVar(M& m, R& r)
 
 R* H::hStoreVarRef(M& m, R& r)
 {
+    // A value that owns nothing stored through a var parameter over one
+    // that owns nothing either: by its bits.
+    const int index = m.FStackBase + r.vInteger, height = m.FStackTop;
+    if (height > 0 && unsigned(index) < unsigned(m.FStackUsed)) [[likely]] {
+        Variant& dst = m.FProcStack[index].deref();
+        const Variant& src = m.FProcStack[height - 1];
+        if (!src.managed() && !src.isByRef() && !dst.managed()) [[likely]] {
+            fastvalue::copyBits(dst, src);
+            m.FStackTop = height - 1;
+            return r.Next;
+        }
+    }
     need(m, 1);
     Variant& dst = local(m, r.vInteger).deref();
     Variant& src = top(m);
