@@ -1453,12 +1453,18 @@ TEST_F(FusedRuns, CallsAndReturnsOfEveryKindGiveTheNestedCallsResults)
         {"function Get(var x: string): string;\nbegin\n Result := x;\nend;\n"
          "var a: string;\nbegin\n a := 'v';\n WriteLn(Get(a) + Get(a) + a);\nend.",
          "vvv\n|"},
+        {"function Pick(var x: string; b: Boolean): string;\nbegin\n if b then Result := x else Result := '-';\nend;\n"
+         "var a, s: string;\nbegin\n a := 'v';\n s := Pick(a, True);\n a := 'w';\n WriteLn(s + Pick(a, False) + a);\nend.",
+         "v-w\n|"},
         {"function L(s: string): string;\nvar t: string;\nbegin\n t := s + '-';\n Result := t + t;\nend;\n"
          "var i: Integer; s: string;\nbegin\n s := '';\n for i := 1 to 3 do s := s + L(s);\n WriteLn(s);\nend.",
          "--------------------------\n|"},
         {"function U(n: Integer): string;\nbegin\n if n > 0 then Result := 'p';\nend;\n"
          "begin\n WriteLn(U(1));\n WriteLn(U(0));\n WriteLn(U(2));\nend.",
          "p\n\np\n|"},
+        {"function K(s: string): string;\nvar t: string;\nbegin\n Result := t;\n t := s;\nend;\n"
+         "begin\n WriteLn(K('a'));\n WriteLn(K('b'));\nend.",
+         "\n\n|"},
         {"var c: Integer;\nfunction F(n: Integer): Integer;\nbegin\n c := c + n;\n Result := c;\nend;\n"
          "begin\n c := 0;\n F(3);\n F(4);\n WriteLn(F(0));\nend.",
          "7\n|"},
