@@ -87,14 +87,12 @@ H::InnerEnd H::innerRun(M& m, R* start, R* stop, int low, int high)
         R* savedStop;
         Scope(M& machine, R* stop) : m(machine), savedStop(machine.FStopInstruction)
         {
-            ++m.FNestingDepth;
-            m.settleFlatCalls();
+            ++m.FNestingDepth;   // (no frames meanwhile: see TFlatCallsScope)
             m.FStopInstruction = stop;
         }
         ~Scope()
         {
             --m.FNestingDepth;
-            m.settleFlatCalls();
             m.FStopInstruction = savedStop;
         }
     } scope(m, stop);

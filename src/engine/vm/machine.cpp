@@ -526,14 +526,15 @@ int TatVirtualMachine::runInstructions(int argc)
     const pSimplifiedCode savedNext = FNextInstruction;
     const int frameBase = FFrameCount;
     const int savedFrameBase = FFrameBase;
+    // Calls made by the loop's records get frames in it (until it ends).
+    const bool savedFlat = FFlatCalls;
     // (The appends of statements an error ended here end with them.)
     const size_t appendMarks = FAppendMarks.size();
 
     FInputBase = oldTop - argc;
     FInputOffset = 0;
     ++FDebugStackLevel;
-    ++FNestingDepth;
-    settleFlatCalls();
+    ++FNestingDepth;   // (settled as the loop starts)
     FStackBase = oldTop;
 
     auto restore = [&]() {
@@ -542,7 +543,6 @@ int TatVirtualMachine::runInstructions(int argc)
         const int added = FStackTop - oldTop;
         --FDebugStackLevel;
         --FNestingDepth;
-        settleFlatCalls();
         FStackBase = savedBase;
         FInputBase = savedInputBase;
         FOutputBase = savedOutputBase;
@@ -552,22 +552,27 @@ int TatVirtualMachine::runInstructions(int argc)
         FPrepareInstruction = savedPrepare;
         FStackTop = oldTop;
         FFrameBase = savedFrameBase;
+        FFlatCalls = savedFlat;
         settleFlatCalls();
         if (FAppendMarks.size() > appendMarks)
             FAppendMarks.resize(appendMarks);
         return added;
     };
     try {
-        TFlatCallsScope flat(*this, true);
         FFrameBase = frameBase;
+        FFlatCalls = true;
         settleFlatCalls();
         runLoop();
+        FFlatCalls = savedFlat;
     } catch (const Exception& e) {
+        FFlatCalls = savedFlat;
         pend(hostCallError(e), FCurrentInstruction);
     } catch (const std::bad_alloc&) {
+        FFlatCalls = savedFlat;
         // an allocation that failed is the script's "Out of memory"
         pend(hostCallError(EOutOfMemory(QStringLiteral("Out of memory"))), FCurrentInstruction);
     } catch (...) {
+        FFlatCalls = savedFlat;
         // No error of the script: the routines end and it goes on as it is.
         while (FFrameCount > frameBase)
             restoreFrame(FFrames[size_t(--FFrameCount)]);

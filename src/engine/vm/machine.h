@@ -504,9 +504,12 @@ protected:
             : m(machine), saved(machine.FFlatCalls), savedFrameBase(machine.FFrameBase)
         {
             m.FFlatCalls = on;
-            if (!on)
-                m.FFrameBase = std::numeric_limits<int>::max();
-            m.settleFlatCalls();
+            if (on) {
+                m.settleFlatCalls();
+            } else {
+                m.FFrameBase = m.FFlatBase = std::numeric_limits<int>::max();
+                m.FFrameRoom = 0;
+            }
         }
         ~TFlatCallsScope()
         {
