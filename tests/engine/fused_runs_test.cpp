@@ -1511,8 +1511,73 @@ TEST_F(FusedRuns, BranchesEndingTheRoutineGiveThePlainRecordsResults)
     h.scripter.Execute();
     int joined = 0;
     for (const TSimplifiedCode* r = h.script()->FirstInstruction(); r; r = r->Next)
-        joined += r->Compute == &TatMachineHandlers::hCopyVarJump;
+        joined += r->Compute == &TatMachineHandlers::hCopyVarJump || r->Compute == &TatMachineHandlers::hCopyVarReturn;
     EXPECT_EQ(joined, 1);
+}
+
+// Script calls and returns of each kind of value, run in the caller's
+// loop and with every record on its own: results that own text (built,
+// an argument's, a var parameter's, over an argument that owns text),
+// locals left holding text by the previous call (a Result left unassigned
+// is Null again), a result no one takes,
+// var parameters passed on and stored through, Doubles and arrays, an
+// error inside a call. Each gives what the program prints.
+TEST_F(FusedRuns, CallsAndReturnsOfEveryKindGiveTheNestedCallsResults)
+{
+    const struct {
+        const char* program;
+        const char* printed;
+    } cases[] = {
+        {"function Rep(s: string; n: Integer): string;\nbegin\n if n = 0 then Result := '' else Result := s + Rep(s, n - 1);\n"
+         "end;\nbegin\n WriteLn(Rep('ab', 3));\nend.",
+         "ababab\n|"},
+        {"function First(s, t: string): string;\nbegin\n Result := s;\nend;\n"
+         "begin\n WriteLn(First('x', 'y') + First('p', 'q') + First('r', 's'));\nend.",
+         "xpr\n|"},
+        {"function Get(var x: string): string;\nbegin\n Result := x;\nend;\n"
+         "var a: string;\nbegin\n a := 'v';\n WriteLn(Get(a) + Get(a) + a);\nend.",
+         "vvv\n|"},
+        {"function Pick(var x: string; b: Boolean): string;\nbegin\n if b then Result := x else Result := '-';\nend;\n"
+         "var a, s: string;\nbegin\n a := 'v';\n s := Pick(a, True);\n a := 'w';\n WriteLn(s + Pick(a, False) + a);\nend.",
+         "v-w\n|"},
+        {"function L(s: string): string;\nvar t: string;\nbegin\n t := s + '-';\n Result := t + t;\nend;\n"
+         "var i: Integer; s: string;\nbegin\n s := '';\n for i := 1 to 3 do s := s + L(s);\n WriteLn(s);\nend.",
+         "--------------------------\n|"},
+        {"function U(n: Integer): string;\nbegin\n if n > 0 then Result := 'p';\nend;\n"
+         "begin\n WriteLn(U(1));\n WriteLn(U(0));\n WriteLn(U(2));\nend.",
+         "p\n\np\n|"},
+        {"function K(s: string): string;\nvar t: string;\nbegin\n Result := t;\n t := s;\nend;\n"
+         "begin\n WriteLn(K('a'));\n WriteLn(K('b'));\nend.",
+         "\n\n|"},
+        {"var c: Integer;\nfunction F(n: Integer): Integer;\nbegin\n c := c + n;\n Result := c;\nend;\n"
+         "begin\n c := 0;\n F(3);\n F(4);\n WriteLn(F(0));\nend.",
+         "7\n|"},
+        {"procedure Count(n: Integer; var acc: Integer);\nbegin\n if n < 2 then acc := acc + n\n"
+         " else begin\n  Count(n - 1, acc);\n  Count(n - 2, acc);\n end;\nend;\n"
+         "procedure Twice(var x: Integer);\nbegin\n Count(10, x);\n x := x * 2;\nend;\n"
+         "var t: Integer;\nbegin\n t := 1;\n Twice(t);\n WriteLn(t);\nend.",
+         "112\n|"},
+        {"procedure Put(var s: string; t: string);\nbegin\n s := s + t;\nend;\n"
+         "var a: string; i: Integer;\nbegin\n a := 'x';\n for i := 1 to 3 do Put(a, 'yz');\n WriteLn(a);\nend.",
+         "xyzyzyz\n|"},
+        {"function H(n: Integer): Double;\nbegin\n if n < 2 then Result := n * 0.5 else Result := H(n - 1) + H(n - 2);\n"
+         "end;\nbegin\n WriteLn(H(10));\nend.",
+         "27.5\n|"},
+        {"function V(n: Integer): Variant;\nbegin\n Result := [n, n * n];\nend;\n"
+         "var a: Variant; i, t: Integer;\nbegin\n t := 0;\n for i := 1 to 4 do\n begin\n  a := V(i);\n  t := t + a[1];\n end;\n"
+         " WriteLn(t);\nend.",
+         "30\n|"},
+        {"function D(n: Integer): Integer;\nbegin\n Result := 10 div n;\nend;\n"
+         "function E(n: Integer): Integer;\nbegin\n Result := D(n) + 1;\nend;\nbegin\n WriteLn(E(5));\n WriteLn(E(0));\nend.",
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        const QString nested = pascalOutcome(c.program, true, true);
+        ASSERT_FALSE(HasFailure()) << c.program;
+        EXPECT_EQ(pascalOutcome(c.program, false, true), nested) << c.program;
+        if (c.printed)
+            EXPECT_EQ(pascalOutcome(c.program, false), QString::fromLatin1(c.printed)) << c.program;
+    }
 }
 
 // At the top of the value stack the plain records' pushes overflow: the

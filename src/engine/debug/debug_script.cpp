@@ -123,6 +123,7 @@ void TatVirtualMachine::RunDebugScript(TatScript* snippet, TatWatchBase* watch)
             // A halt inside the run keeps the machine halted.
             const bool halted = m.FHalted;
             m.FDebugFlags = flags;
+            m.settleFlatCalls();
             m.FCurrentInstruction = halted ? nullptr : current;
             m.FNextInstruction = halted ? nullptr : next;
             m.FPrepareInstruction = prepare;

@@ -168,7 +168,7 @@ void TatVirtualMachine::SolveAbsoluteAddressing()
         case inCall:
             b.pointer = at(r->vInteger);
             // The push of the call's result that follows it, done on return.
-            if (r->Next && r->Next->OpCode == inPushOutput && r->Next->vInteger == 0)
+            if (r->Next && r->Next->OpCode == inPushOutput && r->Next->vInteger == 0 && r->Next->Next)
                 b.pointer2 = r->Next;
             break;
         case inVarTestString:
@@ -290,7 +290,7 @@ void TatVirtualMachine::SolveAbsoluteAddressing()
             const R* to = static_cast<const R*>(r->vPointer);
             if (copy->OpCode == inCopyVar && copy->Compute == &H::hCopyVar && copy->Next == r
                 && to->OpCode == inPushVar && to->Next && to->Next->OpCode == inRet)
-                copy->Compute = &H::hCopyVarJump;
+                copy->Compute = to->vInteger == copy->vInteger2 ? &H::hCopyVarReturn : &H::hCopyVarJump;
         }
     }
     // (Given back before the runs' data is made.)

@@ -9,6 +9,7 @@
 #include "engine/values.h"
 #include "platform/rtti/object.h"
 
+#include <cstring>
 #include <exception>
 #include <new>
 
@@ -86,7 +87,7 @@ H::InnerEnd H::innerRun(M& m, R* start, R* stop, int low, int high)
         R* savedStop;
         Scope(M& machine, R* stop) : m(machine), savedStop(machine.FStopInstruction)
         {
-            ++m.FNestingDepth;
+            ++m.FNestingDepth;   // (no frames meanwhile: see TFlatCallsScope)
             m.FStopInstruction = stop;
         }
         ~Scope()
@@ -268,6 +269,34 @@ R* H::hTryExcept(M& m, R& r)
     return m.NextInstruction();
 }
 
+// The frame, and the callee's inPrepare record next.
+R* H::callUnprepared(M& m, R& r)
+{
+    R* callee = target(r);
+    const int top = m.FStackTop;
+    const int count = m.FFrameCount;
+    M::TCallFrame& f = m.FFrames[size_t(count)];
+    m.FFrameCount = count + 1;
+    f.call = &r;
+    f.outputBase = top + callee->vInteger;
+    f.regs = m.FRegisters;
+    m.FStackBase = top;
+    m.FInputBase = top - r.vByte;
+    m.FOutputBase = f.outputBase;
+    m.FInputOffset = 0;
+    return callee;
+}
+
+// A call whose callee's locals own something (left by an earlier call):
+// their values released, each left Null (as the callee's inPrepare record
+// leaves them), then the call.
+[[gnu::noinline]] static R* callReleasing(M& m, R& r, Variant* locals, int n)
+{
+    for (int i = 0; i < n; ++i)
+        locals[i].setNull();
+    return H::hCall(m, r);
+}
+
 // A script call. From the record loop (and without debugging) the callee
 // runs in the same loop: the caller's state goes on the call stack and
 // comes back when the callee ends (M::returnFromFrame).
@@ -275,46 +304,65 @@ R* H::hCall(M& m, R& r)
 {
     R* callee = target(r);
     const int count = m.FFrameCount;
-    if (!callee || m.FNestingDepth + count >= m.FMaxNestingDepth || !m.FFlatCalls || m.FDebugFlags
-        || count >= m.FFrameCapacity) [[unlikely]]
+    if (count >= m.FFrameRoom || !callee) [[unlikely]]
         return callSlow(m, r);
     const int top = m.FStackTop;
     const int n = callee->vInteger;
     const int outputBase = top + n;
+    // The callee's inPrepare record is done here: its locals become Null
+    // (those that own something released first). A patched inPrepare
+    // record, or locals past the used part of the stack, run the record.
+    if (callee->OpCode != inPrepare || unsigned(n) > unsigned(m.FStackUsed - top)) [[unlikely]]
+        return callUnprepared(m, r);
+    Variant* locals = m.FProcStack + top;
+    for (int i = 0; i < n; ++i) {
+        if (locals[i].managed()) [[unlikely]]
+            return callReleasing(m, r, locals + i, n - i);
+        // Null over a value that owns nothing, written whole.
+        const uint64_t null[2] = {varNull, 0};
+        std::memcpy(static_cast<void*>(&locals[i]), null, sizeof(Variant));
+    }
     M::TCallFrame& f = m.FFrames[size_t(count)];
     m.FFrameCount = count + 1;
     f.call = &r;
-    f.oldTop = top;
-    // The caller's registers (with the call's output base, which the callee
-    // keeps) and the callee's, each half written whole: the next call or
-    // return reads them back whole.
-    RegsLow low = regsLow(m.FRegisters);
+    f.outputBase = outputBase;
+    // The caller's registers, and the callee's, each half written whole:
+    // the next call or return reads them back whole.
     RegsHigh high = regsHigh(m.FRegisters);
-    low[2] = outputBase;
-    setRegs(f.regs, low, high);
-    low = RegsLow{top, top - r.vByte, outputBase, 0};
-    // The callee's inPrepare record is done here when its locals own
-    // nothing: they become Null. Otherwise the record runs and releases them.
-    if (callee->OpCode == inPrepare && n >= 0 && outputBase <= m.FStackUsed) [[likely]] {
-        Variant* locals = m.FProcStack + top;
-        int i = 0;
-        while (i < n && !locals[i].managed())
-            locals[i++].setPlain(varNull, 0);
-        if (i == n) [[likely]] {
-            m.FStackTop = outputBase;
-            high[1] = reinterpret_cast<uintptr_t>(callee);   // the prepare record
-            setRegs(m.FRegisters, low, high);
-            // The callee's first record runs right away, as the record loop
-            // would run it next.
-            R* first = callee->Next;
-            if (!first) [[unlikely]]
-                return nullptr;
-            m.FCurrentInstruction = first;
-            return first->Compute(m, *first);
-        }
-    }
-    setRegs(m.FRegisters, low, high);
-    return callee;
+    setRegs(f.regs, regsLow(m.FRegisters), high);
+    high[1] = reinterpret_cast<uintptr_t>(callee);   // the prepare record
+    setRegs(m.FRegisters, RegsLow{top, top - r.vByte, outputBase, 0}, high);
+    m.FStackTop = outputBase;
+    // The callee's first record runs right away, as the record loop would
+    // run it next.
+    R* first = callee->Next;
+    if (!first) [[unlikely]]
+        return nullptr;
+    m.FCurrentInstruction = first;
+    return first->Compute(m, *first);
+}
+
+R* H::returnHeld(M& m, const R* push, int index)
+{
+    Variant* s = m.FProcStack;
+    const int count = m.FFrameCount;
+    const M::TCallFrame& f = m.FFrames[size_t(count - 1)];
+    const int top = m.FInputBase, out = f.outputBase;
+    Variant value;
+    if (s[index].isByRef())
+        value = s[index].deref();
+    else
+        value = std::move(s[index]);
+    // The slots' old values go when the routine has ended (a release may
+    // run code that uses the stack).
+    Variant oldResult(std::move(s[top]));
+    Variant oldOutput(std::move(s[out]));
+    new (&s[top]) Variant(std::move(value));
+    popFrame(m, f, count);
+    m.FStackTop = top + 1;
+    R* next = push->Next;
+    m.FNextInstruction = next;
+    return next;
 }
 
 // The routine ends: back in the caller right here when the call came from

@@ -1220,13 +1220,22 @@ R* H::hPushVarRet(M& m, R& r)
     // The common case at once: a plain value pushed where the call's result
     // is taken from (the stack top is the call's output base) goes straight
     // to where the caller's push of the result puts it.
-    if (R* next = returnLocal(m, r)) [[likely]]
+    if (R* next = returnValue(m, *r.Next, m.FStackBase + r.vInteger)) [[likely]]
         return next;
     return pushVarRetSlow(m, r);
 }
 
 R* H::hPushVarByRef(M& m, R& r)
 {
+    // A var argument: a reference to the local (to what it refers to, for
+    // a var parameter passed on), pushed over a slot that owns nothing.
+    const int index = m.FStackBase + r.vInteger, top = m.FStackTop;
+    if (unsigned(index) < unsigned(m.FStackUsed) && top < m.FStackUsed && !m.FProcStack[top].managed()) [[likely]] {
+        Variant& target = m.FProcStack[index].deref();
+        m.FProcStack[top].setPlain(varByRef | varVariant, uint64_t(reinterpret_cast<uintptr_t>(&target)));
+        m.FStackTop = top + 1;
+        return r.Next;
+    }
     Variant& target = local(m, r.vInteger).deref();
     push(m) = Variant::byRef(&target);
     return r.Next;
@@ -1243,6 +1252,18 @@ R* H::hStoreVar(M& m, R& r)
 
 R* H::hStoreVarRef(M& m, R& r)
 {
+    // A value that owns nothing stored through a var parameter over one
+    // that owns nothing either: by its bits.
+    const int index = m.FStackBase + r.vInteger, height = m.FStackTop;
+    if (height > 0 && unsigned(index) < unsigned(m.FStackUsed)) [[likely]] {
+        Variant& dst = m.FProcStack[index].deref();
+        const Variant& src = m.FProcStack[height - 1];
+        if (!src.managed() && !src.isByRef() && !dst.managed()) [[likely]] {
+            fastvalue::copyBits(dst, src);
+            m.FStackTop = height - 1;
+            return r.Next;
+        }
+    }
     need(m, 1);
     Variant& dst = local(m, r.vInteger).deref();
     Variant& src = top(m);
@@ -1274,27 +1295,30 @@ R* H::hCopyVar(M& m, R& r)
 
 // A copy followed by a jump to the routine's return (Result := x ending a
 // branch, bound so): the copy, then the jump and the return in one step
-// when the jump and return records are not patched and the value returned
-// owns nothing; otherwise the jump goes on as its own record would.
+// when the jump and return records are not patched; otherwise the jump
+// goes on as its own record would.
 R* H::hCopyVarJump(M& m, R& r)
 {
-    const int used = m.FStackUsed;
-    const int s = m.FStackBase + r.vInteger, d = m.FStackBase + r.vInteger2;
-    if (unsigned(s) < unsigned(used) && unsigned(d) < unsigned(used) && !m.FProcStack[s].managed()
-        && !m.FProcStack[s].isByRef() && !m.FProcStack[d].managed()) [[likely]]
-        fastvalue::copyBits(m.FProcStack[d], m.FProcStack[s]);
-    else
-        hCopyVar(m, r);
+    hCopyVar(m, r);
     R* jump = r.Next;
-    if (jump->Compute != &hJumpOn || m.FDebugFlags || !m.FFlatCalls) [[unlikely]]
+    if (jump->Compute != &hJumpOn || !flatCallPossible(m)) [[unlikely]]
         return jump;
     R* to = target(*jump);
     m.FCurrentInstruction = to;
-    if (to->Compute == &hPushVarRet) [[likely]] {
-        if (R* next = returnLocal(m, *to)) [[likely]]
+    return to->Compute(m, *to);
+}
+
+// The same copy into the value the routine returns: the copy's source is
+// returned itself (the routine's slot it would go to is not read again).
+R* H::hCopyVarReturn(M& m, R& r)
+{
+    // (A patched jump has no target; a patched push or return record is
+    // told by the record after the push.)
+    if (r.Next->Compute == &hJumpOn) [[likely]] {
+        if (R* next = returnValue(m, *target(*r.Next)->Next, m.FStackBase + r.vInteger)) [[likely]]
             return next;
     }
-    return to->Compute(m, *to);
+    return hCopyVarJump(m, r);
 }
 
 R* H::hCopyVarRef(M& m, R& r)

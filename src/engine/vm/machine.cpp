@@ -94,8 +94,9 @@ void TatVirtualMachine::Clear()
     FDebugStackLevel = 0;
     FNestingDepth = 0;
     FFrameCount = 0;
+    settleFlatCalls();
     FRunning = false;
-    FHalted = false;
+    setHalted(false);
     FMainBegin = nullptr;
     FInitialized = false;
     FInTryExcept = 0;
@@ -336,7 +337,7 @@ void TatVirtualMachine::Halt()
 {
     FCurrentInstruction = nullptr;
     FNextInstruction = nullptr;
-    FHalted = FRunning || FInGlobalInit;
+    setHalted(FRunning || FInGlobalInit);
     SetPaused(false);
 }
 
@@ -418,8 +419,9 @@ void TatVirtualMachine::restoreFrame(const TCallFrame& f)
 {
     if (!FHalted)
         FNextInstruction = f.call->Next;
+    FStackTop = FStackBase;
     FRegisters = f.regs;
-    FStackTop = f.oldTop;
+    FOutputBase = f.outputBase;
 }
 
 void TatVirtualMachine::growFrames()
@@ -429,6 +431,7 @@ void TatVirtualMachine::growFrames()
     std::copy(FFrames.get(), FFrames.get() + FFrameCount, frames.get());
     FFrames = std::move(frames);
     FFrameCapacity = capacity;
+    settleFlatCalls();
 }
 
 pSimplifiedCode TatVirtualMachine::returnFromFrame()
@@ -523,13 +526,15 @@ int TatVirtualMachine::runInstructions(int argc)
     const pSimplifiedCode savedNext = FNextInstruction;
     const int frameBase = FFrameCount;
     const int savedFrameBase = FFrameBase;
+    // Calls made by the loop's records get frames in it (until it ends).
+    const bool savedFlat = FFlatCalls;
     // (The appends of statements an error ended here end with them.)
     const size_t appendMarks = FAppendMarks.size();
 
     FInputBase = oldTop - argc;
     FInputOffset = 0;
     ++FDebugStackLevel;
-    ++FNestingDepth;
+    ++FNestingDepth;   // (settled as the loop starts)
     FStackBase = oldTop;
 
     auto restore = [&]() {
@@ -547,20 +552,27 @@ int TatVirtualMachine::runInstructions(int argc)
         FPrepareInstruction = savedPrepare;
         FStackTop = oldTop;
         FFrameBase = savedFrameBase;
+        FFlatCalls = savedFlat;
+        settleFlatCalls();
         if (FAppendMarks.size() > appendMarks)
             FAppendMarks.resize(appendMarks);
         return added;
     };
     try {
-        TFlatCallsScope flat(*this, true);
         FFrameBase = frameBase;
+        FFlatCalls = true;
+        settleFlatCalls();
         runLoop();
+        FFlatCalls = savedFlat;
     } catch (const Exception& e) {
+        FFlatCalls = savedFlat;
         pend(hostCallError(e), FCurrentInstruction);
     } catch (const std::bad_alloc&) {
+        FFlatCalls = savedFlat;
         // an allocation that failed is the script's "Out of memory"
         pend(hostCallError(EOutOfMemory(QStringLiteral("Out of memory"))), FCurrentInstruction);
     } catch (...) {
+        FFlatCalls = savedFlat;
         // No error of the script: the routines end and it goes on as it is.
         while (FFrameCount > frameBase)
             restoreFrame(FFrames[size_t(--FFrameCount)]);
@@ -698,7 +710,7 @@ bool TatVirtualMachine::runGlobalInitialization()
     FNextInstruction = nullptr;
     if (FHalted) {
         // Halted: the globals are not set up; the next run starts over.
-        FHalted = false;
+        setHalted(false);
         FStackTop = 0;
         return false;
     }
@@ -816,7 +828,7 @@ Variant TatVirtualMachine::RunFromEntry(pSimplifiedCode entry, int argc)
     }
     finish();
     if (!FPrepareInstruction)
-        FHalted = false;
+        setHalted(false);
     return result;
 }
 
@@ -827,7 +839,7 @@ Variant TatVirtualMachine::executeCore(const QString& label, std::vector<Variant
         FServices->DoBeforeExecute(this, label);
     const bool nested = FPrepareInstruction != nullptr || FInGlobalInit;
     if (!nested && !FRunning)
-        FHalted = false;
+        setHalted(false);
     CheckNotHalted();
     ensureReady();
     pSimplifiedCode entry = nullptr;
@@ -881,6 +893,7 @@ Variant TatVirtualMachine::executeCore(const QString& label, std::vector<Variant
     const int extraDepth = nested ? 2 : 0;
     auto finish = [&]() {
         FNestingDepth -= extraDepth;
+        settleFlatCalls();
         if (nested) {
             FStackTop = savedTop;
             FCurrentObject = savedObject;
@@ -889,10 +902,11 @@ Variant TatVirtualMachine::executeCore(const QString& label, std::vector<Variant
             FTempCurrentPropertyName = savedPropertyName;
         } else {
             resetUpperSlots();
-            FHalted = false;
+            setHalted(false);
         }
     };
     FNestingDepth += extraDepth;
+    settleFlatCalls();
     // Large array blocks let go of during the run are kept for its next
     // arrays, and given back when the outermost run ends.
     const VarElements::KeepScope keepBlocks;

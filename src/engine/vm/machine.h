@@ -9,9 +9,11 @@
 #include "platform/variant/variant.h"
 
 #include <QString>
+#include <algorithm>
 #include <functional>
 #include <exception>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <span>
 #include <vector>
@@ -235,7 +237,11 @@ public:
         return static_cast<const char*>(__builtin_frame_address(0)) < floor + spare;
     }
     int MaxNestingDepth() const { return FMaxNestingDepth; }
-    void SetMaxNestingDepth(int v) { FMaxNestingDepth = v; }
+    void SetMaxNestingDepth(int v)
+    {
+        FMaxNestingDepth = v;
+        settleFlatCalls();
+    }
     // A value-stack slot; a run-time error outside the stack.
     Variant& StackSlot(int index);
 
@@ -434,7 +440,16 @@ protected:
         int base, inputBase, outputBase, inputOffset, argBase, indexBase;
         pSimplifiedCode prepare;
     };
-    void setFlag(uint32_t flag, bool on) { FDebugFlags = on ? (FDebugFlags | flag) : (FDebugFlags & ~flag); }
+    void setFlag(uint32_t flag, bool on)
+    {
+        FDebugFlags = on ? (FDebugFlags | flag) : (FDebugFlags & ~flag);
+        settleFlatCalls();
+    }
+    void setHalted(bool on)
+    {
+        FHalted = on;
+        settleFlatCalls();
+    }
     void afterRecordDebug();
     // The debugger's part, made by the services when there is none yet;
     // nullptr without services.
@@ -445,10 +460,12 @@ protected:
     void runLoop();
     // What a script call running in the caller's loop saved of the caller's
     // state (the state the nested loop of a call saves and restores).
+    // (The stack top at the call, arguments included, is the callee's
+    // stack base.)
     struct TCallFrame {
         pSimplifiedCode call;      // the inCall record
-        int oldTop;                // stack top at the call, arguments included
-        TFrameRegisters regs;      // the caller's, with the call's output base
+        int outputBase;            // the call's: the caller's output base after it
+        TFrameRegisters regs;      // the caller's
     };
     // Ends the innermost call frame: the caller's state back, the arguments
     // popped (and the result pushed when the call's next record pushes it);
@@ -482,11 +499,29 @@ protected:
     // ran on only to return).
     std::unique_ptr<Exception> hostCallError(const Exception& error);
     // Whether a script call may run in the running record loop, for a scope.
+    // Without them no routine of the running loop's frames ends in it: the
+    // first frame of the loop is put past any.
     struct TFlatCallsScope {
         TatVirtualMachine& m;
         bool saved;
-        TFlatCallsScope(TatVirtualMachine& machine, bool on) : m(machine), saved(machine.FFlatCalls) { m.FFlatCalls = on; }
-        ~TFlatCallsScope() { m.FFlatCalls = saved; }
+        int savedFrameBase;
+        TFlatCallsScope(TatVirtualMachine& machine, bool on)
+            : m(machine), saved(machine.FFlatCalls), savedFrameBase(machine.FFrameBase)
+        {
+            m.FFlatCalls = on;
+            if (on) {
+                m.settleFlatCalls();
+            } else {
+                m.FFrameBase = m.FFlatBase = std::numeric_limits<int>::max();
+                m.FFrameRoom = 0;
+            }
+        }
+        ~TFlatCallsScope()
+        {
+            m.FFlatCalls = saved;
+            m.FFrameBase = savedFrameBase;
+            m.settleFlatCalls();
+        }
         TFlatCallsScope(const TFlatCallsScope&) = delete;
         TFlatCallsScope& operator=(const TFlatCallsScope&) = delete;
     };
@@ -553,6 +588,19 @@ protected:
     int FFrameCount = 0;
     int FFrameBase = 0;   // first frame of the innermost record loop
     int FFrameCapacity = 0;
+    // The frame count up to which a script call gets a frame in the running
+    // loop: none without flat calls or with a debug flag set, else as the
+    // call stack's room and the nesting bound allow. And the frames above
+    // which a routine ends in the running loop: none with a debug flag set
+    // or after a halt, else those above the loop's first. Settled where any
+    // of what they depend on changes.
+    int FFrameRoom = 0;
+    int FFlatBase = 0;
+    void settleFlatCalls()
+    {
+        FFrameRoom = FFlatCalls && !FDebugFlags ? std::min(FFrameCapacity, FMaxNestingDepth - FNestingDepth) : 0;
+        FFlatBase = FDebugFlags || FHalted ? std::numeric_limits<int>::max() : FFrameBase;
+    }
     std::unique_ptr<TCallFrame[]> FFrames;
     [[gnu::noinline]] void growFrames();
     int FDebugStackLevel = 0;

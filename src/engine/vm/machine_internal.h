@@ -964,27 +964,32 @@ struct TatMachineHandlers {
     // A script call may get a frame in the running record loop.
     static bool flatCallPossible(const M& m) { return m.FFlatCalls && !m.FDebugFlags; }
     // The running routine was called from the running record loop and ends
-    // there (no debugging, no halt): leaveFrame may end it.
-    static bool inLoopFrame(const M& m)
+    // there (no debugging, no halt): leaveFrame may end it (see M::FFlatBase).
+    static bool inLoopFrame(const M& m) { return m.FFrameCount > m.FFlatBase; }
+    // The caller's state back from the innermost frame; the stack top is
+    // the callee's stack base (the call's, arguments included).
+    [[gnu::always_inline]] static void popFrame(M& m, const M::TCallFrame& f, int count)
     {
-        return m.FFlatCalls && m.FFrameCount > m.FFrameBase && !m.FDebugFlags && !m.FHalted;
+        m.FFrameCount = count - 1;
+        m.FRegisters = f.regs;
+        m.FOutputBase = f.outputBase;
     }
     // Ends the running routine of a frame in the record loop and returns the
     // caller's next record (M::returnFromFrame, the common case inline).
     static R* leaveFrame(M& m)
     {
-        const M::TCallFrame& f = m.FFrames[size_t(m.FFrameCount - 1)];
+        const int count = m.FFrameCount;
+        const M::TCallFrame& f = m.FFrames[size_t(count - 1)];
         const R* call = f.call;
-        const int top = f.oldTop - call->vByte;
+        const int top = m.FInputBase;   // the call's first argument
         const R* push = static_cast<const R*>(call->vPointer2);
         if (push && push->OpCode != inPushOutput) [[unlikely]]
             push = nullptr;   // a breakpoint on it: the record runs
-        const int out = f.regs.outputBase;
+        const int out = f.outputBase;
         if (top < 0 || (push && (unsigned(out) >= unsigned(m.FStackUsed) || top >= m.FStackUsed
                                  || m.FProcStack[out].managed() || m.FProcStack[top].managed()))) [[unlikely]]
             return m.returnFromFrame();
-        --m.FFrameCount;
-        m.FRegisters = f.regs;
+        popFrame(m, f, count);
         R* next;
         if (push) {
             if (top != out)
@@ -998,38 +1003,48 @@ struct TatMachineHandlers {
         m.FNextInstruction = next;
         return next;
     }
-    // hPushVarRet's direct return: the routine's local r.vInteger, a value
-    // that owns nothing, becomes the result the caller's next record pushes
-    // (the push of the local and leaveFrame in one step); nil when any
-    // condition of that fails, nothing done then.
-    [[gnu::always_inline]] static R* returnLocal(M& m, const R& r)
+    // A routine's direct return with a value: the value in slot index (a
+    // local or an argument of the routine) becomes the result the caller's
+    // next record pushes, where that push puts it (the push of the value,
+    // the inRet record ret and leaveFrame in one step); nil when any
+    // condition of that fails (a call from another loop, debugging, a halt,
+    // a patched record, an unbalanced stack), nothing done then. A value
+    // that owns nothing over slots that own nothing goes by its bits here;
+    // others go through returnHeld.
+    [[gnu::always_inline]] static R* returnValue(M& m, const R& ret, int index)
     {
-        if (m.FFrameCount <= m.FFrameBase || !m.FFlatCalls || m.FDebugFlags || m.FHalted
-            || r.Next->OpCode != inRet) [[unlikely]]
+        const int count = m.FFrameCount;
+        if (count <= m.FFlatBase || ret.OpCode != inRet) [[unlikely]]
             return nullptr;
-        const M::TCallFrame& f = m.FFrames[size_t(m.FFrameCount - 1)];
-        const R* call = f.call;
-        const R* push = static_cast<const R*>(call->vPointer2);
-        const int top = f.oldTop - call->vByte;
-        const int out = f.regs.outputBase;
-        const int index = m.FStackBase + r.vInteger;
+        const M::TCallFrame& f = m.FFrames[size_t(count - 1)];
+        const R* push = static_cast<const R*>(f.call->vPointer2);
+        // The call's first argument's slot, where the result goes: the
+        // routine's input base (set by the call, kept by the routine).
+        const int top = m.FInputBase;
+        const int out = f.outputBase;
         const int used = m.FStackUsed;
-        if (!push || push->OpCode != inPushOutput || !push->Next || m.FStackTop != out || out >= used || top < 0
+        if (!push || push->OpCode != inPushOutput || m.FStackTop != out || out >= used || top < 0
             || unsigned(index) >= unsigned(used)) [[unlikely]]
             return nullptr;
-        const Variant& src = m.FProcStack[index];
-        Variant& dst = m.FProcStack[top];
-        // (The slot the push would write must hold no value it releases.)
-        if (src.managed() || src.isByRef() || dst.managed() || m.FProcStack[out].managed()) [[unlikely]]
-            return nullptr;
+        Variant* s = m.FProcStack;
+        const Variant& src = s[index];
+        Variant& dst = s[top];
+        if (src.managed() || src.isByRef() || dst.managed() || s[out].managed()) [[unlikely]]
+            return returnHeld(m, push, index);
         fastvalue::copyBits(dst, src);
-        --m.FFrameCount;
-        m.FRegisters = f.regs;
+        popFrame(m, f, count);
         m.FStackTop = top + 1;
-        R* next = push->Next;
+        R* next = push->Next;   // (binding gives the call no push that is the last record)
         m.FNextInstruction = next;
+        if (!next)
+            __builtin_unreachable();
         return next;
     }
+    // returnValue's general transfer: a value that owns something moved
+    // (the routine's slot holds it no longer), a reference's target copied,
+    // and the values of the result's slot and of the push's slot released
+    // once the routine has ended, as the push and the return would.
+    [[gnu::noinline, gnu::returns_nonnull]] static R* returnHeld(M& m, const R* push, int index);
     static void growFrames(M& m) { m.growFrames(); }
 
     // --- Values ---------------------------------------------------------------------
@@ -1142,6 +1157,7 @@ struct TatMachineHandlers {
     static R* hStoreVarRefConst(M&, R&);
     static R* hCopyVar(M&, R&);
     static R* hCopyVarJump(M&, R&);   // a copy right before a jump
+    static R* hCopyVarReturn(M&, R&);   // the same, of the value the routine returns
     static R* hCopyVarRef(M&, R&);
     static R* hStoreInput(M&, R&);
     static R* hPushVar(M&, R&);
@@ -1171,6 +1187,8 @@ struct TatMachineHandlers {
     static R* guardedRead(M&, R&);
     static R* hPushGlobalVarByRef(M&, R&);
     static R* hCall(M&, R&);
+    // hCall's frame for a callee whose inPrepare record runs as a record.
+    static R* callUnprepared(M&, R&);
     static R* hRet(M&, R&);
     static R* hExecFun(M&, R&);
     static R* hCallProc(M&, R&);       // member bound at compile time
