@@ -20,6 +20,16 @@ set(runtime ${CMAKE_CURRENT_BINARY_DIR}/scriptrun-runtime)
 file(MAKE_DIRECTORY ${runtime})
 file(CHMOD ${runtime} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 
+# The script ends well, writes nothing to standard error and its output is
+# its .out file's, word for word.
+function(expect_output name)
+  run(${name}.pas ${CMAKE_COMMAND} -E env XDG_RUNTIME_DIR=${runtime})
+  file(READ ${DIR}/${name}.out want)
+  if(NOT rc EQUAL 0 OR NOT err STREQUAL "" OR NOT out STREQUAL want)
+    message(FATAL_ERROR "${name}.pas: exit ${rc}: ${err}\n--- got\n${out}--- expected\n${want}")
+  endif()
+endfunction()
+
 # The form is made and shown modally, its events named in the form file run
 # (a timer closes it), and a script reads its controls.
 run(modal_form.pas)
@@ -76,20 +86,12 @@ endif()
 # Errors the script catches (in the main block and in a form's routine)
 # fail nothing: exit status 0, nothing on standard error, and the message
 # alone in LastExceptionMessage.
-run(caught_errors.pas ${CMAKE_COMMAND} -E env XDG_RUNTIME_DIR=${runtime})
-file(READ ${DIR}/caught_errors.out want)
-if(NOT rc EQUAL 0 OR NOT err STREQUAL "" OR NOT out STREQUAL want)
-  message(FATAL_ERROR "caught_errors.pas: exit ${rc}: ${err}\n--- got\n${out}--- expected\n${want}")
-endif()
+expect_output(caught_errors)
 
 # So are errors raised in a routine of another script that the script calls
 # from inside a try-except: a unit's, an object's (also its main block as
 # it is made), a form's.
-run(caught_across.pas ${CMAKE_COMMAND} -E env XDG_RUNTIME_DIR=${runtime})
-file(READ ${DIR}/caught_across.out want)
-if(NOT rc EQUAL 0 OR NOT err STREQUAL "" OR NOT out STREQUAL want)
-  message(FATAL_ERROR "caught_across.pas: exit ${rc}: ${err}\n--- got\n${out}--- expected\n${want}")
-endif()
+expect_output(caught_across)
 # A form's routine whose statement sets off an event inside its own
 # try-except catches the event's error there: the run goes on and ends well.
 run(event_inside_try.pas ${CMAKE_COMMAND} -E env XDG_RUNTIME_DIR=${runtime})
@@ -141,40 +143,20 @@ endif()
 # that is freed while its OnDestroy runs a modal loop (its own, a
 # question's), in which the pending free comes; and those left at the run's
 # end, whose OnDestroy makes and shows forms as the scripts go.
-run(freed_once.pas ${CMAKE_COMMAND} -E env XDG_RUNTIME_DIR=${runtime})
-file(READ ${DIR}/freed_once.out want)
-if(NOT rc EQUAL 0 OR NOT err STREQUAL "" OR NOT out STREQUAL want)
-  message(FATAL_ERROR "freed_once.pas: exit ${rc}: ${err}\n--- got\n${out}--- expected\n${want}")
-endif()
+expect_output(freed_once)
 # A form whose OnDestroy frees its owner, or the panel its owner lies on,
 # is not freed again by them.
-run(owner_frees.pas ${CMAKE_COMMAND} -E env XDG_RUNTIME_DIR=${runtime})
-file(READ ${DIR}/owner_frees.out want)
-if(NOT rc EQUAL 0 OR NOT err STREQUAL "" OR NOT out STREQUAL want)
-  message(FATAL_ERROR "owner_frees.pas: exit ${rc}: ${err}\n--- got\n${out}--- expected\n${want}")
-endif()
+expect_output(owner_frees)
 
 # A form owned by a button on a panel goes with the panel, freed by the
 # script or by the OnDestroy of the panel's form (freed by the script, or
 # at the run's end): its OnDestroy runs, and the form it shows modally is
 # closed by its own timer or by another form's.
-run(freed_with_owner.pas ${CMAKE_COMMAND} -E env XDG_RUNTIME_DIR=${runtime})
-file(READ ${DIR}/freed_with_owner.out want)
-if(NOT rc EQUAL 0 OR NOT err STREQUAL "" OR NOT out STREQUAL want)
-  message(FATAL_ERROR "freed_with_owner.pas: exit ${rc}: ${err}\n--- got\n${out}--- expected\n${want}")
-endif()
+expect_output(freed_with_owner)
 # A modal form's wait ends as it closes with caMinimize or caHide (by its
 # modal result or by Close), and it can wait again; closed while not
 # modal, caMinimize minimizes it.
-run(close_actions.pas ${CMAKE_COMMAND} -E env XDG_RUNTIME_DIR=${runtime})
-file(READ ${DIR}/close_actions.out want)
-if(NOT rc EQUAL 0 OR NOT err STREQUAL "" OR NOT out STREQUAL want)
-  message(FATAL_ERROR "close_actions.pas: exit ${rc}: ${err}\n--- got\n${out}--- expected\n${want}")
-endif()
+expect_output(close_actions)
 # An OnExit that takes the focus back to the control left, and then on to
 # another, runs once and the move ends on the other control.
-run(focus_back.pas ${CMAKE_COMMAND} -E env XDG_RUNTIME_DIR=${runtime})
-file(READ ${DIR}/focus_back.out want)
-if(NOT rc EQUAL 0 OR NOT err STREQUAL "" OR NOT out STREQUAL want)
-  message(FATAL_ERROR "focus_back.pas: exit ${rc}: ${err}\n--- got\n${out}--- expected\n${want}")
-endif()
+expect_output(focus_back)
