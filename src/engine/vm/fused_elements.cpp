@@ -222,20 +222,12 @@ constexpr bool twoIndexes(int s) { return s >= kTwoSlotSlot; }
 constexpr bool firstConst(int s) { return s == kOneConst || s == kTwoConstSlot || s == kTwoConstConst; }
 constexpr bool secondConst(int s) { return s == kTwoSlotConst || s == kTwoConstConst; }
 
-// An Integer or Int64 index held by a slot itself; false for anything else
-// (a reference to one too: the general handler follows it).
+// The index held by a slot of the stack in use (indexOfSlot); false outside it.
 [[gnu::always_inline]] inline bool slotIndex(const Variant* stack, int index, int64_t& x)
 {
     if (unsigned(index) >= unsigned(M::StackSize)) [[unlikely]]
         return false;
-    const Variant& v = stack[index];
-    if (v.vt() == varInteger)
-        x = v.rawInt32();
-    else if (v.vt() == varInt64)
-        x = v.rawInt64();
-    else
-        return false;
-    return true;
+    return indexOfSlot(stack[index], x);
 }
 
 // The indexes of a run of the given shape.

@@ -2077,18 +2077,6 @@ bool storeElement(M& m, Variant& array, int n)
 
 namespace {
 
-// An Integer or Int64 index as it stands in a slot; false for anything else.
-[[gnu::always_inline]] inline bool indexOfSlot(const Variant& v, int64_t& x)
-{
-    if (v.vt() == varInteger)
-        x = v.rawInt32();
-    else if (v.vt() == varInt64)
-        x = v.rawInt64();
-    else
-        return false;
-    return true;
-}
-
 // The array variable of an indexed push or store (a reference followed);
 // nullptr for a slot outside the stack in use (the general access extends it).
 template<bool Global>

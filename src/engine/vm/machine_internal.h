@@ -333,6 +333,19 @@ ElementAt arrayElementOfTwo(const Variant& array, bool forWriting, uint16_t t0, 
     return arrayElementOfTwo(array, forWriting, t0, b0, t1, b1);
 }
 
+// An Integer or Int64 index as it stands in a slot; false for anything else
+// (a reference too: the general access follows it).
+[[gnu::always_inline]] inline bool indexOfSlot(const Variant& v, int64_t& x)
+{
+    if (v.vt() == varInteger)
+        x = v.rawInt32();
+    else if (v.vt() == varInt64)
+        x = v.rawInt64();
+    else
+        return false;
+    return true;
+}
+
 // The offset of an index inside a dimension; false outside it.
 [[gnu::always_inline]] inline bool offsetWithin(int64_t x, const VarBound& bound, size_t& offset)
 {
