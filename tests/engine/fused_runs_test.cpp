@@ -961,6 +961,7 @@ TEST_F(FusedRuns, ElementsAtEachIndexKindAndBoundGiveThePlainRecordsResults)
         " for j := -2 to 1 do if g[k, j] > r[j + 1] then WriteLn(j);\n Twice(g, k, jv); WriteLn(g[k, jv]);\n",
         // Writes at indexes of each kind, a shared grid and row written.
         " g[k, 1] := x; g[x, s] := c; r[k] := s; r[x] := t * 3; h := g; h[1, -2] := 99; jv := r; jv[-1] := 5;\n"
+        " g[k, 0] := k; WriteLn(g[k, 0] + g[k, 0]); r[k] := k; WriteLn(r[k] + r[k]);\n"
         " for i := 1 to 3 do\n  for j := -2 to 1 do WriteLn(g[i, j] + h[i, j] * 0.5);\n"
         " for i := -1 to 4 do WriteLn(r[i]);\n WriteLn(jv[-1] + r[-1]);\n",
         // Variant elements of other kinds after a Double, an Integer, a text.
@@ -978,6 +979,9 @@ TEST_F(FusedRuns, ElementsAtEachIndexKindAndBoundGiveThePlainRecordsResults)
         " WriteLn(t / v[1, 1]);\n",
         " WriteLn(t + v[0, 1]);\n",
         " WriteLn(v[1, 0] * v[1, 0]);\n",
+        // One index into the grid.
+        " WriteLn(g[2]);\n",
+        " g[2] := t;\n",
     };
     // varVariant, varSmallint, varInteger, varSingle, varDouble, varCurrency,
     // varBoolean, varShortInt, varByte, varWord, varLongWord, varInt64,

@@ -313,32 +313,32 @@ template<int Shape>
     return true;
 }
 
-// The element at the indexes of the array of one (Two false) or two
-// dimensions that array holds, its bounds read once; none for anything
-// else (an array of arrays, a value that is no array, an index outside
-// the bounds: the shaped handlers take those). For writing, the array is
-// held by its holder alone.
+// The array of one (Two false) or two dimensions that array holds and the
+// offset of the element at the indexes in it, its bounds read once; false
+// for anything else (an array of arrays, a value that is no array, an
+// index outside the bounds: the shaped handlers take those). For writing,
+// the array is held by its holder alone.
 template<bool Two, bool ForWriting>
-[[gnu::always_inline]] inline ElementAt quickElement(const Variant& array, int64_t i, int64_t j)
+[[gnu::always_inline]] inline bool quickElement(const Variant& array, int64_t i, int64_t j, VarArray*& a, size_t& x)
 {
     if ((array.vt() & (varArray | varByRef)) != varArray) [[unlikely]]
-        return {};
-    VarArray* const a = array.arrayData();
+        return false;
+    a = array.arrayData();
     if (ForWriting && a->refs != 1) [[unlikely]]
-        return {};
+        return false;
     const VarBound* const b = a->bounds.data();
     if (a->bounds.size() != (Two ? 2u : 1u)) [[unlikely]]
-        return {};
-    size_t x = size_t(uint64_t(i - b[0].low));
+        return false;
+    x = size_t(uint64_t(i - b[0].low));
     if (x >= size_t(b[0].count)) [[unlikely]]
-        return {};
+        return false;
     if constexpr (Two) {
         const size_t y = size_t(uint64_t(j - b[1].low));
         if (y >= size_t(b[1].count)) [[unlikely]]
-            return {};
+            return false;
         x = x * size_t(b[1].count) + y;
     }
-    return elementOf(a, x);
+    return true;
 }
 
 // The record an operator fused into a read hands on to.
@@ -434,13 +434,14 @@ template<bool Lent, int Shape, TInstruction Op>
     const Variant* array = shapedArray(stack, m.FStackBase, r, flags);
     if (!array) [[unlikely]]
         return usual(m, r);
-    const ElementAt e = quickElement<twoIndexes(Shape), false>(*array, i, j);
-    if (!e.at) [[unlikely]]
+    VarArray* a;
+    size_t x;
+    if (!quickElement<twoIndexes(Shape), false>(*array, i, j, a, x)) [[unlikely]]
         return usual(m, r);
     uint16_t vt;
     uint64_t bits;
-    if (!e.width) [[likely]] {
-        const Variant* element = e.variant();
+    if (a->elemType == varVariant) [[likely]] {
+        const Variant* element = a->data.data() + x;
         if constexpr (Op != inPrepare) {
             Variant& left = stack[top - 1];
             uint16_t rt;
@@ -461,13 +462,14 @@ template<bool Lent, int Shape, TInstruction Op>
             m.FStackTop = top + 1;
             return goOn(m, r);
         }
-        if (e.kind != varVariant) [[unlikely]]
-            return usual(m, r);
         vt = element->vt();
         bits = element->rawUInt64();
     } else {
-        vt = e.kind;
-        bits = e.bits();
+        const unsigned width = a->data.width();
+        if (!width) [[unlikely]]
+            return usual(m, r);   // (texts, interfaces)
+        vt = a->elemType;
+        bits = loadPacked(a->data.bytes() + x * width, width);
         if (Lent && vt < 32 && (kWidenedKinds >> vt & 1)) [[unlikely]]
             return usual(m, r);
     }
@@ -520,17 +522,18 @@ R* H::hElementStoreShaped(M& m, R& r)
     const Variant* array = shapedArray(stack, m.FStackBase, r, flags);
     if (!array) [[unlikely]]
         return elementStore<Shape>(m, r);
-    const ElementAt e = quickElement<twoIndexes(Shape), true>(*array, i, j);
-    if (!e.at) [[unlikely]]
+    VarArray* a;
+    size_t x;
+    if (!quickElement<twoIndexes(Shape), true>(*array, i, j, a, x)) [[unlikely]]
         return elementStore<Shape>(m, r);
     Variant& value = stack[top - 1];
-    if (!e.width) [[likely]] {
-        Variant& place = *e.variant();
-        if (e.kind != varVariant || place.managed() || value.isByRef()) [[unlikely]]
+    if (a->elemType == varVariant) [[likely]] {
+        Variant& place = a->data.data()[x];
+        if (place.managed() || value.isByRef()) [[unlikely]]
             return elementStore<Shape>(m, r);
         fastvalue::copyBits(place, value);   // (the value's slot is popped: not read again)
         new (&value) Variant();
-    } else if (!storeUsual(e, value)) [[unlikely]] {
+    } else if (!a->data.width() || !storeUsual(elementOf(a, x), value)) [[unlikely]] {
         return elementStore<Shape>(m, r);
     }
     m.FStackTop = top - 1;
