@@ -434,6 +434,9 @@ template<bool Lent, int Shape, TInstruction Op>
     const Variant* array = shapedArray(stack, m.FStackBase, r, flags);
     if (!array) [[unlikely]]
         return usual(m, r);
+    if constexpr (!twoIndexes(Shape))
+        if (!array->isArray()) [[unlikely]]
+            return textElement<Lent>(m, r, *array, i);   // (a text's character, as elementRead reads it)
     VarArray* a;
     size_t x;
     if (!quickElement<twoIndexes(Shape), false>(*array, i, j, a, x)) [[unlikely]]
