@@ -1277,7 +1277,7 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
         &&add, &&sub, &&mul, &&div, &&mod, &&divConst, &&modConst, &&and_, &&or_, &&xor_, &&shl, &&shr,
         &&equal, &&ne, &&less, &&le, &&greater, &&ge, &&not_, &&move, &&jumpIfFalse, &&jumpIfTrue, &&testIfFalse,
         &&testIfTrue, &&jump, &&leave, &&stepUp, &&stepDown, &&element, &&elementStore, &&loopBack, &&hostConst,
-        &&slash, &&addDD, &&addDI, &&addID, &&addW, Other ? &&addII : &&add, Other ? &&addTI : &&add,
+        &&slash, &&element2, &&elementStore2, &&addDD, &&addDI, &&addID, &&addW, Other ? &&addII : &&add, Other ? &&addTI : &&add,
         Other ? &&addIT : &&add, Other ? &&addTD : &&add, &&subDD, &&subDI, &&subID, &&subW, Other ? &&subII : &&sub,
         Other ? &&subTI : &&sub, Other ? &&subIT : &&sub, Other ? &&subTD : &&sub, &&mulDD, &&mulDI, &&mulID, &&mulW,
         Other ? &&mulII : &&mul, Other ? &&mulTI : &&mul, Other ? &&mulIT : &&mul, Other ? &&mulTD : &&mul,
@@ -1291,6 +1291,10 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
     // The flags of a text held as a decimal with the run's separator, read
     // when one is first met (see textHeldAsDecimal).
     char16_t decimalFlags = 0;
+    // The array and the element (its offset in the data) an element read
+    // or store works on, found at one index or two.
+    VarArray* atArray = nullptr;
+    size_t atIndex = 0;
     // An operation whose conversion raises (an element store of a Date out
     // of range into a text, say) leaves before it changes anything: the
     // registers are then written back, and the plain records run the
@@ -1592,16 +1596,19 @@ jump:
     // values too: those leave).
 element: {
     const Variant& a = *arrays[o->b];
-    size_t i;
     if (!a.isArray()) [[unlikely]] {
         p.noArray = true;
         goto leave;
     }
-    if (t[o->a] != rtInteger && t[o->a] != rtInt64) [[unlikely]]
+    if (t[o->a] > rtInt64) [[unlikely]]   // (rtInteger or rtInt64)
         goto leave;
-    const VarArray* data = a.arrayData();
-    if (data->bounds.size() != 1 || !indexIn(varInt64, uint64_t(v[o->a]), data->bounds[0], i)) [[unlikely]]
+    atArray = a.arrayData();
+    if (atArray->bounds.size() != 1 || !indexIn(varInt64, uint64_t(v[o->a]), atArray->bounds[0], atIndex)) [[unlikely]]
         goto leave;
+}
+elementAt: {
+    const VarArray* const data = atArray;
+    const size_t i = atIndex;
     // (A packed element is a number of the array's kind; a Variant holds
     // any value.)
     const Variant* e = nullptr;
@@ -1668,7 +1675,8 @@ element: {
                 LOOP_ON;
             }
             if (kind == varCurrency) [[unlikely]] {   // (once: the form reads them after)
-                o->code = TLoopProgram::cElementCurrency;
+                if (o->code == TLoopProgram::cElement)   // (the form reads one index)
+                    o->code = TLoopProgram::cElementCurrency;
                 currencyRegister(int64_t(bits), v[o->d], t[o->d]);
                 LOOP_ON;
             }
@@ -1800,7 +1808,7 @@ element: {
         }
     } else if (kind == varSingle) {   // (a Double to + - * and comparisons)
         if (!TLoopProgram::readByAny(o->target)) {
-            if (!e)
+            if (!e && o->code == TLoopProgram::cElement)   // (the form reads one index)
                 o->code = TLoopProgram::cElementSingle;
             v[o->d] = std::bit_cast<int64_t>(double(std::bit_cast<float>(uint32_t(bits))));
             t[o->d] = rtDouble;
@@ -1838,21 +1846,25 @@ element: {
     // (storeIntoElement; a value it leaves to the general store leaves).
 elementStore: {
     const Variant& a = *arrays[o->d];
-    size_t i;
     if (!a.isArray()) [[unlikely]] {
         p.noArray = true;
         goto leave;
     }
-    if (t[o->a] != rtInteger && t[o->a] != rtInt64) [[unlikely]]
+    if (t[o->a] > rtInt64) [[unlikely]]   // (rtInteger or rtInt64)
         goto leave;
-    VarArray* data = a.arrayData();
+    atArray = a.arrayData();
+    if (atArray->bounds.size() != 1 || !indexIn(varInt64, uint64_t(v[o->a]), atArray->bounds[0], atIndex)) [[unlikely]]
+        goto leave;
+}
+elementStoreAt: {
+    VarArray* const data = atArray;
+    const size_t i = atIndex;
     const uint8_t vt = t[o->b];
     if (Other && vt == rtHeld) [[unlikely]] {
         // A held text into an element of an array of Variants (over a
         // value that owns nothing or a text) or of texts, as the plain
         // records store it (a copy; none of those stores raises).
-        if (data->refs != 1 || data->bounds.size() != 1 || data->data.width()
-            || !indexIn(varInt64, uint64_t(v[o->a]), data->bounds[0], i))
+        if (data->refs != 1 || data->data.width())
             goto leave;
         Variant& e = data->data[i];
         const uint16_t kind = data->elemType;
@@ -1872,8 +1884,7 @@ elementStore: {
                           : vt == rtInt64 ? varInt64
                           : vt == rtBoolean ? varBoolean
                                             : 0;   // (no other type without other kinds)
-    if (data->refs != 1 || data->bounds.size() != 1 || !type
-        || !indexIn(varInt64, uint64_t(v[o->a]), data->bounds[0], i)) [[unlikely]]
+    if (data->refs != 1 || !type) [[unlikely]]
         goto leave;
     // (a whole Currency as the Currency it stands for)
     const uint64_t bits = type == varInteger               ? uint64_t(uint32_t(v[o->b]))
@@ -1898,8 +1909,8 @@ elementStore: {
         if (Other && width == 8) {   // (a Double, Currency, Date or Int64: no test of the others' widths)
             std::memcpy(data->data.bytes() + i * 8, &kindBits, 8);
         } else {
-            if (Other && data->elemType == varSingle)
-                o->code = TLoopProgram::cElementStoreSingle;
+            if (Other && data->elemType == varSingle && o->code == TLoopProgram::cElementStore)
+                o->code = TLoopProgram::cElementStoreSingle;   // (the form reads one index)
             storePacked(data->data.bytes() + i * width, width, kindBits);
         }
         LOOP_ON;
@@ -1925,6 +1936,39 @@ elementStore: {
     if (data->elemType == varVariant || !storeIntoElement(e, value, data->elemType))
         goto leave;
     LOOP_ON;
+}
+    // An element at two Integer or Int64 indexes of a two-dimensional
+    // array, read or stored as one at one index (the plain records take
+    // other indexes and arrays of arrays: those leave).
+element2: {
+    const Variant& a = *arrays[o->b];
+    if (!a.isArray()) [[unlikely]] {
+        p.noArray = true;
+        goto leave;
+    }
+    size_t i, j;
+    atArray = a.arrayData();
+    if ((t[o->a] | t[o->c]) > rtInt64 || atArray->bounds.size() != 2
+        || !indexIn(varInt64, uint64_t(v[o->a]), atArray->bounds[0], i)
+        || !indexIn(varInt64, uint64_t(v[o->c]), atArray->bounds[1], j)) [[unlikely]]
+        goto leave;
+    atIndex = i * size_t(atArray->bounds[1].count) + j;
+    goto elementAt;
+}
+elementStore2: {
+    const Variant& a = *arrays[o->d];
+    if (!a.isArray()) [[unlikely]] {
+        p.noArray = true;
+        goto leave;
+    }
+    size_t i, j;
+    atArray = a.arrayData();
+    if ((t[o->a] | t[o->c]) > rtInt64 || atArray->bounds.size() != 2
+        || !indexIn(varInt64, uint64_t(v[o->a]), atArray->bounds[0], i)
+        || !indexIn(varInt64, uint64_t(v[o->c]), atArray->bounds[1], j)) [[unlikely]]
+        goto leave;
+    atIndex = i * size_t(atArray->bounds[1].count) + j;
+    goto elementStoreAt;
 }
     // The element store's form for an array of Singles (see
     // TLoopProgram::cElementStoreSingle): what arithmeticAsKind gives a
