@@ -1361,6 +1361,18 @@ TEST_F(FusedRuns, TwoDimensionalElementsInRegistersGiveThePlainRecordsResults)
         " for i := 0 to 3 do for j := 0 to 4 do g[i, j] := i * j;\n s := 0; i := 0;\n"
         " while i < 3 do begin s := s + g[i, 2]; i := i + 1; if i = 2 then x := 1.5; end;\n WriteLn(s);\n"
         " i := 0;\n while i < 3 do begin s := s + g[x, i]; i := i + 1; end;\n WriteLn(s);\nend.",
+        // a store at a first index below its bound (lower bound 1), in a region
+        "var g: Variant; i, j, s: Integer;\nbegin\n g := Bounds(1, 3, 0, 2, 12);\n s := 0; i := 3;\n"
+        " while i >= 0 do\n begin\n  j := 0;\n  while j <= 2 do\n  begin\n   g[i, j] := i * j + s;\n"
+        "   s := s + 1;\n   j := j + 1;\n  end;\n  i := i - 1;\n end;\nend.",
+        // second indexes that are no Integers: a Double, read and stored, a
+        // Boolean, a Null
+        "var g, e: Variant; i, j, s: Integer; x: Double; b: Boolean;\nbegin\n g := Grid(3, 4);\n x := 2;\n"
+        " for i := 0 to 3 do for j := 0 to 4 do g[i, j] := i * j + 1;\n s := 0;\n"
+        " for i := 0 to 3 do g[i, x] := g[i, x] + 1;\n for i := 0 to 3 do s := s + g[i, 2];\n WriteLn(s);\n"
+        " x := 1.5;\n for i := 0 to 3 do s := s + g[i, x];\n WriteLn(s);\n b := False;\n"
+        " for i := 0 to 3 do s := s + g[i, b];\n WriteLn(s);\n for i := 0 to 3 do s := s + g[i, e];\n"
+        " WriteLn(s);\nend.",
         // stores and reads of each element kind of typed arrays, then one out of a kind's range
         "var kinds: Variant; a: Variant; k, i, j, s: Integer;\nbegin\n"
         " kinds := Row(10);\n"
@@ -1374,8 +1386,8 @@ TEST_F(FusedRuns, TwoDimensionalElementsInRegistersGiveThePlainRecordsResults)
         " for i := 0 to 3 do for j := 0 to 3 do a[i, j] := i * 50000;\nend.",
     };
     // The records of elements at two indexes, reads and stores, that a
-    // region or a for loop's program covers after a run.
-    auto inRegisters = [](const char* program) {
+    // region or a for loop's program (or a region alone) covers after a run.
+    auto inRegisters = [](const char* program, bool regionsOnly = false) {
         PascalHost h;
         GridMaker grid;
         defineGridMakers(h, grid);
@@ -1386,7 +1398,8 @@ TEST_F(FusedRuns, TwoDimensionalElementsInRegistersGiveThePlainRecordsResults)
             records.push_back(r);
         std::set<size_t> covered;
         for (const TSimplifiedCode* r : records) {
-            if (r->Compute != &TatMachineHandlers::hRegion && r->Compute != &TatMachineHandlers::hForLoop)
+            if (r->Compute != &TatMachineHandlers::hRegion
+                && (regionsOnly || r->Compute != &TatMachineHandlers::hForLoop))
                 continue;
             static_cast<const TFusedExpr*>(r->Binding())->coversAny([&](int32_t k) {
                 const TSimplifiedCode* x = size_t(k) < records.size() ? records[size_t(k)] : nullptr;
@@ -1405,6 +1418,8 @@ TEST_F(FusedRuns, TwoDimensionalElementsInRegistersGiveThePlainRecordsResults)
         EXPECT_EQ(pascalOutcome(program, false, true), plain) << program;
         EXPECT_GE(inRegisters(program), 1u) << program;
     }
+    // (The life step's while loops, their two reads and two stores, as regions.)
+    EXPECT_EQ(inRegisters(programs[1], true), 4u);
     // (The errors are the ones each case is about.)
     const QString bounds = QStringLiteral("Variant or safe array index out of bounds");
     EXPECT_TRUE(pascalOutcome(programs[3], true, true).contains(bounds + QStringLiteral(" when evaluating instruction PushGlobalIdxVar")));
