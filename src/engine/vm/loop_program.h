@@ -28,8 +28,8 @@ struct TLoopProgram : TLoopHandlers {
         cSlash,                       // d := a / b (a Double)
         // The same on a two-dimensional array: the element at indexes a and
         // c (c: the second, the dimension that runs along a row).
-        cElement2,                    // d := element [a, c] of array b; target: its reader
-        cElementStore2,               // element [a, c] of array d := b
+        cElement2,                    // d := element [a, c] of array b; target: its reader and c
+        cElementStore2,               // element [a, c] of array d := b; target: c
         // + - * as the operands' types last met them (written by cAdd,
         // cSub, cMul where they meet numbers of other kinds): two Doubles'
         // bits, a Double's bits and a whole number (either side), a whole
@@ -70,9 +70,13 @@ struct TLoopProgram : TLoopHandlers {
         // (mutable: a run writes an arithmetic operation's form here)
         mutable Code code;
         uint8_t d = 0, a = 0, b = 0;
-        uint16_t target = 0;   // a jump's op
+        // A jump's op; an element operation's reader (the low byte, see
+        // ElementReader) and, at two indexes, the register of its second
+        // index, c (the high byte). (An operation stays 8 bytes.)
+        uint16_t target = 0;
         uint16_t resume = 0;   // the record (in resumeAt) the plain records go on from
-        uint8_t c = 0;         // a two-dimensional element's second index
+        uint8_t reader() const { return uint8_t(target); }
+        uint8_t second() const { return uint8_t(target >> 8); }
     };
     struct Var {
         bool local;

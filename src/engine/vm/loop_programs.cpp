@@ -634,12 +634,13 @@ std::unique_ptr<TLoopProgram> registerProgram(const Table& table, size_t first, 
     };
     for (const Pending& op : ops) {
         const bool jumps = op.code >= P::cJumpIfFalse && op.code <= P::cJump;
+        // (At two indexes the second one's register in the target's high byte.)
+        const uint16_t second = op.code == P::cElement2 || op.code == P::cElementStore2 ? uint16_t(reg(op.c) << 8) : 0;
         if (P::readsElement(op.code))
-            p.ops.push_back({op.code, reg(op.d), reg(op.a), uint8_t(op.array), op.reader, uint16_t(op.resume),
-                             op.code == P::cElement2 ? reg(op.c) : uint8_t(0)});
+            p.ops.push_back({op.code, reg(op.d), reg(op.a), uint8_t(op.array), uint16_t(op.reader | second),
+                             uint16_t(op.resume)});
         else if (P::storesElement(op.code))
-            p.ops.push_back({op.code, uint8_t(op.array), reg(op.a), reg(op.b), 0, uint16_t(op.resume),
-                             op.code == P::cElementStore2 ? reg(op.c) : uint8_t(0)});
+            p.ops.push_back({op.code, uint8_t(op.array), reg(op.a), reg(op.b), second, uint16_t(op.resume)});
         else if (op.code == P::cLoopBack)
             p.ops.push_back({op.code, 0, 0, 0, uint16_t(opAt[op.target]), uint16_t(op.resume)});
         else if (op.code == P::cHostConst)
@@ -670,7 +671,7 @@ std::unique_ptr<TLoopProgram> registerProgram(const Table& table, size_t first, 
         const bool jumps = (o.code >= P::cJumpIfFalse && o.code <= P::cJump) || o.code == P::cLoopBack;
         uint64_t out = w;
         if (o.code == P::cElement2 || o.code == P::cElementStore2)
-            read(o.c);   // (the second index; the rest as at one index)
+            read(o.second());   // (the second index; the rest as at one index)
         if (o.code == P::cHostConst) {
             // (reads no register)
         } else if (o.code == P::cDivConst || o.code == P::cModConst || o.code == P::cMove || P::readsElement(o.code)
@@ -707,7 +708,7 @@ std::unique_ptr<TLoopProgram> registerProgram(const Table& table, size_t first, 
         onlyMoved &= ~uint64_t(3);   // (the counter and the stop value)
     auto movedOnly = [](const P::Op& o, uint8_t r) {
         return (o.code == P::cMove && o.a == r) || (o.code == P::cElementStore && o.b == r && o.a != r)
-               || (o.code == P::cElementStore2 && o.b == r && o.a != r && o.c != r);
+               || (o.code == P::cElementStore2 && o.b == r && o.a != r && o.second() != r);
     };
     for (const P::Op& o : p.ops) {
         switch (o.code) {
@@ -715,8 +716,8 @@ std::unique_ptr<TLoopProgram> registerProgram(const Table& table, size_t first, 
         case P::cStepDown:
             break;
         case P::cElement2: case P::cElementStore2:
-            if (o.c < nv)
-                onlyMoved &= ~(uint64_t(1) << o.c);
+            if (o.second() < nv)
+                onlyMoved &= ~(uint64_t(1) << o.second());
             [[fallthrough]];
         case P::cElement: case P::cElementStore: case P::cDivConst: case P::cModConst: case P::cNot:
         case P::cJumpIfFalse: case P::cJumpIfTrue: case P::cTestIfFalse: case P::cTestIfTrue:
@@ -733,7 +734,7 @@ std::unique_ptr<TLoopProgram> registerProgram(const Table& table, size_t first, 
     p.heldVars = onlyMoved;
     for (size_t i = 0; i < p.ops.size(); ++i) {
         P::Op& o = p.ops[i];
-        if (!P::readsElement(o.code) || o.target != P::kReadByAny)
+        if (!P::readsElement(o.code) || o.reader() != P::kReadByAny)
             continue;
         bool hold = o.d < nv && (onlyMoved >> o.d & 1);
         // (A value on the stack: the next operation that names its
@@ -746,11 +747,11 @@ std::unique_ptr<TLoopProgram> registerProgram(const Table& table, size_t first, 
             }
             if ((x.code >= P::cJumpIfFalse && x.code <= P::cStepDown) || x.code == P::cLoopBack || x.d == o.d
                 || x.a == o.d || x.b == o.d
-                || ((x.code == P::cElement2 || x.code == P::cElementStore2) && x.c == o.d))
+                || ((x.code == P::cElement2 || x.code == P::cElementStore2) && x.second() == o.d))
                 break;
         }
         if (hold)
-            o.target = P::kReadByMove;
+            o.target = uint16_t((o.target & 0xFF00) | P::kReadByMove);   // (the second index kept)
     }
     // The variables only the comparisons read (never the counter or the
     // stop value, and none the program writes).
@@ -765,14 +766,14 @@ std::unique_ptr<TLoopProgram> registerProgram(const Table& table, size_t first, 
         case P::cJump: case P::cLeave: case P::cStepUp: case P::cStepDown: case P::cLoopBack: case P::cHostConst:
             break;
         case P::cElement2:
-            read(o.c);
+            read(o.second());
             [[fallthrough]];
         case P::cDivConst: case P::cModConst: case P::cNot: case P::cMove: case P::cElement:
         case P::cJumpIfFalse: case P::cJumpIfTrue: case P::cTestIfFalse: case P::cTestIfTrue:
             read(o.a);
             break;
         case P::cElementStore2:
-            read(o.c);
+            read(o.second());
             read(o.a);
             read(o.b);
             break;

@@ -1614,7 +1614,7 @@ elementAt: {
     const Variant* e = nullptr;
     uint16_t kind;
     uint64_t bits;
-    if (const unsigned width = data->data.width()) {
+    if (const unsigned width = data->data.width()) [[unlikely]] {   // (Variant arrays first)
         kind = data->elemType;
         // (Doubles, Dates and Currencies, the arrays of 8 bytes that are
         // no whole numbers, at once: what the tests below give them.)
@@ -1629,7 +1629,7 @@ elementAt: {
                 uint8_t x;
                 std::memcpy(&x, place, 1);
                 bits = x;
-                if ((kind == varByte || kind == varShortInt) && !TLoopProgram::readByAny(o->target)) {
+                if ((kind == varByte || kind == varShortInt) && !TLoopProgram::readByAny(o->reader())) {
                     v[o->d] = kind == varByte ? int64_t(x) : int64_t(int8_t(x));
                     t[o->d] = rtInteger;
                     LOOP_ON;
@@ -1640,7 +1640,7 @@ elementAt: {
                 uint16_t x;
                 std::memcpy(&x, place, 2);
                 bits = x;
-                if ((kind == varSmallint || kind == varWord) && !TLoopProgram::readByAny(o->target)) {
+                if ((kind == varSmallint || kind == varWord) && !TLoopProgram::readByAny(o->reader())) {
                     v[o->d] = kind == varWord ? int64_t(x) : int64_t(int16_t(x));
                     t[o->d] = rtInteger;
                     LOOP_ON;
@@ -1656,7 +1656,7 @@ elementAt: {
                     t[o->d] = rtInteger;
                     LOOP_ON;
                 }
-                if (kind == varLongWord && !TLoopProgram::readByAny(o->target)) {
+                if (kind == varLongWord && !TLoopProgram::readByAny(o->reader())) {
                     v[o->d] = int64_t(x);
                     t[o->d] = rtInt64;
                     LOOP_ON;
@@ -1692,18 +1692,18 @@ elementAt: {
         // operator, else the known text; read by a comparison alone, a
         // known text of any kind (texts of every kind compare alike).
         // (First: the tests of the other values cost it more.)
-        if (Other && e->textHeldAsWhole() && o->target != TLoopProgram::kReadByMove) {
+        if (Other && e->textHeldAsWhole() && o->reader() != TLoopProgram::kReadByMove) {
             // (By an integer operator: the whole number itself, which its
             // rounding keeps; within 1E15, so exact.)
-            if (o->target == TLoopProgram::kReadByInteger) {
+            if (o->reader() == TLoopProgram::kReadByInteger) {
                 const int64_t whole = int64_t(std::bit_cast<double>(bits & ~uint64_t(3)));
                 v[o->d] = whole;
                 t[o->d] = fastvalue::fitsInt32(whole) ? rtInteger : rtInt64;
                 LOOP_ON;
             }
             v[o->d] = int64_t(bits & ~uint64_t(3));
-            t[o->d] = TLoopProgram::readByNumber(o->target)           ? rtTextNumber
-                      : o->target == TLoopProgram::kReadByCompare ? rtTextOleStr
+            t[o->d] = TLoopProgram::readByNumber(o->reader())           ? rtTextNumber
+                      : o->reader() == TLoopProgram::kReadByCompare ? rtTextOleStr
                                                                   : heldTextType(kind);
             LOOP_ON;
         }
@@ -1717,12 +1717,12 @@ elementAt: {
     } else if constexpr (!Other) {
         // A LongWord read as a number counts as its Int64 (widenedNumber),
         // which these registers hold. (A packed one is taken above.)
-        if (kind == varLongWord && !TLoopProgram::readByAny(o->target)) {
+        if (kind == varLongWord && !TLoopProgram::readByAny(o->reader())) {
             v[o->d] = int64_t(uint32_t(bits));
             t[o->d] = rtInt64;
             LOOP_ON;
         }
-        if (kind != varBoolean || o->target == TLoopProgram::kReadByArith)
+        if (kind != varBoolean || o->reader() == TLoopProgram::kReadByArith)
             return runOperations<true>(p, v, t, arrays, h, o);
         v[o->d] = int64_t(bits & 0xFF);
         t[o->d] = rtBoolean;
@@ -1730,20 +1730,20 @@ elementAt: {
         // A text held as a decimal read by + - * or a comparison alone:
         // its number, first (a loop's halves and quarters; see the texts
         // held as numbers below).
-        if (e->textHeldAsSomeDecimal() && !TLoopProgram::readByAny(o->target)) {
+        if (e->textHeldAsSomeDecimal() && !TLoopProgram::readByAny(o->reader())) {
             int64_t decimal;
             if (!textHeldAsDecimal(*e, decimalFlags, decimal))
                 goto leave;
             v[o->d] = decimal;
-            t[o->d] = o->target == TLoopProgram::kReadByCompare ? rtTextOleStr : rtTextNumber;
+            t[o->d] = o->reader() == TLoopProgram::kReadByCompare ? rtTextOleStr : rtTextNumber;
             LOOP_ON;
         }
         // A text whose number is known with its string, read by anything
         // but a move: by + - * or an integer operator its number
         // (rtTextNumber), by anything else the text itself (rtTextOleStr
         // ...) where it is exactly that number's digits.
-        if (o->target != TLoopProgram::kReadByMove) {
-            const bool byNumber = TLoopProgram::readByNumber(o->target);
+        if (o->reader() != TLoopProgram::kReadByMove) {
+            const bool byNumber = TLoopProgram::readByNumber(o->reader());
             const uint8_t text = knownTextType(kind);
             const uint8_t type = byNumber ? rtTextNumber : text;
             const uint64_t known = text ? e->textNumberBits() : 0;
@@ -1754,7 +1754,7 @@ elementAt: {
             }
         }
         // A text only moved or stored into an element: held as it stands.
-        if (o->target == TLoopProgram::kReadByMove && e->isString()) {
+        if (o->reader() == TLoopProgram::kReadByMove && e->isString()) {
             v[o->d] = h.hold(o->d, *e);
             t[o->d] = rtHeld;
             LOOP_ON;
@@ -1764,7 +1764,7 @@ elementAt: {
         // known with the text). Any other value that owns something leaves;
         // an array of texts read otherwise gives way for good.
         double d = 0;
-        if (e->textPending() && !TLoopProgram::readByAny(o->target)) {
+        if (e->textPending() && !TLoopProgram::readByAny(o->reader())) {
             if (e->textHeldAsWhole())
                 v[o->d] = int64_t(bits & ~uint64_t(3));
             else if (int64_t decimal; textHeldAsDecimal(*e, decimalFlags, decimal))
@@ -1772,14 +1772,14 @@ elementAt: {
             else
                 goto leave;
             // (By a comparison alone: a known text, see rtTextOleStr.)
-            t[o->d] = o->target == TLoopProgram::kReadByCompare ? rtTextOleStr : rtTextNumber;
+            t[o->d] = o->reader() == TLoopProgram::kReadByCompare ? rtTextOleStr : rtTextNumber;
             LOOP_ON;
         }
-        bool read = !TLoopProgram::readByAny(o->target) && e->isString();
+        bool read = !TLoopProgram::readByAny(o->reader()) && e->isString();
         if (read && !e->knownTextNumber(d)) [[unlikely]] {
             // A text read by a comparison: the element itself, its number
             // read only beside a number (see loopTextRefCompare).
-            if (o->target == TLoopProgram::kReadByCompare) {
+            if (o->reader() == TLoopProgram::kReadByCompare) {
                 v[o->d] = int64_t(reinterpret_cast<uintptr_t>(e));
                 t[o->d] = rtTextRef;
                 LOOP_ON;
@@ -1795,7 +1795,7 @@ elementAt: {
         }
         v[o->d] = std::bit_cast<int64_t>(d);
         t[o->d] = rtTextNumber;
-    } else if (kind == varBoolean && o->target != TLoopProgram::kReadByArith) {
+    } else if (kind == varBoolean && o->reader() != TLoopProgram::kReadByArith) {
         v[o->d] = int64_t(bits & 0xFF);
         t[o->d] = rtBoolean;
     } else if (kind == varDouble || kind == varCurrency || kind == varDate) {
@@ -1807,7 +1807,7 @@ elementAt: {
             t[o->d] = uint8_t(rtOther | kind);
         }
     } else if (kind == varSingle) {   // (a Double to + - * and comparisons)
-        if (!TLoopProgram::readByAny(o->target)) {
+        if (!TLoopProgram::readByAny(o->reader())) {
             if (!e && o->code == TLoopProgram::cElement)   // (the form reads one index)
                 o->code = TLoopProgram::cElementSingle;
             v[o->d] = std::bit_cast<int64_t>(double(std::bit_cast<float>(uint32_t(bits))));
@@ -1825,7 +1825,7 @@ elementAt: {
         uint16_t vt = kind;
         uint64_t wide = bits;
         uint8_t type;
-        if (!TLoopProgram::readByAny(o->target) && widenedNumber(vt, wide)) {
+        if (!TLoopProgram::readByAny(o->reader()) && widenedNumber(vt, wide)) {
             v[o->d] = vt == varInteger ? int64_t(int32_t(uint32_t(wide))) : int64_t(wide);
             t[o->d] = vt == varInteger ? uint8_t(rtInteger) : vt == varInt64 ? uint8_t(rtInt64) : rtDouble;
         } else if (type = registerTypeOf(kind); (type & rtOther) && type != 0xFF) {
@@ -1890,7 +1890,7 @@ elementStoreAt: {
     const uint64_t bits = type == varInteger               ? uint64_t(uint32_t(v[o->b]))
                           : Other && vt == rtWholeCurrency ? uint64_t(v[o->b] * 10000)
                                                            : uint64_t(v[o->b]);
-    if (const unsigned width = data->data.width()) {
+    if (const unsigned width = data->data.width()) [[unlikely]] {   // (Variant arrays first)
         // A packed element: the number as the element's kind holds it.
         uint64_t kindBits = bits;
         if (data->elemType != type && !arithmeticAsKind(type, bits, data->elemType, kindBits)) {
@@ -1948,9 +1948,9 @@ element2: {
     }
     size_t i, j;
     atArray = a.arrayData();
-    if ((t[o->a] | t[o->c]) > rtInt64 || atArray->bounds.size() != 2
+    if ((t[o->a] | t[o->second()]) > rtInt64 || atArray->bounds.size() != 2
         || !indexIn(varInt64, uint64_t(v[o->a]), atArray->bounds[0], i)
-        || !indexIn(varInt64, uint64_t(v[o->c]), atArray->bounds[1], j)) [[unlikely]]
+        || !indexIn(varInt64, uint64_t(v[o->second()]), atArray->bounds[1], j)) [[unlikely]]
         goto leave;
     atIndex = i * size_t(atArray->bounds[1].count) + j;
     goto elementAt;
@@ -1963,9 +1963,9 @@ elementStore2: {
     }
     size_t i, j;
     atArray = a.arrayData();
-    if ((t[o->a] | t[o->c]) > rtInt64 || atArray->bounds.size() != 2
+    if ((t[o->a] | t[o->second()]) > rtInt64 || atArray->bounds.size() != 2
         || !indexIn(varInt64, uint64_t(v[o->a]), atArray->bounds[0], i)
-        || !indexIn(varInt64, uint64_t(v[o->c]), atArray->bounds[1], j)) [[unlikely]]
+        || !indexIn(varInt64, uint64_t(v[o->second()]), atArray->bounds[1], j)) [[unlikely]]
         goto leave;
     atIndex = i * size_t(atArray->bounds[1].count) + j;
     goto elementStoreAt;
