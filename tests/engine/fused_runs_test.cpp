@@ -1339,14 +1339,18 @@ TEST_F(FusedRuns, TwoDimensionalElementsInRegistersGiveThePlainRecordsResults)
         " WriteLn(g[0, 1] + g[2, 3]);\n for i := 0 to 1 do for j := 0 to 3 do s := s * 2 + g[i, j];\n"
         " WriteLn(s);\n g[1, 1] := Unassigned;\n for i := 0 to 1 do for j := 0 to 3 do s := s - g[i, j];\n"
         " WriteLn(s);\n for i := 0 to 2 do for j := 0 to 3 do s := s + g[i, j];\n WriteLn(s);\nend.",
-        // an array shared with another variable (and a value parameter) stored into
+        // an array shared with another variable (and a value parameter) stored
+        // into; a transposed copy through a variable
         "function Fill(g: Variant; n: Integer): Integer;\nvar keep: Variant; i, j: Integer;\nbegin\n"
         " keep := g;\n for i := 0 to n do for j := 0 to n do g[i, j] := g[i, j] + i * j;\n"
-        " Result := keep[n, n] * 1000 + g[n, n];\nend;\nvar g, k: Variant; i, j: Integer;\nbegin\n"
+        " Result := keep[n, n] * 1000 + g[n, n];\nend;\nvar g, k, t: Variant; i, j: Integer;\nbegin\n"
         " g := Bounds(0, 3, 0, 3, 12);\n for i := 0 to 3 do for j := 0 to 3 do g[i, j] := i + j;\n"
         " k := g;\n i := 0;\n"
         " while i <= 3 do begin j := 0; while j <= 3 do begin g[i, j] := g[i, j] * 2; j := j + 1; end; i := i + 1; end;\n"
-        " WriteLn(k[3, 3] * 100 + g[3, 3]);\n WriteLn(Fill(g, 3)); WriteLn(g[3, 3]);\nend.",
+        " WriteLn(k[3, 3] * 100 + g[3, 3]);\n WriteLn(Fill(g, 3)); WriteLn(g[3, 3]);\n"
+        " for i := 0 to 3 do for j := 0 to 3 do begin t := k[j, i] * 10 + g[i, j]; g[i, j] := t; end;\n"
+        " for i := 0 to 3 do for j := 0 to 3 do begin t := g[j, i]; k[i, j] := t; end;\n"
+        " WriteLn(k[1, 3] * 1000 + k[3, 1]);\nend.",
         // arrays of arrays at two indexes, Int64 indexes, an array of two dimensions read at one index
         "var a, g: Variant; i, j, s: Integer; big: Int64;\nbegin\n a := Row(3);\n"
         " for i := 0 to 3 do begin a[i] := Row(4); for j := 0 to 4 do a[i][j] := i * 5 + j; end;\n"
