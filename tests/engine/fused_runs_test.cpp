@@ -1268,11 +1268,11 @@ TEST_F(FusedRuns, ElementsInRegistersGiveThePlainRecordsResults)
 }
 
 // Elements at two indexes in registers: tables, grids and matrices of
-// Variant and typed arrays, in for loops and in regions, globals and a
-// routine's locals. What the registers do not take (an index out of
+// Variant and typed arrays and arrays of rows, in for loops and in
+// regions, globals and a routine's locals. What the registers do not take (an index out of
 // either bound, a Double index, an element that is no number, an array
-// shared with another variable, an array of arrays, an array read at one
-// index) leaves them at its statement: output, values, error and its
+// shared with another variable, an array read at one index) leaves them
+// at its statement: output, values, error and its
 // position are those of the records run one by one.
 TEST_F(FusedRuns, TwoDimensionalElementsInRegistersGiveThePlainRecordsResults)
 {
@@ -1365,6 +1365,14 @@ TEST_F(FusedRuns, TwoDimensionalElementsInRegistersGiveThePlainRecordsResults)
         " for i := 0 to 3 do for j := 0 to 4 do g[i, j] := i * j;\n s := 0; i := 0;\n"
         " while i < 3 do begin s := s + g[i, 2]; i := i + 1; if i = 2 then x := 1.5; end;\n WriteLn(s);\n"
         " i := 0;\n while i < 3 do begin s := s + g[x, i]; i := i + 1; end;\n WriteLn(s);\nend.",
+        // arrays of arrays at two indexes, a row and the outer array shared
+        // with other variables and stored into, a second index past a row's end
+        "var a, r, k: Variant; i, j, s: Integer;\nbegin\n a := Row(3);\n"
+        " for i := 0 to 3 do begin a[i] := Row(4); for j := 0 to 4 do a[i][j] := i * 5 + j; end;\n r := a[2];\n"
+        " for i := 0 to 3 do for j := 0 to 4 do a[i, j] := a[i, j] * 2 + 1;\n WriteLn(r[4] * 1000 + a[2, 4]);\n"
+        " k := a;\n for i := 0 to 3 do for j := 0 to 4 do a[i][j] := a[i][j] + i;\n"
+        " WriteLn(k[3, 4] * 1000 + a[3, 4]);\n s := 0;\n"
+        " for i := 0 to 3 do for j := 0 to 5 do s := s + a[i][j];\n WriteLn(s);\nend.",
         // a store at a first index below its bound (lower bound 1), in a region
         "var g: Variant; i, j, s: Integer;\nbegin\n g := Bounds(1, 3, 0, 2, 12);\n s := 0; i := 3;\n"
         " while i >= 0 do\n begin\n  j := 0;\n  while j <= 2 do\n  begin\n   g[i, j] := i * j + s;\n"

@@ -1256,6 +1256,25 @@ bool textHeldAsDecimalFirst(const Variant& e, char16_t& flags, int64_t& bits)
     }
 }
 
+// An array of arrays read at two indexes (a[i][j], or a[i, j] on one):
+// array becomes the one-dimensional array that element x of the
+// one-dimensional array of Variants holds, and offset y's place in it, as
+// the plain records find it; for a store the outer array is held by its
+// variable alone (the inner one's holder is tested where it is stored).
+// False for anything else.
+inline bool rowOf(VarArray*& array, int64_t x, int64_t y, bool forWriting, size_t& offset)
+{
+    size_t i;
+    if (array->bounds.size() != 1 || array->data.packed() || (forWriting && array->refs != 1)
+        || !indexIn(varInt64, uint64_t(x), array->bounds[0], i))
+        return false;
+    const Variant& inner = array->data[i];
+    if (!inner.isArray())
+        return false;
+    array = inner.arrayData();
+    return array->bounds.size() == 1 && indexIn(varInt64, uint64_t(y), array->bounds[0], offset);
+}
+
 // Runs the program's operations from o until it leaves them (an operation
 // meets what it does not take, a jump leaves the records, a region's end)
 // or, for a loop, its test ends the loop; returns where the plain records
@@ -1948,8 +1967,14 @@ element2: {
     }
     size_t i, j;
     atArray = a.arrayData();
-    if ((t[o->a] | t[o->second()]) > rtInt64 || atArray->bounds.size() != 2
-        || !indexIn(varInt64, uint64_t(v[o->a]), atArray->bounds[0], i)
+    if ((t[o->a] | t[o->second()]) > rtInt64) [[unlikely]]
+        goto leave;
+    if (atArray->bounds.size() != 2) [[unlikely]] {
+        if (!rowOf(atArray, v[o->a], v[o->second()], false, atIndex))
+            goto leave;
+        goto elementAt;
+    }
+    if (!indexIn(varInt64, uint64_t(v[o->a]), atArray->bounds[0], i)
         || !indexIn(varInt64, uint64_t(v[o->second()]), atArray->bounds[1], j)) [[unlikely]]
         goto leave;
     atIndex = i * size_t(atArray->bounds[1].count) + j;
@@ -1963,8 +1988,14 @@ elementStore2: {
     }
     size_t i, j;
     atArray = a.arrayData();
-    if ((t[o->a] | t[o->second()]) > rtInt64 || atArray->bounds.size() != 2
-        || !indexIn(varInt64, uint64_t(v[o->a]), atArray->bounds[0], i)
+    if ((t[o->a] | t[o->second()]) > rtInt64) [[unlikely]]
+        goto leave;
+    if (atArray->bounds.size() != 2) [[unlikely]] {
+        if (!rowOf(atArray, v[o->a], v[o->second()], true, atIndex))
+            goto leave;
+        goto elementStoreAt;
+    }
+    if (!indexIn(varInt64, uint64_t(v[o->a]), atArray->bounds[0], i)
         || !indexIn(varInt64, uint64_t(v[o->second()]), atArray->bounds[1], j)) [[unlikely]]
         goto leave;
     atIndex = i * size_t(atArray->bounds[1].count) + j;
