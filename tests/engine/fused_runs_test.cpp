@@ -1372,7 +1372,8 @@ TEST_F(FusedRuns, TwoDimensionalElementsInRegistersGiveThePlainRecordsResults)
         " for i := 0 to 3 do for j := 0 to 4 do a[i, j] := a[i, j] * 2 + 1;\n WriteLn(r[4] * 1000 + a[2, 4]);\n"
         " k := a;\n for i := 0 to 3 do for j := 0 to 4 do a[i][j] := a[i][j] + i;\n"
         " WriteLn(k[3, 4] * 1000 + a[3, 4]);\n s := 0;\n"
-        " for i := 0 to 3 do for j := 0 to 5 do s := s + a[i][j];\n WriteLn(s);\nend.",
+        " i := 0;\n while i <= 3 do\n begin\n  j := 0;\n  while j <= 5 do\n  begin\n   s := s + a[i][j] * 2;\n"
+        "   j := j + 1;\n  end;\n  i := i + 1;\n end;\n WriteLn(s);\nend.",
         // a store at a first index below its bound (lower bound 1), in a region
         "var g: Variant; i, j, s: Integer;\nbegin\n g := Bounds(1, 3, 0, 2, 12);\n s := 0; i := 3;\n"
         " while i >= 0 do\n begin\n  j := 0;\n  while j <= 2 do\n  begin\n   g[i, j] := i * j + s;\n"
