@@ -101,6 +101,8 @@ struct GridMaker {
         m.ReturnOutputArg(Variant::createArray({0, m.GetInputArgAsInteger(0)}, uint16_t(m.GetInputArgAsInteger(1))));
     }
     void kept(TatVirtualMachine& m) { m.ReturnOutputArg(Variant::fromInt64(int64_t(VarElements::keptBytes()))); }
+    // HaltNow: the run halts as a host routine halts it.
+    void halt(TatVirtualMachine& m) { m.Halt(); }
     // Typed2(h1, h2, kind): a two-dimensional one of the element kind.
     void typed2(TatVirtualMachine& m)
     {
@@ -115,6 +117,7 @@ void defineGridMakers(PascalHost& h, GridMaker& grid)
     h.scripter.DefineMethod(QStringLiteral("Row"), 1, tkVariant, nullptr, MachineMethod<&GridMaker::row>(&grid));
     h.scripter.DefineMethod(QStringLiteral("Typed"), 2, tkVariant, nullptr, MachineMethod<&GridMaker::typed>(&grid));
     h.scripter.DefineMethod(QStringLiteral("Kept"), 0, tkVariant, nullptr, MachineMethod<&GridMaker::kept>(&grid));
+    h.scripter.DefineMethod(QStringLiteral("HaltNow"), 0, tkNone, nullptr, MachineMethod<&GridMaker::halt>(&grid));
     h.scripter.DefineMethod(QStringLiteral("Typed2"), 3, tkVariant, nullptr, MachineMethod<&GridMaker::typed2>(&grid));
 }
 
@@ -1567,6 +1570,30 @@ TEST_F(FusedRuns, CallsAndReturnsOfEveryKindGiveTheNestedCallsResults)
          "var a: Variant; i, t: Integer;\nbegin\n t := 0;\n for i := 1 to 4 do\n begin\n  a := V(i);\n  t := t + a[1];\n end;\n"
          " WriteLn(t);\nend.",
          "30\n|"},
+        // Try blocks around calls: nested tries in a recursion, with calls after them
+        {"var fins: Integer;\nfunction F(n: Integer): Integer;\nbegin\n try\n  try\n   if n = 0 then Result := 1 div n;\n"
+         "   Result := F(n - 1) + 1;\n  finally\n   fins := fins + 1;\n  end;\n except\n  Result := -100;\n end;\n"
+         " if n mod 2 = 0 then Result := Result + F(n div 4) * 1000;\nend;\n"
+         "begin\n fins := 0;\n WriteLn(F(6));\n WriteLn(fins);\nend.",
+         "-200097\n3991\n|"},
+        // errors raised out of deep calls inside a try, and past one that only finalizes
+        {"var c, i: Integer;\nfunction Deep(n, stop: Integer): Integer;\nbegin\n if n = stop then Result := n div (n - stop);\n"
+         " if n = 0 then Result := 0 else Result := Deep(n - 1, stop) + 1;\nend;\n"
+         "procedure P(stop: Integer);\nbegin\n try\n  c := c + Deep(30, stop);\n except\n  WriteLn(stop);\n"
+         " end;\n c := c + Deep(20, -1);\nend;\n"
+         "begin\n c := 0;\n for i := 0 to 3 do P(i * 15 - 5);\n try\n  P(5);\n  Deep(3, 2);\n finally\n  WriteLn(c);\n end;\nend.",
+         nullptr},
+        // Exit inside a try-finally inside a loop, from a recursion
+        {"var cnt, s, j: Integer;\nfunction Find(k: Integer): Integer;\nvar i: Integer;\nbegin\n Result := -1;\n"
+         " for i := 0 to 10 do\n begin\n  try\n   if i = k then\n   begin\n    Result := i * 2 + Find(k - 1);\n    Exit;\n"
+         "   end;\n  finally\n   cnt := cnt + 1;\n  end;\n end;\nend;\n"
+         "begin\n cnt := 0; s := 0;\n for j := 0 to 12 do s := s + Find(j);\n WriteLn(s);\n WriteLn(cnt);\nend.",
+         "427\n429\n|"},
+        // a halt inside a try part of a routine called from the main block's loop ends the run there
+        {"procedure Stop(n: Integer);\nbegin\n if n > 0 then Stop(n - 1) else\n try\n  WriteLn('in');\n  HaltNow;\n"
+         " finally\n  WriteLn('fin');\n end;\n WriteLn('not');\nend;\n"
+         "begin\n Stop(3);\n WriteLn('after');\nend.",
+         nullptr},
         {"function D(n: Integer): Integer;\nbegin\n Result := 10 div n;\nend;\n"
          "function E(n: Integer): Integer;\nbegin\n Result := D(n) + 1;\nend;\nbegin\n WriteLn(E(5));\n WriteLn(E(0));\nend.",
          nullptr},
