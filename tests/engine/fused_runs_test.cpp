@@ -1589,9 +1589,9 @@ TEST_F(FusedRuns, CallsAndReturnsOfEveryKindGiveTheNestedCallsResults)
         // Exit inside a try-finally inside a loop, from a recursion
         {"var cnt, s, j: Integer;\nfunction Find(k: Integer): Integer;\nvar i: Integer;\nbegin\n Result := -1;\n"
          " for i := 0 to 10 do\n begin\n  try\n   if i = k then\n   begin\n    Result := i * 2 + Find(k - 1);\n    Exit;\n"
-         "   end;\n  finally\n   cnt := cnt + 1;\n  end;\n end;\nend;\n"
+         "   end;\n  finally\n   cnt := cnt + 1;\n   Result := Result + i;\n  end;\n end;\nend;\n"
          "begin\n cnt := 0; s := 0;\n for j := 0 to 12 do s := s + Find(j);\n WriteLn(s);\n WriteLn(cnt);\nend.",
-         "427\n429\n|"},
+         "1362\n429\n|"},
         // a halt inside a try part of a routine called from the main block's loop ends the run there
         {"procedure Stop(n: Integer);\nbegin\n if n > 0 then Stop(n - 1) else\n try\n  WriteLn('in');\n  HaltNow;\n"
          " finally\n  WriteLn('fin');\n end;\n WriteLn('not');\nend;\n"
