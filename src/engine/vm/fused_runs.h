@@ -69,7 +69,10 @@ template<TInstruction Op, int TailKind, int Shape>
     // texts held as their numbers, and a text beside anything else (a
     // number: compared as the number the text reads as), go the general
     // way.
-    auto written = [](const Variant* v) { return isText(v->vt()) && !v->textPending(); };
+    auto written = [](const Variant* v) {
+        const uint16_t t = v->vt();
+        return (t == varUString || ((t & ~2) == varString || t == varOleStr)) && !v->textPending();
+    };
     if (!written(a) || !written(b) || (flags & kLoopTest)) [[unlikely]]
         return H::hRunMixed<Op, TailKind, Shape>(m, r);
     const int rest = top - onStack;
