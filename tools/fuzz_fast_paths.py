@@ -30,7 +30,11 @@ pieces: texts, characters, IntToStr, Copy, elements and variables of any
 kind, pieces that fail), into variables, var parameters and elements of
 every kind, the target given a text first at times;
 each case in a try ... except that prints the error, and every variable
-and element printed at its end with its kind.
+and element printed at its end with its kind; some cases also call
+TryDepth (try blocks nested in a recursion, Exit from a try-finally inside
+a loop, an error raised deep down) and compare elements of any two arrays
+through Marks' parameters (texts of every kind beside each other and
+beside numbers).
 
 Most scripts also hold blocks at the edges of the kinds, so that every
 run of a minute meets each of them: Integer results past 2^31 / 10^4
@@ -571,7 +575,26 @@ class Generator:
         if self.rng.random() < 0.7:
             block = self.edge_block(c)
             c.body.insert(self.rng.randrange(len(c.body) + 1), block)
+        if self.rng.random() < 0.3:
+            c.body.insert(self.rng.randrange(len(c.body) + 1), self.try_calls(c))
         return c
+
+    def try_calls(self, c):
+        """Try blocks around calls (TryDepth: nested tries in a recursion,
+        Exit from a try-finally inside a loop, an error raised deep down),
+        then elements of any kinds (texts of each kind, texts of digits,
+        numbers) compared through Marks' parameters."""
+        x = self.rng.choice(c.scalars)
+        n = self.rng.randint(0, 12)
+        stop = self.rng.choice([-1, 0, self.rng.randint(0, n)])
+        lines = ["    k := 0;", "    %s := TryDepth(%d, %d, k);" % (x, n, stop),
+                 "    Show('%s', %s);" % (x, x), "    Show('k', k);"]
+        ones = [a for a in c.arrays if a[1] == 1]
+        for _ in range(self.rng.randint(1, 4) if ones else 0):
+            a, b = self.rng.choice(ones), self.rng.choice(ones)
+            lines.append("    WriteLn(Marks(%s[%d], %s[%d]));" % (a[0], self.rng.randrange(a[2] + 1),
+                                                                b[0], self.rng.randrange(b[2] + 1)))
+        return lines
 
     # --- the kinds' edges ----------------------------------------------------------
     def edge_name(self, c):
@@ -771,6 +794,44 @@ def render_case(c, body_blocks):
 PRELUDE = """procedure AppendTo(var d; p, q);
 begin
   d := d + p + q + ';';
+end;
+
+function TryDepth(n, stop: Integer; var fins): Integer;
+var i: Integer;
+begin
+  Result := 0;
+  for i := 0 to 2 do
+  begin
+    try
+      try
+        if n = stop then Result := Result + 100 div (n - stop);
+        if i = 1 then
+        begin
+          if n > 0 then Result := Result + TryDepth(n - 1, stop, fins) * 2 + 1;
+          Exit;
+        end;
+      finally
+        fins := fins + 1;
+      end;
+    except
+      Result := Result - 1000;
+    end;
+  end;
+end;
+
+function Marks(a, b: Variant): string;
+begin
+  Result := '';
+  try
+    if a = b then Result := Result + '=';
+    if a <> b then Result := Result + '#';
+    if a < b then Result := Result + '<';
+    if a <= b then Result := Result + 'l';
+    if a > b then Result := Result + '>';
+    if a >= b then Result := Result + 'g';
+  except
+    Result := Result + 'E ' + LastExceptionMessage;
+  end;
 end;
 
 procedure Show(name: string; v: Variant);

@@ -102,6 +102,10 @@ struct GridMaker {
         m.ReturnOutputArg(Variant::createArray({0, m.GetInputArgAsInteger(0)}, uint16_t(m.GetInputArgAsInteger(1))));
     }
     void kept(TatVirtualMachine& m) { m.ReturnOutputArg(Variant::fromInt64(int64_t(VarElements::keptBytes()))); }
+    // HaltNow: the run halts as a host routine halts it.
+    void halt(TatVirtualMachine& m) { m.Halt(); }
+    // Nesting(n): the run's nesting bound becomes n.
+    void nesting(TatVirtualMachine& m) { m.SetMaxNestingDepth(m.GetInputArgAsInteger(0)); }
     // Typed2(h1, h2, kind): a two-dimensional one of the element kind.
     void typed2(TatVirtualMachine& m)
     {
@@ -127,6 +131,8 @@ void defineGridMakers(PascalHost& h, GridMaker& grid)
     h.scripter.DefineMethod(QStringLiteral("Row"), 1, tkVariant, nullptr, MachineMethod<&GridMaker::row>(&grid));
     h.scripter.DefineMethod(QStringLiteral("Typed"), 2, tkVariant, nullptr, MachineMethod<&GridMaker::typed>(&grid));
     h.scripter.DefineMethod(QStringLiteral("Kept"), 0, tkVariant, nullptr, MachineMethod<&GridMaker::kept>(&grid));
+    h.scripter.DefineMethod(QStringLiteral("HaltNow"), 0, tkNone, nullptr, MachineMethod<&GridMaker::halt>(&grid));
+    h.scripter.DefineMethod(QStringLiteral("Nesting"), 1, tkNone, nullptr, MachineMethod<&GridMaker::nesting>(&grid));
     h.scripter.DefineMethod(QStringLiteral("Typed2"), 3, tkVariant, nullptr, MachineMethod<&GridMaker::typed2>(&grid));
     h.scripter.DefineMethod(QStringLiteral("Spanned"), 5, tkVariant, nullptr, MachineMethod<&GridMaker::spanned>(&grid));
     h.scripter.DefineMethod(QStringLiteral("Bounds"), 5, tkVariant, nullptr, MachineMethod<&GridMaker::spanned>(&grid));
@@ -1823,6 +1829,35 @@ TEST_F(FusedRuns, CallsAndReturnsOfEveryKindGiveTheNestedCallsResults)
          "var a: Variant; i, t: Integer;\nbegin\n t := 0;\n for i := 1 to 4 do\n begin\n  a := V(i);\n  t := t + a[1];\n end;\n"
          " WriteLn(t);\nend.",
          "30\n|"},
+        // Try blocks around calls: nested tries in a recursion, with calls after them
+        {"var fins: Integer;\nfunction F(n: Integer): Integer;\nbegin\n try\n  try\n   if n = 0 then Result := 1 div n;\n"
+         "   Result := F(n - 1) + 1;\n  finally\n   fins := fins + 1;\n  end;\n except\n  Result := -100;\n end;\n"
+         " if n mod 2 = 0 then Result := Result + F(n div 4) * 1000;\nend;\n"
+         "begin\n fins := 0;\n WriteLn(F(6));\n WriteLn(fins);\nend.",
+         "-200097\n3991\n|"},
+        // errors raised out of deep calls inside a try, and past one that only finalizes
+        {"var c, i: Integer;\nfunction Deep(n, stop: Integer): Integer;\nbegin\n if n = stop then Result := n div (n - stop);\n"
+         " if n = 0 then Result := 0 else Result := Deep(n - 1, stop) + 1;\nend;\n"
+         "procedure P(stop: Integer);\nbegin\n try\n  c := c + Deep(30, stop);\n except\n  WriteLn(stop);\n"
+         " end;\n c := c + Deep(20, -1);\nend;\n"
+         "begin\n c := 0;\n for i := 0 to 3 do P(i * 15 - 5);\n try\n  P(5);\n  Deep(3, 2);\n finally\n  WriteLn(c);\n end;\nend.",
+         nullptr},
+        // Exit inside a try-finally inside a loop, from a recursion
+        {"var cnt, s, j: Integer;\nfunction Find(k: Integer): Integer;\nvar i: Integer;\nbegin\n Result := -1;\n"
+         " for i := 0 to 10 do\n begin\n  try\n   if i = k then\n   begin\n    Result := i * 2 + Find(k - 1);\n    Exit;\n"
+         "   end;\n  finally\n   cnt := cnt + 1;\n   Result := Result + i;\n  end;\n end;\nend;\n"
+         "begin\n cnt := 0; s := 0;\n for j := 0 to 12 do s := s + Find(j);\n WriteLn(s);\n WriteLn(cnt);\nend.",
+         "1362\n429\n|"},
+        // a halt inside a try part of a routine called from the main block's loop ends the run there
+        {"procedure Stop(n: Integer);\nbegin\n if n > 0 then Stop(n - 1) else\n try\n  WriteLn('in');\n  HaltNow;\n"
+         " finally\n  WriteLn('fin');\n end;\n WriteLn('not');\nend;\n"
+         "begin\n Stop(3);\n WriteLn('after');\nend.",
+         nullptr},
+        // the nesting bound lowered by a routine called inside a try part: the recursion after the block meets it
+        {"function R(n: Integer): Integer;\nbegin\n if n = 0 then Result := 0 else Result := R(n - 1) + 1;\nend;\n"
+         "procedure Bound(n: Integer);\nbegin\n Nesting(n);\nend;\n"
+         "begin\n WriteLn(R(300));\n try\n  Bound(40);\n finally\n end;\n WriteLn(R(100));\nend.",
+         nullptr},
         {"function D(n: Integer): Integer;\nbegin\n Result := 10 div n;\nend;\n"
          "function E(n: Integer): Integer;\nbegin\n Result := D(n) + 1;\nend;\nbegin\n WriteLn(E(5));\n WriteLn(E(0));\nend.",
          nullptr},
@@ -2769,4 +2804,40 @@ TEST_F(FusedRuns, TextsComparedGiveThePlainRecordsResults)
     EXPECT_TRUE(plain.endsWith(QStringLiteral("|@0,0"))) << qPrintable(plain);
     // (the empty text before every other, and 'x' after 'ax')
     EXPECT_TRUE(plain.startsWith(QStringLiteral("=lg2 #<l13 "))) << qPrintable(plain.left(40));
+}
+
+// Two texts of any kinds (String, OleStr, UnicodeString, mixed) compare by
+// their units; texts held as their numbers (numbers stored into typed text
+// arrays) and texts beside numbers (compared as the numbers they read as)
+// as the plain records compare them: as elements, as parameters and as
+// values on the stack.
+TEST_F(FusedRuns, TextsOfEveryKindComparedGiveThePlainRecordsResults)
+{
+    const char* const program =
+        "var s, w, u: Variant; v: array[40]; n, i, j, k: Integer; out: string;\n"
+        "function Marks(a, b: Variant): string;\n"
+        "begin\n Result := '';\n if a = b then Result := Result + '=';\n if a <> b then Result := Result + '#';\n"
+        " if a < b then Result := Result + '<';\n if a <= b then Result := Result + 'l';\n"
+        " if a > b then Result := Result + '>';\n if a >= b then Result := Result + 'g';\nend;\n"
+        "function Id(a: Variant): Variant;\nbegin\n Result := a;\nend;\n"
+        "procedure Fill(var t: Variant);\nbegin\n"
+        " t[0] := ''; t[1] := 'abc'; t[2] := 'abd'; t[3] := 'abcd'; t[4] := '10'; t[5] := '9';\n"
+        " t[6] := 'abcdefghijk'; t[7] := 'A' + #233; t[8] := 12; t[9] := 9; t[10] := -3; t[11] := 2.5;\nend;\n"
+        "begin\n s := Typed(11, 256); w := Typed(11, 8); u := Typed(11, 258);\n Fill(s); Fill(w); Fill(u);\n"
+        " n := 0;\n for i := 0 to 11 do\n begin\n  v[n] := s[i]; v[n + 1] := w[i]; v[n + 2] := u[i];\n  n := n + 3;\n end;\n"
+        " out := '';\n for i := 0 to n - 1 do\n  for j := 0 to n - 1 do\n  begin\n"
+        "   out := out + Marks(v[i], v[j]);\n   if v[i] < v[j] then out := out + '1';\n   if v[i] = v[j] then out := out + '2';\n"
+        "   if Id(v[i]) >= v[j] then out := out + '3';\n   if v[i] <> Id(v[j]) then out := out + '4';\n   out := out + ' ';\n"
+        "  end;\n WriteLn(out);\n"
+        // texts of digits of each kind beside numbers: compared as numbers
+        " out := '';\n for i := 12 to n - 1 do\n  if (i < 18) or (i >= 24) then\n  for k := 0 to 3 do\n  begin\n"
+        "   if k = 0 then u := 9 else if k = 1 then u := 10 else if k = 2 then u := 2.5 else u := 12;\n"
+        "   out := out + Marks(v[i], u) + Marks(u, v[i]);\n   if v[i] < u then out := out + '1';\n   if u = v[i] then out := out + '2';\n"
+        "   out := out + ' ';\n  end;\n WriteLn(out);\nend.";
+    const QString plain = pascalOutcome(program, true, true);
+    ASSERT_FALSE(HasFailure());
+    EXPECT_EQ(pascalOutcome(program, false, true), plain);
+    EXPECT_TRUE(plain.endsWith(QStringLiteral("|@0,0"))) << qPrintable(plain);
+    // ('' of each kind equal to each other and before every other text; '10' before '9' as texts, after 9 as a number)
+    EXPECT_TRUE(plain.startsWith(QStringLiteral("=lg23 =lg23 =lg23 #<l14 "))) << qPrintable(plain.left(60));
 }

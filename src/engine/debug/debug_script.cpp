@@ -153,7 +153,7 @@ void TatVirtualMachine::RunDebugScript(TatScript* snippet, TatWatchBase* watch)
         explicit Snippet(int& c) : count(c) { ++count; }
         ~Snippet() { --count; }
     } snippetRuns(DebugState()->snippets);
-    TFlatCallsScope nested(*this, false);
+    TFlatCallsScope nested(*this);
     pSimplifiedCode cur = snippet->FirstInstruction();
     while (cur) {
         FCurrentInstruction = cur;

@@ -197,7 +197,7 @@ void TatVirtualMachine::DebugTraceInto()
         if (next) {
             // Runs inside the pause wait, still paused: a call pauses again
             // at the callee's first record.
-            TFlatCallsScope nested(*this, false);
+            TFlatCallsScope nested(*this);
             FCurrentInstruction = next;
             FNextInstruction = next->Next;
             FNextInstruction = next->Compute(*this, *next);
@@ -217,7 +217,7 @@ void TatVirtualMachine::DebugStepOver()
         pSimplifiedCode next = FNextInstruction;
         SetPaused(false);
         if (next) {
-            TFlatCallsScope nested(*this, false);
+            TFlatCallsScope nested(*this);
             FCurrentInstruction = next;
             FNextInstruction = next->Next;
             FNextInstruction = next->Compute(*this, *next);

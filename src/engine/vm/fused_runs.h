@@ -64,9 +64,15 @@ template<TInstruction Op, int TailKind, int Shape>
         a = a->refTarget();
     if (b->isByRef())
         b = b->refTarget();
-    // (Texts of the other kinds, and texts held as their numbers, go the
-    // general way.)
-    auto written = [](const Variant* v) { return v->vt() == varUString && !v->textPending(); };
+    // Two texts of any kinds (UnicodeString, String, OleStr, mixed)
+    // compare by their units, as the general comparison compares them;
+    // texts held as their numbers, and a text beside anything else (a
+    // number: compared as the number the text reads as), go the general
+    // way.
+    auto written = [](const Variant* v) {
+        const uint16_t t = v->vt();
+        return (t == varUString || ((t & ~2) == varString || t == varOleStr)) && !v->textPending();
+    };
     if (!written(a) || !written(b) || (flags & kLoopTest)) [[unlikely]]
         return H::hRunMixed<Op, TailKind, Shape>(m, r);
     const int rest = top - onStack;

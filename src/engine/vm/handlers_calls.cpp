@@ -80,14 +80,13 @@ H::InnerEnd H::innerRun(M& m, R* start, R* stop, int low, int high)
     // holds the levels between).
     if ((depth & 7) == 0)
         m.checkNativeStack();
-    // Calls made here run in loops of their own, which end inside the block.
-    M::TFlatCallsScope nested(m, false);
+    // (Calls made here run in loops of their own: see the try blocks' scope.)
     struct Scope {
         M& m;
         R* savedStop;
         Scope(M& machine, R* stop) : m(machine), savedStop(machine.FStopInstruction)
         {
-            ++m.FNestingDepth;   // (no frames meanwhile: see TFlatCallsScope)
+            ++m.FNestingDepth;   // (no frames meanwhile)
             m.FStopInstruction = stop;
         }
         ~Scope()
@@ -141,6 +140,9 @@ R* H::hTryFinally(M& m, R& r)
     R* end = static_cast<R*>(r.vPointer2);
     const int oldTop = m.FStackTop, oldTempTop = m.FTempStackTop;
     const size_t oldAppends = m.FAppendMarks.size();
+    // Calls made in either part run in loops of their own, which end inside
+    // the block: settled once for both parts.
+    M::TFlatCallsScope nested(m);
     InnerEnd how = InnerEnd::Stop;
     R* leftTo = nullptr;
     // An error of the protected part, held while the finally part runs;
@@ -202,6 +204,7 @@ R* H::hTryExcept(M& m, R& r)
     R* end = static_cast<R*>(r.vPointer2);
     const int oldTop = m.FStackTop, oldTempTop = m.FTempStackTop;
     const size_t oldAppends = m.FAppendMarks.size();
+    M::TFlatCallsScope nested(m);   // (as in hTryFinally)
     ++m.FInTryExcept;
     InnerEnd how = InnerEnd::Stop;
     bool failed = false;

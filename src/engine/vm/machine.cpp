@@ -526,8 +526,12 @@ int TatVirtualMachine::runInstructions(int argc)
     const pSimplifiedCode savedNext = FNextInstruction;
     const int frameBase = FFrameCount;
     const int savedFrameBase = FFrameBase;
-    // Calls made by the loop's records get frames in it (until it ends).
+    // Calls made by the loop's records get frames in it (until it ends);
+    // the bounds found here come back as they were when only the loop's
+    // own settling was made meanwhile (see TFlatCallsScope).
     const bool savedFlat = FFlatCalls;
+    const uint64_t savedBounds = FFlatBounds;
+    const uint64_t savedSettles = FFlatSettles;
     // (The appends of statements an error ended here end with them.)
     const size_t appendMarks = FAppendMarks.size();
 
@@ -537,7 +541,8 @@ int TatVirtualMachine::runInstructions(int argc)
     ++FNestingDepth;   // (settled as the loop starts)
     FStackBase = oldTop;
 
-    auto restore = [&]() {
+    // (In line at each use: no closure of the saved values is made.)
+    auto restore = [&]() __attribute__((always_inline)) {
         if (!FHalted)
             FNextInstruction = savedNext;
         const int added = FStackTop - oldTop;
@@ -553,7 +558,12 @@ int TatVirtualMachine::runInstructions(int argc)
         FStackTop = oldTop;
         FFrameBase = savedFrameBase;
         FFlatCalls = savedFlat;
-        settleFlatCalls();
+        if (FFlatSettles == savedSettles + 1) [[likely]] {
+            FFlatBounds = savedBounds;
+            FFlatSettles = savedSettles;
+        } else {
+            settleFlatCalls();
+        }
         if (FAppendMarks.size() > appendMarks)
             FAppendMarks.resize(appendMarks);
         return added;
@@ -693,7 +703,7 @@ bool TatVirtualMachine::runGlobalInitialization()
         bool& flag;
         ~Reset() { flag = false; }
     } reset{FInGlobalInit};
-    TFlatCallsScope nested(*this, false);
+    TFlatCallsScope nested(*this);
     pSimplifiedCode cur = FProgram->FirstInstruction();
     while (cur && cur->OpCode != inPrepare) {
         FCurrentInstruction = cur;

@@ -498,29 +498,34 @@ protected:
     // that it set off before goes first (the host code after the event
     // ran on only to return).
     std::unique_ptr<Exception> hostCallError(const Exception& error);
-    // Whether a script call may run in the running record loop, for a scope.
-    // Without them no routine of the running loop's frames ends in it: the
-    // first frame of the loop is put past any.
+    // No script call gets a frame in the running record loop, for a scope,
+    // and no routine of the loop's frames ends in it: the first frame of
+    // the loop is put past any. The bounds the scope found come back as
+    // they were when nothing settled them meanwhile (a loop that ends puts
+    // its own settling back so: see runInstructions), else they are
+    // settled again.
     struct TFlatCallsScope {
         TatVirtualMachine& m;
         bool saved;
         int savedFrameBase;
-        TFlatCallsScope(TatVirtualMachine& machine, bool on)
-            : m(machine), saved(machine.FFlatCalls), savedFrameBase(machine.FFrameBase)
+        uint64_t savedBounds;
+        uint64_t savedSettles;
+        explicit TFlatCallsScope(TatVirtualMachine& machine)
+            : m(machine), saved(machine.FFlatCalls), savedFrameBase(machine.FFrameBase),
+              savedBounds(machine.FFlatBounds), savedSettles(machine.FFlatSettles)
         {
-            m.FFlatCalls = on;
-            if (on) {
-                m.settleFlatCalls();
-            } else {
-                m.FFrameBase = m.FFlatBase = std::numeric_limits<int>::max();
-                m.FFrameRoom = 0;
-            }
+            m.FFlatCalls = false;
+            m.FFrameBase = m.FFlatBase = std::numeric_limits<int>::max();
+            m.FFrameRoom = 0;
         }
         ~TFlatCallsScope()
         {
             m.FFlatCalls = saved;
             m.FFrameBase = savedFrameBase;
-            m.settleFlatCalls();
+            if (m.FFlatSettles == savedSettles) [[likely]]
+                m.FFlatBounds = savedBounds;
+            else
+                m.settleFlatCalls();
         }
         TFlatCallsScope(const TFlatCallsScope&) = delete;
         TFlatCallsScope& operator=(const TFlatCallsScope&) = delete;
@@ -594,10 +599,20 @@ protected:
     // which a routine ends in the running loop: none with a debug flag set
     // or after a halt, else those above the loop's first. Settled where any
     // of what they depend on changes.
-    int FFrameRoom = 0;
-    int FFlatBase = 0;
+    // (Both in one word: a scope saves and puts them back at once.)
+    union {
+        struct {
+            int FFrameRoom;
+            int FFlatBase;
+        };
+        uint64_t FFlatBounds = 0;
+    };
+    // Counts the settlings in force: a scope that puts the bounds back as
+    // they were puts the count back too (see TFlatCallsScope).
+    uint64_t FFlatSettles = 0;
     void settleFlatCalls()
     {
+        ++FFlatSettles;
         FFrameRoom = FFlatCalls && !FDebugFlags ? std::min(FFrameCapacity, FMaxNestingDepth - FNestingDepth) : 0;
         FFlatBase = FDebugFlags || FHalted ? std::numeric_limits<int>::max() : FFrameBase;
     }
