@@ -59,9 +59,9 @@ struct ElementPlace {
         H::setStackTop(m, H::stackTopOf(m) + 1);
         return goOn(m, r);
     }
-    // (A text, an element of a text array: its holder taken.)
-    if (!dst.managed() && VariantAccess::isString(element)) [[likely]] {
-        VariantAccess::addHolder(element);
+    // (A text or an array: its holder taken, an array shared.)
+    if (!dst.managed() && VariantAccess::isCounted(element)) [[likely]] {
+        VariantAccess::addCountedHolder(element);
         fastvalue::copyBits(dst, element);
         H::setStackTop(m, H::stackTopOf(m) + 1);
         return goOn(m, r);
@@ -304,8 +304,16 @@ template<bool Lent, int Shape, TInstruction Op>
     } else {
         const Variant* element = e.variant();
         if (element->managed()) {
-            if constexpr (!Lent)
-                return pushManaged(m, r, dst, *element);   // (a copy: a text's holder taken, an array shared)
+            if constexpr (!Lent) {
+                // A copy: a text's or array's holder taken in line (an
+                // array shared), anything else through pushManaged.
+                if (!VariantAccess::isCounted(*element)) [[unlikely]]
+                    return pushManaged(m, r, dst, *element);
+                VariantAccess::addCountedHolder(*element);
+                fastvalue::copyBits(dst, *element);
+                m.FStackTop = top + 1;
+                return goOn(m, r);
+            }
             dst.setPlain(varByRef | varVariant, reinterpret_cast<uintptr_t>(element));
             m.FStackTop = top + 1;
             return goOn(m, r);
