@@ -2126,14 +2126,20 @@ R* H::hRegion(M& m, R& r)
         p.waitTurns = p.waitNext;
         return p.stepHandler(m, r);
     }
-    p.waitNext = 0;
     const size_t resume = runProgram(p, v, t, arrays, held, p.ops.data(), other);
     storeRegisters(p, v, t, places);
     // A variable of its element operations held no array (a text): the
     // plain records run the head from now on, as they run the rest.
     if (p.noArray) [[unlikely]]
         r.Compute = p.stepHandler;
-    if (resume == 0) [[unlikely]]
+    // Back at the head (its first operation met what the registers do not
+    // take, an element that holds an array): the next runs wait as after
+    // variables the registers did not take.
+    if (resume == 0) [[unlikely]] {
+        p.waitNext = p.waitNext ? uint8_t(std::min(2 * p.waitNext, 64)) : 1;
+        p.waitTurns = p.waitNext;
         return p.stepHandler(m, r);
+    }
+    p.waitNext = 0;
     return p.resumeAt[resume];
 }
