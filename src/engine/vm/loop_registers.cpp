@@ -2103,22 +2103,33 @@ R* H::hForLoop(M& m, R& r)
 // meets what it does not take, from where the plain records go on (the
 // head's own handler when that is the first one). Debugging, and values
 // the registers do not take, run the head's own handler.
+namespace {
+[[gnu::noinline]] R* runRegion(M& m, R& r, const TLoopProgram& p);
+}
+
 R* H::hRegion(M& m, R& r)
 {
     const TLoopProgram& p = static_cast<const TLoopProgram&>(*loopOf(r));
     if (m.FDebugFlags) [[unlikely]]
         return p.stepHandler(m, r);
-    int64_t v[TLoopProgram::MaxRegisters];
-    uint8_t t[TLoopProgram::MaxRegisters];
-    Variant* places[TLoopProgram::MaxRegisters];
-    Variant* arrays[TLoopProgram::MaxArrays];
     // (As a loop's turns, see hForLoop: after the registers did not take
     // the variables, the next runs of the region go to the head's own
-    // handler, 1, 2, 4 ... 64 of them while they still do not.)
+    // handler, 1, 2, 4 ... 64 of them while they still do not; such a run
+    // is told here, before the registers' frame is set up.)
     if (p.waitTurns) [[unlikely]] {
         --p.waitTurns;
         return p.stepHandler(m, r);
     }
+    return runRegion(m, r, p);
+}
+
+namespace {
+R* runRegion(M& m, R& r, const TLoopProgram& p)
+{
+    int64_t v[TLoopProgram::MaxRegisters];
+    uint8_t t[TLoopProgram::MaxRegisters];
+    Variant* places[TLoopProgram::MaxRegisters];
+    Variant* arrays[TLoopProgram::MaxArrays];
     HeldValues held;   // (released after the write-back)
     bool other = false;
     if (!loadRegisters(m, p, v, t, places, arrays, other)) [[unlikely]] {
@@ -2143,3 +2154,4 @@ R* H::hRegion(M& m, R& r)
     p.waitNext = 0;
     return p.resumeAt[resume];
 }
+} // namespace
