@@ -467,8 +467,16 @@ template<bool Lent, int Shape, TInstruction Op>
             Variant& dst = stack[top];
             if (dst.managed()) [[unlikely]]
                 return usual(m, r);
-            if constexpr (!Lent)
-                return pushManaged(m, r, dst, *element);   // (a copy: a text's holder taken, an array shared)
+            if constexpr (!Lent) {
+                // A copy: a text's or array's holder taken in line (an
+                // array shared), anything else through pushManaged.
+                if (!VariantAccess::isCounted(*element)) [[unlikely]]
+                    return pushManaged(m, r, dst, *element);
+                VariantAccess::addCountedHolder(*element);
+                fastvalue::copyBits(dst, *element);
+                m.FStackTop = top + 1;
+                return goOn(m, r);
+            }
             dst.setPlain(varByRef | varVariant, reinterpret_cast<uintptr_t>(element));
             m.FStackTop = top + 1;
             return goOn(m, r);
@@ -540,7 +548,11 @@ R* H::hElementStoreShaped(M& m, R& r)
     Variant& value = stack[top - 1];
     if (a->elemType == varVariant) [[likely]] {
         Variant& place = a->data.data()[x];
-        if (place.managed() || value.isByRef()) [[unlikely]]
+        // (A text or array over which this is not the last holder: its
+        // holder given back in line.)
+        if (value.isByRef()
+            || (place.managed() && !(VariantAccess::isCounted(place) && VariantAccess::dropCountedHolder(place))))
+            [[unlikely]]
             return elementStore<Shape>(m, r);
         fastvalue::copyBits(place, value);   // (the value's slot is popped: not read again)
         new (&value) Variant();
