@@ -20,7 +20,9 @@ values), elements given a whole number, read as a number, given a
 decimal and read again, and variables given texts of digits from elements
 and kept across the loop (compared with elements, used in arithmetic),
 elements swapped through a variable (texts of digits and names moved as
-they stand);
+they stand), and arrays held by elements and variables moved whole
+(swapped, shared then changed through one holder, stored into an element
+of their own array, nested, overwritten by texts);
 arrays of words (texts of any units beside numbers, texts of digits and,
 in Variant arrays, Empty and Null) compared with each other and with a key
 variable, and elements moved into elements (shifts up and down within one
@@ -604,7 +606,7 @@ class Generator:
 
     def edge_block(self, c):
         return self.rng.choice([self.currency_scale, self.int64_past_2to53, self.rounded_past_2to63,
-                                self.never_written, self.text_characters])(c)
+                                self.never_written, self.text_characters, self.held_arrays])(c)
 
     def currency_scale(self, c):
         """Integer results past 2^31 / 10^4 into Currency elements."""
@@ -722,6 +724,70 @@ class Generator:
             lines.append("        %s := %s + %s[j];" % (s, s, t))
         lines += ["      end;", "    Show('%s', %s);" % (n, n), "    Show('%s', %s);" % (u, u),
                   "    Show('%s', %s);" % (s, s)]
+        return lines
+
+    def held_arrays(self, c):
+        """Arrays and texts held by the elements of a Variant array and by
+        variables, moved whole: entries swapped through a variable, copied
+        into variables and elements, an array shared by two holders then
+        changed through one, the array stored into an element of itself,
+        entries nested, texts and numbers stored over the last holder of an
+        array; every entry printed (a level down) at the end."""
+        h, t, u = self.edge_name(c), self.edge_name(c), self.edge_name(c)
+        n = self.rng.randint(2, 7)
+        size = n + 1
+
+        def entry(i):
+            r = self.rng.random()
+            if r < 0.6:
+                return "[%s, %d]" % (self.rng.choice(TAME_WHOLE), i)
+            if r < 0.75:
+                return "[[%d, %d], 'p%d']" % (i, -i, i)
+            if r < 0.9:
+                return "'s%d'" % i
+            return str(i)
+
+        def at():
+            return self.rng.choice(["(i + %d) mod %d" % (self.rng.randrange(size), size),
+                                    "(i * %d + %d) mod %d" % (self.rng.randint(2, 3), self.rng.randrange(size), size),
+                                    str(self.rng.randrange(size))])
+
+        def statement():
+            a, b = at(), at()
+            return self.rng.choice([
+                "%s := %s[%s]; %s[%s] := %s[%s]; %s[%s] := %s;" % (t, h, a, h, a, h, b, h, b, t),
+                "%s := %s[%s]; %s[%s] := %s[%s]; %s[%s] := %s;" % (t, h, a, h, a, h, b, h, b, t),
+                "%s := %s;" % (u, t),
+                "%s := %s;" % (t, u),
+                "%s[%s] := %s;" % (h, a, u),
+                "%s := %s[%s];" % (u, h, a),
+                "if VarIsArray(%s[%s]) then if not VarIsArray(%s[%s][0]) then %s[%s][0] := %s[%s][0] + i;"
+                % (h, a, h, a, h, a, h, a),
+                "if VarIsArray(%s) then if not VarIsArray(%s[0]) then %s[0] := %s[0] * 2 + 1;" % (u, u, u, u),
+                "%s[%s] := 'w' + IntToStr(i);" % (h, a),
+                "%s[%s] := i;" % (h, a),
+                "%s := 'x' + IntToStr(i);" % t,
+                "%s[%s] := [i, %s[%s]];" % (h, a, h, b),
+                "%s[%s] := %s;" % (h, a, h),
+                "%s := [%s, i];" % (u, t),
+            ])
+
+        lines = ["    %s := VarArrayCreate([0, %d], 12);" % (h, n)]
+        lines += ["    %s[%d] := %s;" % (h, i, entry(i)) for i in range(size)]
+        lines += ["    %s := %s[0]; %s := %s[%d];" % (t, h, u, h, n),
+                  "    for i := 0 to %d do" % self.rng.randint(3, 20), "    begin"]
+        lines += ["      " + statement() for _ in range(self.rng.randint(2, 6))]
+        lines.append("    end;")
+        for name in (t, u):
+            lines += ["    if VarIsArray(%s) then" % name,
+                      "      for k := VarArrayLowBound(%s, 1) to VarArrayHighBound(%s, 1) do" % (name, name),
+                      "        Show('%s.' + IntToStr(k), %s[k])" % (name, name),
+                      "    else", "      Show('%s', %s);" % (name, name)]
+        lines += ["    for j := 0 to %d do" % n,
+                  "      if VarIsArray(%s[j]) then" % h,
+                  "        for k := VarArrayLowBound(%s[j], 1) to VarArrayHighBound(%s[j], 1) do" % (h, h),
+                  "          Show('%s' + IntToStr(j) + '.' + IntToStr(k), %s[j][k])" % (h, h),
+                  "      else", "        Show('%s' + IntToStr(j), %s[j]);" % (h, h)]
         return lines
 
     def never_written(self, c):

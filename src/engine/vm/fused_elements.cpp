@@ -59,9 +59,9 @@ struct ElementPlace {
         H::setStackTop(m, H::stackTopOf(m) + 1);
         return goOn(m, r);
     }
-    // (A text, an element of a text array: its holder taken.)
-    if (!dst.managed() && VariantAccess::isString(element)) [[likely]] {
-        VariantAccess::addHolder(element);
+    // (A text or an array: its holder taken, an array shared.)
+    if (!dst.managed() && VariantAccess::isCounted(element)) [[likely]] {
+        VariantAccess::addCountedHolder(element);
         fastvalue::copyBits(dst, element);
         H::setStackTop(m, H::stackTopOf(m) + 1);
         return goOn(m, r);
@@ -389,8 +389,16 @@ template<bool Lent, int Shape, TInstruction Op>
     } else {
         const Variant* element = e.variant();
         if (element->managed()) {
-            if constexpr (!Lent)
-                return pushManaged(m, r, dst, *element);   // (a copy: a text's holder taken, an array shared)
+            if constexpr (!Lent) {
+                // A copy: a text's or array's holder taken in line (an
+                // array shared), anything else through pushManaged.
+                if (!VariantAccess::isCounted(*element)) [[unlikely]]
+                    return pushManaged(m, r, dst, *element);
+                VariantAccess::addCountedHolder(*element);
+                fastvalue::copyBits(dst, *element);
+                m.FStackTop = top + 1;
+                return goOn(m, r);
+            }
             dst.setPlain(varByRef | varVariant, reinterpret_cast<uintptr_t>(element));
             m.FStackTop = top + 1;
             return goOn(m, r);
@@ -459,8 +467,16 @@ template<bool Lent, int Shape, TInstruction Op>
             Variant& dst = stack[top];
             if (dst.managed()) [[unlikely]]
                 return usual(m, r);
-            if constexpr (!Lent)
-                return pushManaged(m, r, dst, *element);   // (a copy: a text's holder taken, an array shared)
+            if constexpr (!Lent) {
+                // A copy: a text's or array's holder taken in line (an
+                // array shared), anything else through pushManaged.
+                if (!VariantAccess::isCounted(*element)) [[unlikely]]
+                    return pushManaged(m, r, dst, *element);
+                VariantAccess::addCountedHolder(*element);
+                fastvalue::copyBits(dst, *element);
+                m.FStackTop = top + 1;
+                return goOn(m, r);
+            }
             dst.setPlain(varByRef | varVariant, reinterpret_cast<uintptr_t>(element));
             m.FStackTop = top + 1;
             return goOn(m, r);
@@ -532,7 +548,11 @@ R* H::hElementStoreShaped(M& m, R& r)
     Variant& value = stack[top - 1];
     if (a->elemType == varVariant) [[likely]] {
         Variant& place = a->data.data()[x];
-        if (place.managed() || value.isByRef()) [[unlikely]]
+        // (A text or array over which this is not the last holder: its
+        // holder given back in line.)
+        if (value.isByRef()
+            || (place.managed() && !(VariantAccess::isCounted(place) && VariantAccess::dropCountedHolder(place))))
+            [[unlikely]]
             return elementStore<Shape>(m, r);
         fastvalue::copyBits(place, value);   // (the value's slot is popped: not read again)
         new (&value) Variant();

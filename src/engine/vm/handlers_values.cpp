@@ -1178,8 +1178,10 @@ R* H::hVarTestVar(M& m, R& r)
     return r.Next;
 }
 
-// The value of a local that owns nothing, pushed; false when the general
-// push is needed (a reference, a string, the edge of the used stack).
+// The value of a local that owns nothing or holds a string or array (its
+// holder taken), pushed; false when the general push is needed (a
+// reference, an interface, a text held as its number, the edge of the used
+// stack).
 inline bool H::pushPlainLocal(M& m, const R& r)
 {
     const int index = m.FStackBase + r.vInteger;
@@ -1188,8 +1190,13 @@ inline bool H::pushPlainLocal(M& m, const R& r)
         return false;
     const Variant& src = m.FProcStack[index];
     Variant& dst = m.FProcStack[top];
-    if (src.managed() || src.isByRef() || dst.managed()) [[unlikely]]
+    if (src.isByRef() || dst.managed()) [[unlikely]]
         return false;
+    if (src.managed()) {
+        if (!VariantAccess::isCounted(src)) [[unlikely]]
+            return false;
+        VariantAccess::addCountedHolder(src);
+    }
     fastvalue::copyBits(dst, src);
     m.FStackTop = top + 1;
     return true;

@@ -2178,22 +2178,33 @@ R* H::hForLoop(M& m, R& r)
 // meets what it does not take, from where the plain records go on (the
 // head's own handler when that is the first one). Debugging, and values
 // the registers do not take, run the head's own handler.
+namespace {
+[[gnu::noinline]] R* runRegion(M& m, R& r, const TLoopProgram& p);
+}
+
 R* H::hRegion(M& m, R& r)
 {
     const TLoopProgram& p = static_cast<const TLoopProgram&>(*loopOf(r));
     if (m.FDebugFlags) [[unlikely]]
         return p.stepHandler(m, r);
-    int64_t v[TLoopProgram::MaxRegisters];
-    uint8_t t[TLoopProgram::MaxRegisters];
-    Variant* places[TLoopProgram::MaxRegisters];
-    Variant* arrays[TLoopProgram::MaxArrays];
     // (As a loop's turns, see hForLoop: after the registers did not take
     // the variables, the next runs of the region go to the head's own
-    // handler, 1, 2, 4 ... 64 of them while they still do not.)
+    // handler, 1, 2, 4 ... 64 of them while they still do not; such a run
+    // is told here, before the registers' frame is set up.)
     if (p.waitTurns) [[unlikely]] {
         --p.waitTurns;
         return p.stepHandler(m, r);
     }
+    return runRegion(m, r, p);
+}
+
+namespace {
+R* runRegion(M& m, R& r, const TLoopProgram& p)
+{
+    int64_t v[TLoopProgram::MaxRegisters];
+    uint8_t t[TLoopProgram::MaxRegisters];
+    Variant* places[TLoopProgram::MaxRegisters];
+    Variant* arrays[TLoopProgram::MaxArrays];
     HeldValues held;   // (released after the write-back)
     bool other = false;
     if (!loadRegisters(m, p, v, t, places, arrays, other)) [[unlikely]] {
@@ -2201,14 +2212,21 @@ R* H::hRegion(M& m, R& r)
         p.waitTurns = p.waitNext;
         return p.stepHandler(m, r);
     }
-    p.waitNext = 0;
     const size_t resume = runProgram(p, v, t, arrays, held, p.ops.data(), other);
     storeRegisters(p, v, t, places);
     // A variable of its element operations held no array (a text): the
     // plain records run the head from now on, as they run the rest.
     if (p.noArray) [[unlikely]]
         r.Compute = p.stepHandler;
-    if (resume == 0) [[unlikely]]
+    // Back at the head (its first operation met what the registers do not
+    // take, an element that holds an array): the next runs wait as after
+    // variables the registers did not take.
+    if (resume == 0) [[unlikely]] {
+        p.waitNext = p.waitNext ? uint8_t(std::min(2 * p.waitNext, 64)) : 1;
+        p.waitTurns = p.waitNext;
         return p.stepHandler(m, r);
+    }
+    p.waitNext = 0;
     return p.resumeAt[resume];
 }
+} // namespace

@@ -424,6 +424,27 @@ public:
         --refs;
         return true;
     }
+    // A value that holds a string or an array: its count of holders lies
+    // in the block itself, taken and given back in line (an array stays
+    // shared until a holder writes to it: the writes look for refs != 1).
+    static bool isCounted(const Variant& v)
+    {
+        return v.m_managed == Variant::Owns && v.m_vt != varDispatch && v.m_vt != varUnknown;
+    }
+    static int32_t& holdersOf(const Variant& counted)
+    {
+        return (counted.m_vt & varArray) ? counted.m_u.arr->refs : Variant::refsOf(counted.m_u.str);
+    }
+    static void addCountedHolder(const Variant& counted) { ++holdersOf(counted); }
+    // False for the last holder (the string or array is then to be freed).
+    static bool dropCountedHolder(const Variant& counted)
+    {
+        int32_t& refs = holdersOf(counted);
+        if (refs == 1)
+            return false;
+        --refs;
+        return true;
+    }
     // Variant::setTextNumber in line where v owns nothing (an element that
     // holds a number, or a text held as its number, stored over again).
     [[gnu::always_inline]] static void setTextNumber(Variant& v, uint16_t type, double d)
@@ -449,8 +470,10 @@ public:
 
 // Value writes of the hot handlers. A variant that owns nothing (scalars
 // and references) is overwritten without the release/add-reference steps,
-// as is a string that has other holders; anything else goes through the
-// variant's own assignment.
+// as is a string or array that has other holders, and a string or array
+// copied takes its holder in line; anything else (an interface, the last
+// holder of what is overwritten) goes through the variant's own
+// assignment.
 namespace fastvalue {
 // The general assignments, out of line so the handlers' plain paths need
 // no stack frame.
@@ -480,9 +503,12 @@ namespace fastvalue {
 }
 inline void copy(Variant& dst, const Variant& src)
 {
-    if (!dst.managed() && (!src.managed() || VariantAccess::isString(src))) {
+    // (dst's holder given back before src's is taken: where both hold the
+    // same block, it has another holder and stays.)
+    if ((!src.managed() || VariantAccess::isCounted(src))
+        && (!dst.managed() || (VariantAccess::isCounted(dst) && VariantAccess::dropCountedHolder(dst)))) {
         if (src.managed())
-            VariantAccess::addHolder(src);
+            VariantAccess::addCountedHolder(src);
         copyBits(dst, src);
     } else if (&dst != &src) {
         copySlow(dst, src);
@@ -493,7 +519,7 @@ inline void move(Variant& dst, Variant& src)
 {
     if (&dst == &src)
         return;
-    if (!dst.managed() || (VariantAccess::isString(dst) && VariantAccess::dropHolder(dst))) {
+    if (!dst.managed() || (VariantAccess::isCounted(dst) && VariantAccess::dropCountedHolder(dst))) {
         copyBits(dst, src);
         new (&src) Variant();
     } else {
@@ -503,7 +529,7 @@ inline void move(Variant& dst, Variant& src)
 // v let go of its value (left Empty).
 inline void release(Variant& v)
 {
-    if (v.managed() && !(VariantAccess::isString(v) && VariantAccess::dropHolder(v)))
+    if (v.managed() && !(VariantAccess::isCounted(v) && VariantAccess::dropCountedHolder(v)))
         v.clear();
     else
         new (&v) Variant();
@@ -869,8 +895,9 @@ extern const QChar& settingsDecimalSeparator;
 // A store of the usual kinds into an element in place, with no call: a
 // number of the element's kind (or a result of the arithmetic) into a
 // packed element, or any value but a reference into a Variant element that
-// owns nothing (the value's slot left Empty). False, nothing done, for
-// anything else (storeIntoElementAt takes those).
+// owns nothing or holds a string or array with other holders (the value's
+// slot left Empty). False, nothing done, for anything else
+// (storeIntoElementAt takes those).
 [[gnu::always_inline]] inline bool storeUsual(const ElementAt& element, Variant& value)
 {
     if (element.width) {
@@ -883,7 +910,11 @@ extern const QChar& settingsDecimalSeparator;
         return true;
     }
     Variant& place = *element.variant();
-    if (element.kind != varVariant || place.managed() || value.isByRef())
+    if (element.kind != varVariant || value.isByRef())
+        return false;
+    // (A string or array over which this is not the last holder: given
+    // back in line.)
+    if (place.managed() && !(VariantAccess::isCounted(place) && VariantAccess::dropCountedHolder(place)))
         return false;
     fastvalue::copyBits(place, value);   // (the value's slot is popped: not read again)
     new (&value) Variant();
