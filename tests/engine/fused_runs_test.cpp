@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 #include <span>
 
 namespace {
@@ -107,6 +108,14 @@ struct GridMaker {
         m.ReturnOutputArg(Variant::createArray({0, m.GetInputArgAsInteger(0), 0, m.GetInputArgAsInteger(1)},
                                                uint16_t(m.GetInputArgAsInteger(2))));
     }
+    // Bounds(low1, high1, low2, high2, kind): a two-dimensional one with
+    // those bounds.
+    void bounds(TatVirtualMachine& m)
+    {
+        m.ReturnOutputArg(Variant::createArray({m.GetInputArgAsInteger(0), m.GetInputArgAsInteger(1),
+                                                m.GetInputArgAsInteger(2), m.GetInputArgAsInteger(3)},
+                                               uint16_t(m.GetInputArgAsInteger(4))));
+    }
 };
 
 void defineGridMakers(PascalHost& h, GridMaker& grid)
@@ -116,6 +125,7 @@ void defineGridMakers(PascalHost& h, GridMaker& grid)
     h.scripter.DefineMethod(QStringLiteral("Typed"), 2, tkVariant, nullptr, MachineMethod<&GridMaker::typed>(&grid));
     h.scripter.DefineMethod(QStringLiteral("Kept"), 0, tkVariant, nullptr, MachineMethod<&GridMaker::kept>(&grid));
     h.scripter.DefineMethod(QStringLiteral("Typed2"), 3, tkVariant, nullptr, MachineMethod<&GridMaker::typed2>(&grid));
+    h.scripter.DefineMethod(QStringLiteral("Bounds"), 5, tkVariant, nullptr, MachineMethod<&GridMaker::bounds>(&grid));
 }
 
 QString pascalOutcome(const char* program, bool capped, bool position = false)
@@ -1312,6 +1322,179 @@ TEST_F(FusedRuns, ElementsInRegistersGiveThePlainRecordsResults)
     EXPECT_EQ(h.output, QStringLiteral("7\n"));
     for (const TSimplifiedCode* r = h.script()->FirstInstruction(); r; r = r->Next)
         EXPECT_NE(r->Compute, &TatMachineHandlers::hRegion);
+}
+
+// Elements at two indexes in registers: tables, grids and matrices of
+// Variant and typed arrays and arrays of rows, in for loops and in
+// regions, globals and a routine's locals. What the registers do not take (an index out of
+// either bound, a Double index, an element that is no number, an array
+// shared with another variable, an array read at one index) leaves them
+// at its statement: output, values, error and its
+// position are those of the records run one by one.
+TEST_F(FusedRuns, TwoDimensionalElementsInRegistersGiveThePlainRecordsResults)
+{
+    const char* const programs[] = {
+        // a longest-common-subsequence table in a routine, its sequences in Variant arrays
+        "function Lcs(a, b: Variant; la, lb: Integer): Integer;\nvar t: Variant; i, j: Integer;\nbegin\n"
+        " t := Bounds(0, la, 0, lb, 12);\n for i := 0 to la do t[i, 0] := 0;\n"
+        " for j := 0 to lb do t[0, j] := 0;\n for i := 1 to la do\n  for j := 1 to lb do\n"
+        "   if a[i] = b[j] then t[i, j] := t[i - 1, j - 1] + 1\n"
+        "   else if t[i - 1, j] >= t[i, j - 1] then t[i, j] := t[i - 1, j] else t[i, j] := t[i, j - 1];\n"
+        " Result := t[la, lb];\nend;\nvar a, b: Variant; i: Integer;\nbegin\n"
+        " a := Row(40); b := Row(30);\n"
+        " for i := 1 to 40 do a[i] := (i * 7) mod 5;\n for i := 1 to 30 do b[i] := (i * 3) mod 4;\n"
+        " WriteLn(Lcs(a, b, 40, 30)); WriteLn(Lcs(b, a, 30, 40));\nend.",
+        // a game-of-life step over arrays with lower bounds other than 0, in while loops (regions)
+        "var g, n: Variant; i, j, di, dj, c, gen, alive: Integer;\nbegin\n"
+        " g := Bounds(1, 12, -2, 9, 12);\n n := Bounds(1, 12, -2, 9, 12);\n"
+        " for i := 1 to 12 do for j := -2 to 9 do g[i, j] := (i * 5 + j * 3) mod 7 div 4;\n"
+        " for gen := 1 to 4 do\n begin\n  i := 2;\n  while i <= 11 do\n  begin\n   j := -1;\n"
+        "   while j <= 8 do\n   begin\n    c := 0;\n    di := -1;\n    while di <= 1 do\n    begin\n"
+        "     dj := -1;\n     while dj <= 1 do\n     begin\n"
+        "      if (di <> 0) or (dj <> 0) then c := c + g[i + di, j + dj];\n      dj := dj + 1;\n     end;\n"
+        "     di := di + 1;\n    end;\n"
+        "    if (c = 3) or ((c = 2) and (g[i, j] = 1)) then n[i, j] := 1 else n[i, j] := 0;\n"
+        "    j := j + 1;\n   end;\n   i := i + 1;\n  end;\n"
+        "  for i := 2 to 11 do for j := -1 to 8 do g[i, j] := n[i, j];\n end;\n alive := 0;\n"
+        " for i := 1 to 12 do for j := -2 to 9 do alive := alive * 2 mod 1000003 + g[i, j];\n"
+        " WriteLn(alive);\nend.",
+        // matrix products into a Variant array from typed arrays (Double, Single, Currency, Byte, Smallint)
+        "var a, b, c: Variant; i, j, k, n, kind: Integer; s: Double;\nbegin\n n := 6;\n"
+        " for kind := 0 to 4 do\n begin\n  if kind = 0 then a := Bounds(0, n - 1, 0, n - 1, 5)\n"
+        "  else if kind = 1 then a := Bounds(0, n - 1, 0, n - 1, 4)\n"
+        "  else if kind = 2 then a := Bounds(0, n - 1, 0, n - 1, 6)\n"
+        "  else if kind = 3 then a := Bounds(0, n - 1, 0, n - 1, 17)\n"
+        "  else a := Bounds(0, n - 1, 0, n - 1, 2);\n"
+        "  b := Bounds(0, n - 1, 0, n - 1, 3);\n  c := Bounds(0, n - 1, 0, n - 1, 12);\n"
+        "  for i := 0 to n - 1 do\n   for j := 0 to n - 1 do\n   begin\n"
+        "    a[i, j] := (i * 3 + j) mod 10 / 4;\n    b[i, j] := (i + j * 7) mod 10 - 4;\n    c[i, j] := 0;\n"
+        "   end;\n  for i := 0 to n - 1 do\n   for j := 0 to n - 1 do\n    for k := 0 to n - 1 do\n"
+        "     c[i, j] := c[i, j] + a[i, k] * b[k, j];\n  s := 0;\n"
+        "  for i := 0 to n - 1 do for j := 0 to n - 1 do s := s + c[i, j] * (i + 1) - a[j, i];\n"
+        "  WriteLn(s);\n end;\nend.",
+        // a second index past its bound: the error at its place
+        "var g: Variant; i, j, s: Integer;\nbegin\n g := Bounds(0, 3, 0, 4, 12);\n"
+        " for i := 0 to 3 do for j := 0 to 4 do g[i, j] := i + j;\n s := 0; i := 0;\n while i < 4 do\n"
+        " begin\n  j := 0;\n  while j < 6 do\n  begin\n   s := s + g[i, j];\n   j := j + 1;\n  end;\n"
+        "  i := i + 1;\n end;\n WriteLn(s);\nend.",
+        // a first index below its bound (lower bound 2)
+        "var g: Variant; i, j, s: Integer;\nbegin\n g := Bounds(2, 5, -3, 0, 12);\n"
+        " for i := 2 to 5 do for j := -3 to 0 do g[i, j] := i * j;\n s := 0;\n for i := 5 downto 1 do\n"
+        "  for j := -3 to 0 do\n   s := s + g[i, j] * 2;\n WriteLn(s);\nend.",
+        // a store at a second index past its bound
+        "var g: Variant; i, j, s: Integer;\nbegin\n g := Bounds(0, 4, 1, 3, 12);\n s := 0;\n"
+        " for i := 0 to 4 do\n  for j := 1 to 4 do\n  begin\n   s := s + i;\n   g[i, j] := s;\n  end;\n"
+        " WriteLn(s);\nend.",
+        // elements that are no numbers: texts of digits and not, a Double, a Boolean, Empty
+        "var g, h: Variant; i, j, s: Integer; t: Variant;\nbegin\n g := Bounds(0, 2, 0, 3, 12);\n"
+        " h := Bounds(0, 2, 0, 3, 12);\n"
+        " for i := 0 to 2 do for j := 0 to 3 do g[i, j] := i * 4 + j;\n"
+        " g[0, 1] := '12'; g[1, 2] := 2.5; g[2, 0] := True; g[2, 3] := 'x';\n"
+        " for i := 0 to 2 do for j := 0 to 3 do h[i, j] := g[i, j];\n s := 0;\n"
+        " for i := 0 to 2 do for j := 0 to 2 do if g[i, j] > 3 then s := s + 1;\n WriteLn(s);\n"
+        " for i := 0 to 2 do for j := 0 to 3 do begin t := h[i, j]; g[i, j] := t; end;\n"
+        " WriteLn(g[0, 1] + g[2, 3]);\n for i := 0 to 1 do for j := 0 to 3 do s := s * 2 + g[i, j];\n"
+        " WriteLn(s);\n g[1, 1] := Unassigned;\n for i := 0 to 1 do for j := 0 to 3 do s := s - g[i, j];\n"
+        " WriteLn(s);\n for i := 0 to 2 do for j := 0 to 3 do s := s + g[i, j];\n WriteLn(s);\nend.",
+        // an array shared with another variable (and a value parameter) stored
+        // into; a transposed copy through a variable
+        "function Fill(g: Variant; n: Integer): Integer;\nvar keep: Variant; i, j: Integer;\nbegin\n"
+        " keep := g;\n for i := 0 to n do for j := 0 to n do g[i, j] := g[i, j] + i * j;\n"
+        " Result := keep[n, n] * 1000 + g[n, n];\nend;\nvar g, k, t: Variant; i, j: Integer;\nbegin\n"
+        " g := Bounds(0, 3, 0, 3, 12);\n for i := 0 to 3 do for j := 0 to 3 do g[i, j] := i + j;\n"
+        " k := g;\n i := 0;\n"
+        " while i <= 3 do begin j := 0; while j <= 3 do begin g[i, j] := g[i, j] * 2; j := j + 1; end; i := i + 1; end;\n"
+        " WriteLn(k[3, 3] * 100 + g[3, 3]);\n WriteLn(Fill(g, 3)); WriteLn(g[3, 3]);\n"
+        " for i := 0 to 3 do for j := 0 to 3 do begin t := k[j, i] * 10 + g[i, j]; g[i, j] := t; end;\n"
+        " for i := 0 to 3 do for j := 0 to 3 do begin t := g[j, i]; k[i, j] := t; end;\n"
+        " WriteLn(k[1, 3] * 1000 + k[3, 1]);\nend.",
+        // arrays of arrays at two indexes, Int64 indexes, an array of two dimensions read at one index
+        "var a, g: Variant; i, j, s: Integer; big: Int64;\nbegin\n a := Row(3);\n"
+        " for i := 0 to 3 do begin a[i] := Row(4); for j := 0 to 4 do a[i][j] := i * 5 + j; end;\n"
+        " s := 0;\n for i := 0 to 3 do for j := 0 to 4 do s := s + a[i, j];\n WriteLn(s);\n"
+        " for i := 0 to 3 do for j := 0 to 4 do a[i, j] := s - i;\n WriteLn(a[3, 4]);\n"
+        " g := Bounds(0, 3, 0, 4, 12);\n big := 5000000000;\n"
+        " for i := 0 to 3 do for j := 0 to 4 do g[i, j] := i;\n"
+        " for i := 0 to 3 do for j := 0 to 4 do s := s + g[big - 4999999997, j] + g[i, big - 4999999996];\n"
+        " WriteLn(s);\n i := 0;\n while i < 3 do begin s := s + g[i]; i := i + 1; end;\n WriteLn(s);\nend.",
+        // a Double index, first and second
+        "var g: Variant; i, j, s: Integer; x: Double;\nbegin\n g := Bounds(0, 3, 0, 4, 12);\n"
+        " for i := 0 to 3 do for j := 0 to 4 do g[i, j] := i * j;\n s := 0; i := 0;\n"
+        " while i < 3 do begin s := s + g[i, 2]; i := i + 1; if i = 2 then x := 1.5; end;\n WriteLn(s);\n"
+        " i := 0;\n while i < 3 do begin s := s + g[x, i]; i := i + 1; end;\n WriteLn(s);\nend.",
+        // arrays of arrays at two indexes, a row and the outer array shared
+        // with other variables and stored into, a second index past a row's end
+        "var a, r, k: Variant; i, j, s: Integer;\nbegin\n a := Row(3);\n"
+        " for i := 0 to 3 do begin a[i] := Row(4); for j := 0 to 4 do a[i][j] := i * 5 + j; end;\n r := a[2];\n"
+        " for i := 0 to 3 do for j := 0 to 4 do a[i, j] := a[i, j] * 2 + 1;\n WriteLn(r[4] * 1000 + a[2, 4]);\n"
+        " k := a;\n for i := 0 to 3 do for j := 0 to 4 do a[i][j] := a[i][j] + i;\n"
+        " WriteLn(k[3, 4] * 1000 + a[3, 4]);\n s := 0;\n"
+        " for i := 0 to 3 do for j := 0 to 5 do s := s + a[i][j];\n WriteLn(s);\nend.",
+        // a store at a first index below its bound (lower bound 1), in a region
+        "var g: Variant; i, j, s: Integer;\nbegin\n g := Bounds(1, 3, 0, 2, 12);\n s := 0; i := 3;\n"
+        " while i >= 0 do\n begin\n  j := 0;\n  while j <= 2 do\n  begin\n   g[i, j] := i * j + s;\n"
+        "   s := s + 1;\n   j := j + 1;\n  end;\n  i := i - 1;\n end;\nend.",
+        // second indexes that are no Integers: a Double, read and stored, a
+        // Boolean, a Null
+        "var g, e: Variant; i, j, s: Integer; x: Double; b: Boolean;\nbegin\n g := Grid(3, 4);\n x := 2;\n"
+        " for i := 0 to 3 do for j := 0 to 4 do g[i, j] := i * j + 1;\n s := 0;\n"
+        " for i := 0 to 3 do g[i, x] := g[i, x] + 1;\n for i := 0 to 3 do s := s + g[i, 2];\n WriteLn(s);\n"
+        " x := 1.5;\n for i := 0 to 3 do s := s + g[i, x];\n WriteLn(s);\n b := False;\n"
+        " for i := 0 to 3 do s := s + g[i, b];\n WriteLn(s);\n for i := 0 to 3 do s := s + g[i, e];\n"
+        " WriteLn(s);\nend.",
+        // stores and reads of each element kind of typed arrays, then one out of a kind's range
+        "var kinds: Variant; a: Variant; k, i, j, s: Integer;\nbegin\n"
+        " kinds := Row(10);\n"
+        " kinds[0] := 2; kinds[1] := 3; kinds[2] := 4; kinds[3] := 5; kinds[4] := 6; kinds[5] := 7; kinds[6] := 8;\n"
+        " kinds[7] := 11; kinds[8] := 17; kinds[9] := 20; kinds[10] := 256;\n for k := 0 to 10 do\n begin\n"
+        "  a := Bounds(0, 3, 1, 3, kinds[k]);\n"
+        "  for i := 0 to 3 do for j := 1 to 3 do a[i, j] := i * 7 - 20 + j;\n  s := 0;\n"
+        "  for i := 0 to 3 do for j := 1 to 3 do a[i, j] := a[i, j] - 1 + i * 2;\n"
+        "  for i := 0 to 3 do for j := 1 to 3 do s := s + a[i, j];\n  WriteLn(s); WriteLn(a[3, 2]);\n end;\n"
+        " a := Bounds(0, 3, 0, 3, 2);\n"
+        " for i := 0 to 3 do for j := 0 to 3 do a[i, j] := i * 50000;\nend.",
+    };
+    // The records of elements at two indexes, reads and stores, that a
+    // region or a for loop's program (or a region alone) covers after a run.
+    auto inRegisters = [](const char* program, bool regionsOnly = false) {
+        PascalHost h;
+        GridMaker grid;
+        defineGridMakers(h, grid);
+        h.compile(QString::fromLatin1(program));
+        errorText([&] { h.scripter.Execute(); });
+        std::vector<const TSimplifiedCode*> records;
+        for (const TSimplifiedCode* r = h.script()->FirstInstruction(); r; r = r->Next)
+            records.push_back(r);
+        std::set<size_t> covered;
+        for (const TSimplifiedCode* r : records) {
+            if (r->Compute != &TatMachineHandlers::hRegion
+                && (regionsOnly || r->Compute != &TatMachineHandlers::hForLoop))
+                continue;
+            static_cast<const TFusedExpr*>(r->Binding())->coversAny([&](int32_t k) {
+                const TSimplifiedCode* x = size_t(k) < records.size() ? records[size_t(k)] : nullptr;
+                if (x && x->vByte == 2
+                    && (x->OpCode == inPushIdxVar || x->OpCode == inPushGlobalIdxVar || x->OpCode == inStoreIdxVar
+                        || x->OpCode == inStoreGlobalIdxVar))
+                    covered.insert(size_t(k));
+                return false;
+            });
+        }
+        return covered.size();
+    };
+    for (const char* program : programs) {
+        const QString plain = pascalOutcome(program, true, true);
+        ASSERT_FALSE(HasFailure()) << program;
+        EXPECT_EQ(pascalOutcome(program, false, true), plain) << program;
+        EXPECT_GE(inRegisters(program), 1u) << program;
+    }
+    // (The life step's while loops, their two reads and two stores, as regions.)
+    EXPECT_EQ(inRegisters(programs[1], true), 4u);
+    // (The errors are the ones each case is about.)
+    const QString bounds = QStringLiteral("Variant or safe array index out of bounds");
+    EXPECT_TRUE(pascalOutcome(programs[3], true, true).contains(bounds + QStringLiteral(" when evaluating instruction PushGlobalIdxVar")));
+    EXPECT_TRUE(pascalOutcome(programs[4], true, true).endsWith(u"@8,20"));
+    EXPECT_TRUE(pascalOutcome(programs[5], true, true).contains(bounds + QStringLiteral(" when evaluating instruction StoreGlobalIdxVar")));
+    EXPECT_TRUE(pascalOutcome(programs[1], true, true).startsWith(u"699900\n|"));
 }
 
 namespace {

@@ -26,6 +26,10 @@ struct TLoopProgram : TLoopHandlers {
         cLoopBack,                    // a jump back to an earlier statement (a loop inside the records)
         cHostConst,                   // d := the value of host constant a (an index into hostConsts)
         cSlash,                       // d := a / b (a Double)
+        // The same on a two-dimensional array: the element at indexes a and
+        // c (c: the second, the dimension that runs along a row).
+        cElement2,                    // d := element [a, c] of array b; target: its reader and c
+        cElementStore2,               // element [a, c] of array d := b; target: c
         // + - * as the operands' types last met them (written by cAdd,
         // cSub, cMul where they meet numbers of other kinds): two Doubles'
         // bits, a Double's bits and a whole number (either side), a whole
@@ -59,12 +63,20 @@ struct TLoopProgram : TLoopHandlers {
     {
         return c < cAddDD ? c : c < cSubDD ? cAdd : c < cMulDD ? cSub : cMul;
     }
+    // An element read or store, at one index or two.
+    static constexpr bool readsElement(Code c) { return c == cElement || c == cElement2; }
+    static constexpr bool storesElement(Code c) { return c == cElementStore || c == cElementStore2; }
     struct Op {
         // (mutable: a run writes an arithmetic operation's form here)
         mutable Code code;
         uint8_t d = 0, a = 0, b = 0;
-        uint16_t target = 0;   // a jump's op
+        // A jump's op; an element operation's reader (the low byte, see
+        // ElementReader) and, at two indexes, the register of its second
+        // index, c (the high byte). (An operation stays 8 bytes.)
+        uint16_t target = 0;
         uint16_t resume = 0;   // the record (in resumeAt) the plain records go on from
+        uint8_t reader() const { return uint8_t(target); }
+        uint8_t second() const { return uint8_t(target >> 8); }
     };
     struct Var {
         bool local;
@@ -77,8 +89,8 @@ struct TLoopProgram : TLoopHandlers {
         // taken as a reference to it (rtTextRef).
         bool comparedOnly = false;
     };
-    // A variable whose array the program reads or writes elements of (one
-    // index each): never one of the registers.
+    // A variable whose array the program reads or writes elements of (at
+    // one index or two): never one of the registers.
     struct ArrayVar {
         bool local;
         int32_t offset;

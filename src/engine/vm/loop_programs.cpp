@@ -136,7 +136,7 @@ void shortenConditions(TLoopProgram& p, unsigned firstTemp)
             break;
         case P::cLeave: case P::cStepUp: case P::cStepDown:
             break;   // (the step goes on at op 0, an entry)
-        case P::cElementStore:
+        case P::cElementStore: case P::cElementStore2:
             reach(i + 1, s);
             break;
         default: {
@@ -205,7 +205,7 @@ namespace {
 // Integer and Double constants, the integer and comparison operators, not, stores of
 // values (also through a reference: a var parameter), copies of locals and constants into variables (other
 // than a loop's counter and stop value), case tests, reads and writes of
-// elements at one index of arrays held by variables (which are never
+// elements at one or two indexes of arrays held by variables (which are never
 // registers), and jumps forward inside the records or out of them (in a
 // region also back to its first record: a loop of its own, whose turns
 // read and write the variables once), with the plain records' stack empty
@@ -264,6 +264,7 @@ std::unique_ptr<TLoopProgram> registerProgram(const Table& table, size_t first, 
         uint16_t reader = P::kReadByAny;   // an element operation's (see TLoopProgram::ElementReader)
         bool back = false;   // a jump back to an earlier statement (target: its record)
         size_t backResume = 0;   // where the plain records go on from there
+        unsigned c = 0;      // a two-dimensional element's second index
     };
     // The array of an element operation: a variable that is never a register.
     auto arrayVar = [&p](bool local, int32_t offset, unsigned& index) {
@@ -383,12 +384,17 @@ std::unique_ptr<TLoopProgram> registerProgram(const Table& table, size_t first, 
             stack.push_back(var(rec.OpCode == inPushVar, rec.vInteger));
             break;
         case inPushIdxVar: case inPushGlobalIdxVar: {
-            // An element at one index: into the variable a store after it
-            // writes (one statement: nothing jumps to the store), else a
-            // value on the stack.
-            if (rec.vByte != 1 || stack.empty() || !arrayVar(rec.OpCode == inPushIdxVar, rec.vInteger, op.array))
+            // An element at one index or two: into the variable a store
+            // after it writes (one statement: nothing jumps to the store),
+            // else a value on the stack.
+            if (rec.vByte < 1 || rec.vByte > 2 || stack.size() < rec.vByte
+                || !arrayVar(rec.OpCode == inPushIdxVar, rec.vInteger, op.array))
                 return nullptr;
-            op.code = P::cElement;
+            op.code = rec.vByte == 1 ? P::cElement : P::cElement2;
+            if (rec.vByte == 2) {
+                op.c = stack.back();
+                stack.pop_back();
+            }
             op.a = stack.back();
             stack.pop_back();
             const R* next = k + 1 < end ? table[k + 1] : nullptr;
@@ -406,11 +412,14 @@ std::unique_ptr<TLoopProgram> registerProgram(const Table& table, size_t first, 
             break;
         }
         case inStoreIdxVar: case inStoreGlobalIdxVar:
-            // The value below the index into the element: a statement's end.
-            if (rec.vByte != 1 || stack.size() != 2 || !arrayVar(rec.OpCode == inStoreIdxVar, rec.vInteger, op.array))
+            // The value below the indexes (one or two) into the element: a
+            // statement's end.
+            if (rec.vByte < 1 || rec.vByte > 2 || stack.size() != size_t(rec.vByte) + 1
+                || !arrayVar(rec.OpCode == inStoreIdxVar, rec.vInteger, op.array))
                 return nullptr;
-            op.code = P::cElementStore;
-            op.a = stack.back();
+            op.code = rec.vByte == 1 ? P::cElementStore : P::cElementStore2;
+            op.a = stack[1];
+            op.c = rec.vByte == 2 ? stack[2] : 0;
             op.b = stack.front();
             stack.clear();
             ops.push_back(op);
@@ -544,7 +553,7 @@ std::unique_ptr<TLoopProgram> registerProgram(const Table& table, size_t first, 
                 for (const unsigned x : {op.a, op.b})
                     for (size_t j = ops.size(); x >= kTemp && j-- > 0;)
                         if (ops[j].d == x) {   // (the operation that pushed it)
-                            if (ops[j].code == P::cElement)
+                            if (P::readsElement(ops[j].code))
                                 ops[j].reader = arithmetic ? P::kReadByArith
                                                 : integer  ? P::kReadByInteger
                                                            : P::kReadByCompare;
@@ -625,10 +634,13 @@ std::unique_ptr<TLoopProgram> registerProgram(const Table& table, size_t first, 
     };
     for (const Pending& op : ops) {
         const bool jumps = op.code >= P::cJumpIfFalse && op.code <= P::cJump;
-        if (op.code == P::cElement)
-            p.ops.push_back({op.code, reg(op.d), reg(op.a), uint8_t(op.array), op.reader, uint16_t(op.resume)});
-        else if (op.code == P::cElementStore)
-            p.ops.push_back({op.code, uint8_t(op.array), reg(op.a), reg(op.b), 0, uint16_t(op.resume)});
+        // (At two indexes the second one's register in the target's high byte.)
+        const uint16_t second = op.code == P::cElement2 || op.code == P::cElementStore2 ? uint16_t(reg(op.c) << 8) : 0;
+        if (P::readsElement(op.code))
+            p.ops.push_back({op.code, reg(op.d), reg(op.a), uint8_t(op.array), uint16_t(op.reader | second),
+                             uint16_t(op.resume)});
+        else if (P::storesElement(op.code))
+            p.ops.push_back({op.code, uint8_t(op.array), reg(op.a), reg(op.b), second, uint16_t(op.resume)});
         else if (op.code == P::cLoopBack)
             p.ops.push_back({op.code, 0, 0, 0, uint16_t(opAt[op.target]), uint16_t(op.resume)});
         else if (op.code == P::cHostConst)
@@ -658,9 +670,11 @@ std::unique_ptr<TLoopProgram> registerProgram(const Table& table, size_t first, 
         };
         const bool jumps = (o.code >= P::cJumpIfFalse && o.code <= P::cJump) || o.code == P::cLoopBack;
         uint64_t out = w;
+        if (o.code == P::cElement2 || o.code == P::cElementStore2)
+            read(o.second());   // (the second index; the rest as at one index)
         if (o.code == P::cHostConst) {
             // (reads no register)
-        } else if (o.code == P::cDivConst || o.code == P::cModConst || o.code == P::cMove || o.code == P::cElement
+        } else if (o.code == P::cDivConst || o.code == P::cModConst || o.code == P::cMove || P::readsElement(o.code)
             || jumps) {
             if (o.code != P::cJump && o.code != P::cLoopBack)
                 read(o.a);
@@ -669,7 +683,7 @@ std::unique_ptr<TLoopProgram> registerProgram(const Table& table, size_t first, 
             read(o.b);
         }
         // (An element store's d is its array, no register.)
-        if (!jumps && o.code != P::cElementStore && o.d < nv)
+        if (!jumps && !P::storesElement(o.code) && o.d < nv)
             out |= uint64_t(1) << o.d;
         if (jumps) {
             // (A conditional jump back goes through a jump back of its own
@@ -693,13 +707,18 @@ std::unique_ptr<TLoopProgram> registerProgram(const Table& table, size_t first, 
     if (step)
         onlyMoved &= ~uint64_t(3);   // (the counter and the stop value)
     auto movedOnly = [](const P::Op& o, uint8_t r) {
-        return (o.code == P::cMove && o.a == r) || (o.code == P::cElementStore && o.b == r && o.a != r);
+        return (o.code == P::cMove && o.a == r) || (o.code == P::cElementStore && o.b == r && o.a != r)
+               || (o.code == P::cElementStore2 && o.b == r && o.a != r && o.second() != r);
     };
     for (const P::Op& o : p.ops) {
         switch (o.code) {
         case P::cMove: case P::cHostConst: case P::cJump: case P::cLeave: case P::cLoopBack: case P::cStepUp:
         case P::cStepDown:
             break;
+        case P::cElement2: case P::cElementStore2:
+            if (o.second() < nv)
+                onlyMoved &= ~(uint64_t(1) << o.second());
+            [[fallthrough]];
         case P::cElement: case P::cElementStore: case P::cDivConst: case P::cModConst: case P::cNot:
         case P::cJumpIfFalse: case P::cJumpIfTrue: case P::cTestIfFalse: case P::cTestIfTrue:
             if (o.a < nv)
@@ -715,7 +734,7 @@ std::unique_ptr<TLoopProgram> registerProgram(const Table& table, size_t first, 
     p.heldVars = onlyMoved;
     for (size_t i = 0; i < p.ops.size(); ++i) {
         P::Op& o = p.ops[i];
-        if (o.code != P::cElement || o.target != P::kReadByAny)
+        if (!P::readsElement(o.code) || o.reader() != P::kReadByAny)
             continue;
         bool hold = o.d < nv && (onlyMoved >> o.d & 1);
         // (A value on the stack: the next operation that names its
@@ -727,11 +746,12 @@ std::unique_ptr<TLoopProgram> registerProgram(const Table& table, size_t first, 
                 break;
             }
             if ((x.code >= P::cJumpIfFalse && x.code <= P::cStepDown) || x.code == P::cLoopBack || x.d == o.d
-                || x.a == o.d || x.b == o.d)
+                || x.a == o.d || x.b == o.d
+                || ((x.code == P::cElement2 || x.code == P::cElementStore2) && x.second() == o.d))
                 break;
         }
         if (hold)
-            o.target = P::kReadByMove;
+            o.target = uint16_t((o.target & 0xFF00) | P::kReadByMove);   // (the second index kept)
     }
     // The variables only the comparisons read (never the counter or the
     // stop value, and none the program writes).
@@ -745,9 +765,17 @@ std::unique_ptr<TLoopProgram> registerProgram(const Table& table, size_t first, 
         case P::cEqual: case P::cNE: case P::cLess: case P::cLE: case P::cGreater: case P::cGE:
         case P::cJump: case P::cLeave: case P::cStepUp: case P::cStepDown: case P::cLoopBack: case P::cHostConst:
             break;
+        case P::cElement2:
+            read(o.second());
+            [[fallthrough]];
         case P::cDivConst: case P::cModConst: case P::cNot: case P::cMove: case P::cElement:
         case P::cJumpIfFalse: case P::cJumpIfTrue: case P::cTestIfFalse: case P::cTestIfTrue:
             read(o.a);
+            break;
+        case P::cElementStore2:
+            read(o.second());
+            read(o.a);
+            read(o.b);
             break;
         default:   // (the other operators, an element store's index and value)
             read(o.a);
@@ -853,8 +881,8 @@ void makeRegions(M& m, const TRecordSteps& table, const std::vector<bool>& tryEd
         case inCallProc: return r.Compute == &H::hCallConstant ? 1 : 2;
         case inPushOutput:
             return r.vIndex > 0 && table[size_t(r.vIndex - 1)]->Compute == &H::hCallConstant ? 0 : 2;
-        case inPushIdxVar: case inPushGlobalIdxVar: return r.vByte == 1 ? 0 : 2;
-        case inStoreIdxVar: case inStoreGlobalIdxVar: return r.vByte == 1 ? -2 : 2;
+        case inPushIdxVar: case inPushGlobalIdxVar: return r.vByte == 1 || r.vByte == 2 ? 1 - int(r.vByte) : 2;
+        case inStoreIdxVar: case inStoreGlobalIdxVar: return r.vByte == 1 || r.vByte == 2 ? -1 - int(r.vByte) : 2;
         case inPushInteger: return r.vByte ? 2 : 1;
         case inPushDouble: return 1;
         case inStoreVarInteger: return r.vByte ? 2 : 0;

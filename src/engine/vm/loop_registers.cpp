@@ -1318,6 +1318,25 @@ bool textHeldAsDecimalFirst(const Variant& e, char16_t& flags, int64_t& bits)
     }
 }
 
+// An array of arrays read at two indexes (a[i][j], or a[i, j] on one):
+// array becomes the one-dimensional array that element x of the
+// one-dimensional array of Variants holds, and offset y's place in it, as
+// the plain records find it; for a store the outer array is held by its
+// variable alone (the inner one's holder is tested where it is stored).
+// False for anything else.
+inline bool rowOf(VarArray*& array, int64_t x, int64_t y, bool forWriting, size_t& offset)
+{
+    size_t i;
+    if (array->bounds.size() != 1 || array->data.packed() || (forWriting && array->refs != 1)
+        || !indexIn(varInt64, uint64_t(x), array->bounds[0], i))
+        return false;
+    const Variant& inner = array->data[i];
+    if (!inner.isArray())
+        return false;
+    array = inner.arrayData();
+    return array->bounds.size() == 1 && indexIn(varInt64, uint64_t(y), array->bounds[0], offset);
+}
+
 // Runs the program's operations from o until it leaves them (an operation
 // meets what it does not take, a jump leaves the records, a region's end)
 // or, for a loop, its test ends the loop; returns where the plain records
@@ -1339,7 +1358,7 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
         &&add, &&sub, &&mul, &&div, &&mod, &&divConst, &&modConst, &&and_, &&or_, &&xor_, &&shl, &&shr,
         &&equal, &&ne, &&less, &&le, &&greater, &&ge, &&not_, &&move, &&jumpIfFalse, &&jumpIfTrue, &&testIfFalse,
         &&testIfTrue, &&jump, &&leave, &&stepUp, &&stepDown, &&element, &&elementStore, &&loopBack, &&hostConst,
-        &&slash, &&addDD, &&addDI, &&addID, &&addW, Other ? &&addII : &&add, Other ? &&addTI : &&add,
+        &&slash, &&element2, &&elementStore2, &&addDD, &&addDI, &&addID, &&addW, Other ? &&addII : &&add, Other ? &&addTI : &&add,
         Other ? &&addIT : &&add, Other ? &&addTD : &&add, &&subDD, &&subDI, &&subID, &&subW, Other ? &&subII : &&sub,
         Other ? &&subTI : &&sub, Other ? &&subIT : &&sub, Other ? &&subTD : &&sub, &&mulDD, &&mulDI, &&mulID, &&mulW,
         Other ? &&mulII : &&mul, Other ? &&mulTI : &&mul, Other ? &&mulIT : &&mul, Other ? &&mulTD : &&mul,
@@ -1353,6 +1372,10 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
     // The flags of a text held as a decimal with the run's separator, read
     // when one is first met (see textHeldAsDecimal).
     char16_t decimalFlags = 0;
+    // The array and the element (its offset in the data) an element read
+    // or store works on, found at one index or two.
+    VarArray* atArray = nullptr;
+    size_t atIndex = 0;
     // An operation whose conversion raises (an element store of a Date out
     // of range into a text, say) leaves before it changes anything: the
     // registers are then written back, and the plain records run the
@@ -1654,22 +1677,25 @@ jump:
     // values too: those leave).
 element: {
     const Variant& a = *arrays[o->b];
-    size_t i;
     if (!a.isArray()) [[unlikely]] {
         p.noArray = true;
         goto leave;
     }
-    if (t[o->a] != rtInteger && t[o->a] != rtInt64) [[unlikely]]
+    if (t[o->a] > rtInt64) [[unlikely]]   // (rtInteger or rtInt64)
         goto leave;
-    const VarArray* data = a.arrayData();
-    if (data->bounds.size() != 1 || !indexIn(varInt64, uint64_t(v[o->a]), data->bounds[0], i)) [[unlikely]]
+    atArray = a.arrayData();
+    if (atArray->bounds.size() != 1 || !indexIn(varInt64, uint64_t(v[o->a]), atArray->bounds[0], atIndex)) [[unlikely]]
         goto leave;
+}
+elementAt: {
+    const VarArray* const data = atArray;
+    const size_t i = atIndex;
     // (A packed element is a number of the array's kind; a Variant holds
     // any value.)
     const Variant* e = nullptr;
     uint16_t kind;
     uint64_t bits;
-    if (const unsigned width = data->data.width()) {
+    if (const unsigned width = data->data.width()) [[unlikely]] {   // (Variant arrays first)
         kind = data->elemType;
         // (Doubles, Dates and Currencies, the arrays of 8 bytes that are
         // no whole numbers, at once: what the tests below give them.)
@@ -1684,7 +1710,7 @@ element: {
                 uint8_t x;
                 std::memcpy(&x, place, 1);
                 bits = x;
-                if ((kind == varByte || kind == varShortInt) && !TLoopProgram::readByAny(o->target)) {
+                if ((kind == varByte || kind == varShortInt) && !TLoopProgram::readByAny(o->reader())) {
                     v[o->d] = kind == varByte ? int64_t(x) : int64_t(int8_t(x));
                     t[o->d] = rtInteger;
                     LOOP_ON;
@@ -1695,7 +1721,7 @@ element: {
                 uint16_t x;
                 std::memcpy(&x, place, 2);
                 bits = x;
-                if ((kind == varSmallint || kind == varWord) && !TLoopProgram::readByAny(o->target)) {
+                if ((kind == varSmallint || kind == varWord) && !TLoopProgram::readByAny(o->reader())) {
                     v[o->d] = kind == varWord ? int64_t(x) : int64_t(int16_t(x));
                     t[o->d] = rtInteger;
                     LOOP_ON;
@@ -1711,7 +1737,7 @@ element: {
                     t[o->d] = rtInteger;
                     LOOP_ON;
                 }
-                if (kind == varLongWord && !TLoopProgram::readByAny(o->target)) {
+                if (kind == varLongWord && !TLoopProgram::readByAny(o->reader())) {
                     v[o->d] = int64_t(x);
                     t[o->d] = rtInt64;
                     LOOP_ON;
@@ -1730,7 +1756,8 @@ element: {
                 LOOP_ON;
             }
             if (kind == varCurrency) [[unlikely]] {   // (once: the form reads them after)
-                o->code = TLoopProgram::cElementCurrency;
+                if (o->code == TLoopProgram::cElement)   // (the form reads one index)
+                    o->code = TLoopProgram::cElementCurrency;
                 currencyRegister(int64_t(bits), v[o->d], t[o->d]);
                 LOOP_ON;
             }
@@ -1746,18 +1773,18 @@ element: {
         // operator, else the known text; read by a comparison alone, a
         // known text of any kind (texts of every kind compare alike).
         // (First: the tests of the other values cost it more.)
-        if (Other && e->textHeldAsWhole() && o->target != TLoopProgram::kReadByMove) {
+        if (Other && e->textHeldAsWhole() && o->reader() != TLoopProgram::kReadByMove) {
             // (By an integer operator: the whole number itself, which its
             // rounding keeps; within 1E15, so exact.)
-            if (o->target == TLoopProgram::kReadByInteger) {
+            if (o->reader() == TLoopProgram::kReadByInteger) {
                 const int64_t whole = int64_t(std::bit_cast<double>(bits & ~uint64_t(3)));
                 v[o->d] = whole;
                 t[o->d] = fastvalue::fitsInt32(whole) ? rtInteger : rtInt64;
                 LOOP_ON;
             }
             v[o->d] = int64_t(bits & ~uint64_t(3));
-            t[o->d] = TLoopProgram::readByNumber(o->target)           ? rtTextNumber
-                      : o->target == TLoopProgram::kReadByCompare ? rtTextOleStr
+            t[o->d] = TLoopProgram::readByNumber(o->reader())           ? rtTextNumber
+                      : o->reader() == TLoopProgram::kReadByCompare ? rtTextOleStr
                                                                   : heldTextType(kind);
             LOOP_ON;
         }
@@ -1771,12 +1798,12 @@ element: {
     } else if constexpr (!Other) {
         // A LongWord read as a number counts as its Int64 (widenedNumber),
         // which these registers hold. (A packed one is taken above.)
-        if (kind == varLongWord && !TLoopProgram::readByAny(o->target)) {
+        if (kind == varLongWord && !TLoopProgram::readByAny(o->reader())) {
             v[o->d] = int64_t(uint32_t(bits));
             t[o->d] = rtInt64;
             LOOP_ON;
         }
-        if (kind != varBoolean || o->target == TLoopProgram::kReadByArith)
+        if (kind != varBoolean || o->reader() == TLoopProgram::kReadByArith)
             return runOperations<true>(p, v, t, arrays, h, o);
         v[o->d] = int64_t(bits & 0xFF);
         t[o->d] = rtBoolean;
@@ -1784,20 +1811,20 @@ element: {
         // A text held as a decimal read by + - * or a comparison alone:
         // its number, first (a loop's halves and quarters; see the texts
         // held as numbers below).
-        if (e->textHeldAsSomeDecimal() && !TLoopProgram::readByAny(o->target)) {
+        if (e->textHeldAsSomeDecimal() && !TLoopProgram::readByAny(o->reader())) {
             int64_t decimal;
             if (!textHeldAsDecimal(*e, decimalFlags, decimal))
                 goto leave;
             v[o->d] = decimal;
-            t[o->d] = o->target == TLoopProgram::kReadByCompare ? rtTextOleStr : rtTextNumber;
+            t[o->d] = o->reader() == TLoopProgram::kReadByCompare ? rtTextOleStr : rtTextNumber;
             LOOP_ON;
         }
         // A text whose number is known with its string, read by anything
         // but a move: by + - * or an integer operator its number
         // (rtTextNumber), by anything else the text itself (rtTextOleStr
         // ...) where it is exactly that number's digits.
-        if (o->target != TLoopProgram::kReadByMove) {
-            const bool byNumber = TLoopProgram::readByNumber(o->target);
+        if (o->reader() != TLoopProgram::kReadByMove) {
+            const bool byNumber = TLoopProgram::readByNumber(o->reader());
             const uint8_t text = knownTextType(kind);
             const uint8_t type = byNumber ? rtTextNumber : text;
             const uint64_t known = text ? e->textNumberBits() : 0;
@@ -1808,7 +1835,7 @@ element: {
             }
         }
         // A text only moved or stored into an element: held as it stands.
-        if (o->target == TLoopProgram::kReadByMove && e->isString()) {
+        if (o->reader() == TLoopProgram::kReadByMove && e->isString()) {
             v[o->d] = h.hold(o->d, *e);
             t[o->d] = rtHeld;
             LOOP_ON;
@@ -1818,7 +1845,7 @@ element: {
         // known with the text). Any other value that owns something leaves;
         // an array of texts read otherwise gives way for good.
         double d = 0;
-        if (e->textPending() && !TLoopProgram::readByAny(o->target)) {
+        if (e->textPending() && !TLoopProgram::readByAny(o->reader())) {
             if (e->textHeldAsWhole())
                 v[o->d] = int64_t(bits & ~uint64_t(3));
             else if (int64_t decimal; textHeldAsDecimal(*e, decimalFlags, decimal))
@@ -1826,14 +1853,14 @@ element: {
             else
                 goto leave;
             // (By a comparison alone: a known text, see rtTextOleStr.)
-            t[o->d] = o->target == TLoopProgram::kReadByCompare ? rtTextOleStr : rtTextNumber;
+            t[o->d] = o->reader() == TLoopProgram::kReadByCompare ? rtTextOleStr : rtTextNumber;
             LOOP_ON;
         }
-        bool read = !TLoopProgram::readByAny(o->target) && e->isString();
+        bool read = !TLoopProgram::readByAny(o->reader()) && e->isString();
         if (read && !e->knownTextNumber(d)) [[unlikely]] {
             // A text read by a comparison: the element itself, its number
             // read only beside a number (see loopTextRefCompare).
-            if (o->target == TLoopProgram::kReadByCompare) {
+            if (o->reader() == TLoopProgram::kReadByCompare) {
                 v[o->d] = int64_t(reinterpret_cast<uintptr_t>(e));
                 t[o->d] = rtTextRef;
                 LOOP_ON;
@@ -1849,7 +1876,7 @@ element: {
         }
         v[o->d] = std::bit_cast<int64_t>(d);
         t[o->d] = rtTextNumber;
-    } else if (kind == varBoolean && o->target != TLoopProgram::kReadByArith) {
+    } else if (kind == varBoolean && o->reader() != TLoopProgram::kReadByArith) {
         v[o->d] = int64_t(bits & 0xFF);
         t[o->d] = rtBoolean;
     } else if (kind == varDouble || kind == varCurrency || kind == varDate) {
@@ -1861,8 +1888,8 @@ element: {
             t[o->d] = uint8_t(rtOther | kind);
         }
     } else if (kind == varSingle) {   // (a Double to + - * and comparisons)
-        if (!TLoopProgram::readByAny(o->target)) {
-            if (!e)
+        if (!TLoopProgram::readByAny(o->reader())) {
+            if (!e && o->code == TLoopProgram::cElement)   // (the form reads one index)
                 o->code = TLoopProgram::cElementSingle;
             v[o->d] = std::bit_cast<int64_t>(double(std::bit_cast<float>(uint32_t(bits))));
             t[o->d] = rtDouble;
@@ -1879,7 +1906,7 @@ element: {
         uint16_t vt = kind;
         uint64_t wide = bits;
         uint8_t type;
-        if (!TLoopProgram::readByAny(o->target) && widenedNumber(vt, wide)) {
+        if (!TLoopProgram::readByAny(o->reader()) && widenedNumber(vt, wide)) {
             v[o->d] = vt == varInteger ? int64_t(int32_t(uint32_t(wide))) : int64_t(wide);
             t[o->d] = vt == varInteger ? uint8_t(rtInteger) : vt == varInt64 ? uint8_t(rtInt64) : rtDouble;
         } else if (type = registerTypeOf(kind); (type & rtOther) && type != 0xFF) {
@@ -1900,21 +1927,25 @@ element: {
     // (storeIntoElement; a value it leaves to the general store leaves).
 elementStore: {
     const Variant& a = *arrays[o->d];
-    size_t i;
     if (!a.isArray()) [[unlikely]] {
         p.noArray = true;
         goto leave;
     }
-    if (t[o->a] != rtInteger && t[o->a] != rtInt64) [[unlikely]]
+    if (t[o->a] > rtInt64) [[unlikely]]   // (rtInteger or rtInt64)
         goto leave;
-    VarArray* data = a.arrayData();
+    atArray = a.arrayData();
+    if (atArray->bounds.size() != 1 || !indexIn(varInt64, uint64_t(v[o->a]), atArray->bounds[0], atIndex)) [[unlikely]]
+        goto leave;
+}
+elementStoreAt: {
+    VarArray* const data = atArray;
+    const size_t i = atIndex;
     const uint8_t vt = t[o->b];
     if (Other && vt == rtHeld) [[unlikely]] {
         // A held text into an element of an array of Variants (over a
         // value that owns nothing or a text) or of texts, as the plain
         // records store it (a copy; none of those stores raises).
-        if (data->refs != 1 || data->bounds.size() != 1 || data->data.width()
-            || !indexIn(varInt64, uint64_t(v[o->a]), data->bounds[0], i))
+        if (data->refs != 1 || data->data.width())
             goto leave;
         Variant& e = data->data[i];
         const uint16_t kind = data->elemType;
@@ -1934,14 +1965,13 @@ elementStore: {
                           : vt == rtInt64 ? varInt64
                           : vt == rtBoolean ? varBoolean
                                             : 0;   // (no other type without other kinds)
-    if (data->refs != 1 || data->bounds.size() != 1 || !type
-        || !indexIn(varInt64, uint64_t(v[o->a]), data->bounds[0], i)) [[unlikely]]
+    if (data->refs != 1 || !type) [[unlikely]]
         goto leave;
     // (a whole Currency as the Currency it stands for)
     const uint64_t bits = type == varInteger               ? uint64_t(uint32_t(v[o->b]))
                           : Other && vt == rtWholeCurrency ? uint64_t(v[o->b] * 10000)
                                                            : uint64_t(v[o->b]);
-    if (const unsigned width = data->data.width()) {
+    if (const unsigned width = data->data.width()) [[unlikely]] {   // (Variant arrays first)
         // A packed element: the number as the element's kind holds it.
         uint64_t kindBits = bits;
         if (data->elemType != type && !arithmeticAsKind(type, bits, data->elemType, kindBits)) {
@@ -1960,8 +1990,8 @@ elementStore: {
         if (Other && width == 8) {   // (a Double, Currency, Date or Int64: no test of the others' widths)
             std::memcpy(data->data.bytes() + i * 8, &kindBits, 8);
         } else {
-            if (Other && data->elemType == varSingle)
-                o->code = TLoopProgram::cElementStoreSingle;
+            if (Other && data->elemType == varSingle && o->code == TLoopProgram::cElementStore)
+                o->code = TLoopProgram::cElementStoreSingle;   // (the form reads one index)
             storePacked(data->data.bytes() + i * width, width, kindBits);
         }
         LOOP_ON;
@@ -1987,6 +2017,51 @@ elementStore: {
     if (data->elemType == varVariant || !storeIntoElement(e, value, data->elemType))
         goto leave;
     LOOP_ON;
+}
+    // An element at two Integer or Int64 indexes of a two-dimensional
+    // array, read or stored as one at one index (the plain records take
+    // other indexes and arrays of arrays: those leave).
+element2: {
+    const Variant& a = *arrays[o->b];
+    if (!a.isArray()) [[unlikely]] {
+        p.noArray = true;
+        goto leave;
+    }
+    size_t i, j;
+    atArray = a.arrayData();
+    if ((t[o->a] | t[o->second()]) > rtInt64) [[unlikely]]
+        goto leave;
+    if (atArray->bounds.size() != 2) [[unlikely]] {
+        if (!rowOf(atArray, v[o->a], v[o->second()], false, atIndex))
+            goto leave;
+        goto elementAt;
+    }
+    if (!indexIn(varInt64, uint64_t(v[o->a]), atArray->bounds[0], i)
+        || !indexIn(varInt64, uint64_t(v[o->second()]), atArray->bounds[1], j)) [[unlikely]]
+        goto leave;
+    atIndex = i * size_t(atArray->bounds[1].count) + j;
+    goto elementAt;
+}
+elementStore2: {
+    const Variant& a = *arrays[o->d];
+    if (!a.isArray()) [[unlikely]] {
+        p.noArray = true;
+        goto leave;
+    }
+    size_t i, j;
+    atArray = a.arrayData();
+    if ((t[o->a] | t[o->second()]) > rtInt64) [[unlikely]]
+        goto leave;
+    if (atArray->bounds.size() != 2) [[unlikely]] {
+        if (!rowOf(atArray, v[o->a], v[o->second()], true, atIndex))
+            goto leave;
+        goto elementStoreAt;
+    }
+    if (!indexIn(varInt64, uint64_t(v[o->a]), atArray->bounds[0], i)
+        || !indexIn(varInt64, uint64_t(v[o->second()]), atArray->bounds[1], j)) [[unlikely]]
+        goto leave;
+    atIndex = i * size_t(atArray->bounds[1].count) + j;
+    goto elementStoreAt;
 }
     // The element store's form for an array of Singles (see
     // TLoopProgram::cElementStoreSingle): what arithmeticAsKind gives a
