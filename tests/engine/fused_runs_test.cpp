@@ -1056,9 +1056,9 @@ TEST_F(FusedRuns, IntegerRegionsGiveThePlainRecordsResults)
         // locals and globals, Integers and an Int64 past 32 bits, written
         // and read), then with a Double, a text and an Empty in a
         // variable it reads
-        "var g, big, step: Integer; a: array[8] of Integer;\nfunction Id(x: Integer): Integer;\nbegin\n Result := x;\nend;\n"
-        "procedure Walk(n: Integer);\nvar i, s, t: Integer;\nbegin\n s := 0; t := 1; step := 3;\n for i := 0 to n do\n begin\n"
-        "  s := s + a[i mod 8] * g + big;\n  t := (t * 3 + s) mod 1000003 - i;\n  a[i mod 8] := t - g * step;\n"
+        "var g, big, stride: Integer; a: array[8] of Integer;\nfunction Id(x: Integer): Integer;\nbegin\n Result := x;\nend;\n"
+        "procedure Walk(n: Integer);\nvar i, s, t: Integer;\nbegin\n s := 0; t := 1; stride := 3;\n for i := 0 to n do\n begin\n"
+        "  s := s + a[i mod 8] * g + big;\n  t := (t * 3 + s) mod 1000003 - i;\n  a[i mod 8] := t - g * stride;\n"
         "  g := Id(g) + 1;\n end;\n WriteLn(s); WriteLn(t); WriteLn(g);\nend;\n"
         "begin\n g := 2; big := 5000000000;\n Walk(40);\n big := 7;\n Walk(20);\n big := 2.5;\n Walk(10);\n"
         " big := '12';\n Walk(5);\n big := Unassigned;\n Walk(3);\nend.",
