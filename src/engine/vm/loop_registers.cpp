@@ -1232,19 +1232,11 @@ bool textHeldAsDecimalFirst(const Variant& e, char16_t& flags, int64_t& bits)
     return true;
 }
 
-// Any program's registers (see loadRegisters), out of line: where the
-// plain loader below declines.
-[[gnu::noinline]] bool loadAnyRegisters(M& m, const TLoopProgram& p, int64_t* v, uint8_t* t, Variant** places,
-                                        Variant** arrays, bool& other)
-{
-    return loadRegisters(m, p, v, t, places, arrays, other);
-}
-
 // The registers of a region whose variables all hold Integers or Int64s
 // in slots of their own (no local in a global's) and whose arrays'
 // variables hold no reference, the usual case, with nothing kept live for the other kinds; false for any
-// other case (and for slots outside the stack), which loadAnyRegisters
-// then takes from the start.
+// other case (and for slots outside the stack), which loadRegisters then
+// takes from the start.
 [[gnu::always_inline]] inline bool loadPlainRegisters(M& m, const TLoopProgram& p, int64_t* v, uint8_t* t,
                                                      Variant** places, Variant** arrays)
 {
@@ -2257,10 +2249,13 @@ R* H::hRegion(M& m, R& r)
         return p.stepHandler(m, r);
     }
     HeldValues held;   // (released after the write-back)
+    // (A region that once met what the plain loader declines, a Double
+    // say, goes to the general one from then on: no entry pays for both.)
     bool other = p.otherConstants;
-    if (!loadPlainRegisters(m, p, v, t, places, arrays)) [[unlikely]] {
+    if (p.otherEntries || !loadPlainRegisters(m, p, v, t, places, arrays)) [[unlikely]] {
+        p.otherEntries = true;
         other = false;
-        if (!loadAnyRegisters(m, p, v, t, places, arrays, other)) {
+        if (!loadRegisters(m, p, v, t, places, arrays, other)) {
             p.waitNext = p.waitNext ? uint8_t(std::min(2 * p.waitNext, 64)) : 1;
             p.waitTurns = p.waitNext;
             return p.stepHandler(m, r);
