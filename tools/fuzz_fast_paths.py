@@ -6,7 +6,9 @@ must print the same, byte for byte.
 Each generated script holds a few cases, at top level and inside routines
 (on locals, globals and var parameters): arrays of each kind VarArrayCreate
 makes (2, 3, 4, 5, 6, 7, 8, 11, 12, 16, 17, 18, 19, 20, 21, 256, 258) and
-declared arrays, one- and two-dimensional, filled with values at the edges
+declared arrays, one- and two-dimensional (bounds from 0, or from below
+it), read and written at loops' counters, constants and an index of
+another kind (an Integer, a Double, a text), filled with values at the edges
 of each kind (Smallint, Byte, Int64, Currency and Single ranges, 15- and
 16-digit decimals, texts of digits and of decimals, Booleans); then loops
 whose bodies read and write elements and variables with + - * / div mod,
@@ -175,9 +177,14 @@ class Generator:
             if self.rng.random() < 0.06:
                 return "%s %s 1" % (v, self.rng.choice(["+", "-"]))
             return v
-        if r < 0.98:
+        if r < 0.93:
             return str(self.rng.randrange(size + 1))
-        return self.rng.choice([str(size + 1), "-1"])   # out of its bounds: an error both ways
+        low = c.lows.get(arr[0], 0)
+        if r < 0.97:
+            # An index of another kind (an Integer, a Double, a text), or
+            # one at or below 0 inside bounds that start below it.
+            return self.rng.choice(["ix", str(self.rng.randrange(low, 1))] if low < 0 else ["ix"])
+        return self.rng.choice([str(size + 1), str(low - 1)])   # out of its bounds: an error both ways
 
     def element(self, c, loopvars, arr=None):
         arr = arr or self.rng.choice(c.arrays)
@@ -497,6 +504,7 @@ class Generator:
         c = Case(name, where)
         c.declared = set()
         c.kinds = {}
+        c.lows = {}
         for n in range(self.rng.choice([1, 2, 2, 3])):
             kind = self.rng.choice(KINDS)
             dims = 2 if kind and self.rng.random() < 0.15 else 1
@@ -507,9 +515,16 @@ class Generator:
             if kind == 0 and where != "varparam":
                 c.declared.add(aname)   # var a0: array[size]
                 continue
-            bounds = "0, %d" % size if dims == 1 else "0, %d, 0, %d" % (size, size)
+            # (Bounds that start below 0 at times: the indexes from 0 up
+            # stay inside them.)
+            low = self.rng.choice([0, 0, 0, -1, -3])
+            c.lows[aname] = low
+            bounds = "%d, %d" % (low, size) if dims == 1 else "%d, %d, %d, %d" % (low, size, low, size)
             c.setup.append("%s := VarArrayCreate([%s], %d);" % (aname, bounds, kind or 12))
         c.scalars = ["x", "y", "z"]
+        # ix: an index of another kind than a loop's counter.
+        c.extra.append("ix")
+        c.setup.append("ix := %s;" % self.rng.choice(["1", "2 or 0", "1.6", "0.4", "'1'", "2147483648 - 2147483646"]))
         c.wordarrays = []
         for (aname, dims, size) in c.arrays:
             if dims == 1 and c.kinds[aname] in (0, 8, 12, 256, 258) and self.rng.random() < 0.3:

@@ -108,13 +108,16 @@ struct GridMaker {
         m.ReturnOutputArg(Variant::createArray({0, m.GetInputArgAsInteger(0), 0, m.GetInputArgAsInteger(1)},
                                                uint16_t(m.GetInputArgAsInteger(2))));
     }
-    // Bounds(low1, high1, low2, high2, kind): a two-dimensional one with
-    // those bounds.
-    void bounds(TatVirtualMachine& m)
+    // Spanned(l1, h1, l2, h2, kind) (also named Bounds): a two-dimensional
+    // one of the element kind with bounds l1..h1 and l2..h2; a
+    // one-dimensional one l1..h1 where l2 > h2.
+    void spanned(TatVirtualMachine& m)
     {
-        m.ReturnOutputArg(Variant::createArray({m.GetInputArgAsInteger(0), m.GetInputArgAsInteger(1),
-                                                m.GetInputArgAsInteger(2), m.GetInputArgAsInteger(3)},
-                                               uint16_t(m.GetInputArgAsInteger(4))));
+        const int32_t l2 = m.GetInputArgAsInteger(2), h2 = m.GetInputArgAsInteger(3);
+        std::vector<int32_t> bounds{m.GetInputArgAsInteger(0), m.GetInputArgAsInteger(1)};
+        if (l2 <= h2)
+            bounds.insert(bounds.end(), {l2, h2});
+        m.ReturnOutputArg(Variant::createArray(bounds, uint16_t(m.GetInputArgAsInteger(4))));
     }
 };
 
@@ -125,7 +128,8 @@ void defineGridMakers(PascalHost& h, GridMaker& grid)
     h.scripter.DefineMethod(QStringLiteral("Typed"), 2, tkVariant, nullptr, MachineMethod<&GridMaker::typed>(&grid));
     h.scripter.DefineMethod(QStringLiteral("Kept"), 0, tkVariant, nullptr, MachineMethod<&GridMaker::kept>(&grid));
     h.scripter.DefineMethod(QStringLiteral("Typed2"), 3, tkVariant, nullptr, MachineMethod<&GridMaker::typed2>(&grid));
-    h.scripter.DefineMethod(QStringLiteral("Bounds"), 5, tkVariant, nullptr, MachineMethod<&GridMaker::bounds>(&grid));
+    h.scripter.DefineMethod(QStringLiteral("Spanned"), 5, tkVariant, nullptr, MachineMethod<&GridMaker::spanned>(&grid));
+    h.scripter.DefineMethod(QStringLiteral("Bounds"), 5, tkVariant, nullptr, MachineMethod<&GridMaker::spanned>(&grid));
 }
 
 QString pascalOutcome(const char* program, bool capped, bool position = false)
@@ -930,6 +934,74 @@ TEST_F(FusedRuns, ElementsOfElementsGiveThePlainRecordsResults)
     }
 }
 
+// Elements of arrays of one and two dimensions with bounds that do not
+// start at 0, of each element kind, at indexes of each kind (a loop's
+// Int64, an Integer, a Double, a text, a var parameter), read alone, by
+// + - * / after values of each kind and compared, written, past each bound
+// (the error and its position), written through an array shared by
+// assignment, and Variant elements holding texts, arrays, Currency,
+// Booleans, Null and numbers past the Double range: the same output, error
+// and position with the fast paths as on the plain records alone.
+TEST_F(FusedRuns, ElementsAtEachIndexKindAndBoundGiveThePlainRecordsResults)
+{
+    // g: rows 1..3, columns -2..1 of kind %1; r: a row -1..4 of kind %1;
+    // v: a Variant grid of values of other kinds.
+    const char* const prelude =
+        "procedure Twice(var g: Variant; var i: Integer; var j: Variant);\nbegin\n g[i, j] := g[i, j] * 2 + g[i, j + 1];\n"
+        " WriteLn(g[i, j] - g[i, -1]);\nend;\n"
+        "var g, r, v, h, jv: Variant; i, j, k: Integer; x, t: Double; s: string; c: Currency;\nbegin\n"
+        " g := Spanned(1, 3, -2, 1, %1); r := Spanned(-1, 4, 1, 0, %1); v := Spanned(0, 1, 0, 3, 12);\n"
+        " for i := 1 to 3 do\n  for j := -2 to 1 do g[i, j] := i * 4 + j - 1;\n for i := -1 to 4 do r[i] := i * 3 - 2;\n"
+        " v[0, 0] := '12'; v[0, 1] := [1, 2]; v[0, 2] := True; v[0, 3] := 2.5;\n"
+        " v[1, 0] := 1e300; v[1, 1] := 0.0; v[1, 2] := '7'; v[1, 3] := Null;\n"
+        " c := 1.25; k := 2 or 0; x := 1.6; s := '1'; t := 0.5; jv := -2;\n WriteLn(k);\n";
+    const char* const bodies[] = {
+        // Reads at indexes of each kind, alone, by each operator and compared.
+        " for i := 1 to 3 do\n  for j := -2 to 1 do t := t + g[i, j] * 2 - g[k, j] / 4 + r[j + 1] * r[i];\n WriteLn(t);\n"
+        " WriteLn(g[k, j - 1]); WriteLn(g[x, s]); WriteLn(r[x] + r[k]); WriteLn(k - g[3, 0]); WriteLn(c * g[1, 1]);\n"
+        " WriteLn(s + g[2, -2]); WriteLn(x / g[1, -1]);\n i := -2 or 0; WriteLn(g[1, i] + r[i + 1]); g[3, i] := r[i + 1]; WriteLn(g[3, -2]);\n"
+        " for j := -2 to 1 do if g[k, j] > r[j + 1] then WriteLn(j);\n Twice(g, k, jv); WriteLn(g[k, jv]);\n",
+        // Writes at indexes of each kind, a shared grid and row written.
+        " g[k, 1] := x; g[x, s] := c; r[k] := s; r[x] := t * 3; h := g; h[1, -2] := 99; jv := r; jv[-1] := 5;\n"
+        " g[k, 0] := k; WriteLn(g[k, 0] + g[k, 0]); r[k] := k; WriteLn(r[k] + r[k]);\n"
+        " for i := 1 to 3 do\n  for j := -2 to 1 do WriteLn(g[i, j] + h[i, j] * 0.5);\n"
+        " for i := -1 to 4 do WriteLn(r[i]);\n WriteLn(jv[-1] + r[-1]);\n",
+        // Variant elements of other kinds after a Double, an Integer, a text.
+        " for i := 0 to 1 do\n  for j := 0 to 3 do\n  begin\n   if j <> 1 then WriteLn(v[i, j]);\n   if j <> 1 then WriteLn(t + v[i, j]);\n"
+        "   if j <> 1 then WriteLn(k * v[i, j]);\n   if j <> 1 then WriteLn(s + v[i, j]);\n  end;\n",
+        // Past each bound: below and above each, read, read by an operator,
+        // written.
+        " WriteLn(g[1, 1] + g[3, -2]);\n WriteLn(g[0, 0]);\n",
+        " WriteLn(t - g[4, 1]);\n",
+        " WriteLn(t * g[2, -3]);\n",
+        " g[2, 2] := 1;\n",
+        " i := 0; g[i, 0] := 1;\n",
+        " WriteLn(r[-2]);\n",
+        " r[5] := t;\n",
+        " WriteLn(t / v[1, 1]);\n",
+        " WriteLn(t + v[0, 1]);\n",
+        " WriteLn(v[1, 0] * v[1, 0]);\n",
+        // One index into the grid.
+        " WriteLn(g[2]);\n",
+        " g[2] := t;\n",
+    };
+    // varVariant, varSmallint, varInteger, varSingle, varDouble, varCurrency,
+    // varBoolean, varShortInt, varByte, varWord, varLongWord, varInt64,
+    // varUString.
+    const size_t completed = 3;   // the bodies before the ones that raise
+    for (int kind : {12, 2, 3, 4, 5, 6, 11, 16, 17, 18, 19, 20, 258})
+        for (size_t b = 0; b < std::size(bodies); ++b) {
+            const QByteArray text =
+                (QString::fromLatin1(prelude).arg(kind) + QLatin1String(bodies[b]) + QLatin1String("end.")).toLatin1();
+            SetFastPaths(false);
+            const QString plain = pascalOutcome(text.constData(), true, true);
+            SetFastPaths(true);
+            const QString fast = pascalOutcome(text.constData(), false, true);
+            EXPECT_EQ(fast, plain) << text.constData();
+            EXPECT_EQ(plain.contains(u"RUNTIME ERROR"), b >= completed) << text.constData() << ' ' << qPrintable(plain);
+        }
+}
+
 // Characters of texts read only to be compared (each pushed as a
 // reference to the shared one-character value): with each other, in
 // locals and globals, with one-character and longer constants, with a
@@ -1429,7 +1501,8 @@ TEST_F(FusedRuns, TwoDimensionalElementsInRegistersGiveThePlainRecordsResults)
         " for i := 0 to 3 do for j := 0 to 4 do a[i, j] := a[i, j] * 2 + 1;\n WriteLn(r[4] * 1000 + a[2, 4]);\n"
         " k := a;\n for i := 0 to 3 do for j := 0 to 4 do a[i][j] := a[i][j] + i;\n"
         " WriteLn(k[3, 4] * 1000 + a[3, 4]);\n s := 0;\n"
-        " for i := 0 to 3 do for j := 0 to 5 do s := s + a[i][j];\n WriteLn(s);\nend.",
+        " i := 0;\n while i <= 3 do\n begin\n  j := 0;\n  while j <= 5 do\n  begin\n   s := s + a[i][j] * 2;\n"
+        "   j := j + 1;\n  end;\n  i := i + 1;\n end;\n WriteLn(s);\nend.",
         // a store at a first index below its bound (lower bound 1), in a region
         "var g: Variant; i, j, s: Integer;\nbegin\n g := Bounds(1, 3, 0, 2, 12);\n s := 0; i := 3;\n"
         " while i >= 0 do\n begin\n  j := 0;\n  while j <= 2 do\n  begin\n   g[i, j] := i * j + s;\n"

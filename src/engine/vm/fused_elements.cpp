@@ -262,6 +262,91 @@ template<int Shape>
 constexpr uint32_t kWidenedKinds = 1u << varSmallint | 1u << varShortInt | 1u << varByte | 1u << varWord
                                    | 1u << varLongWord | 1u << varBoolean;
 
+// A value's type, owned flag and the padding byte after it as one word: a
+// value of a kind that owns nothing has the kind alone, so one compare
+// tells both (a padding byte that is not 0 only fails the compare).
+[[gnu::always_inline]] inline uint32_t typeWord(const Variant& v)
+{
+    uint32_t w;
+    std::memcpy(&w, static_cast<const void*>(&v), 4);
+    return w;
+}
+
+// A Double's payload written over a Double that owns nothing (its type
+// word stays).
+[[gnu::always_inline]] inline void setDoubleBits(Variant& v, uint64_t bits)
+{
+    std::memcpy(reinterpret_cast<char*>(static_cast<void*>(&v)) + 8, &bits, 8);
+}
+
+// An Int64 or Integer index in a slot of the stack in use; false for
+// anything else. Int64 first: a for loop's counter holds one, and so does a
+// routine's Integer parameter it was passed to.
+[[gnu::always_inline]] inline bool quickIndex(const Variant* stack, int index, int64_t& x)
+{
+    if (unsigned(index) >= unsigned(M::StackSize)) [[unlikely]]
+        return false;
+    const Variant& v = stack[index];
+    const uint16_t t = v.vt();
+    if (t == varInt64) [[likely]] {
+        x = v.rawInt64();
+        return true;
+    }
+    x = v.rawInt32();
+    return t == varInteger;
+}
+
+template<int Shape>
+[[gnu::always_inline]] inline bool quickIndexes(const Variant* stack, int base, const R& r, uint32_t flags,
+                                                int64_t& i, int64_t& j)
+{
+    if constexpr (firstConst(Shape))
+        i = int64_t(r.valueUInt64);
+    else if (!quickIndex(stack, int(int16_t(uint16_t(flags))) + (flags & kLeftLocal ? base : 0), i))
+        return false;
+    if constexpr (twoIndexes(Shape)) {
+        if constexpr (secondConst(Shape))
+            j = int64_t(r.vSave2);
+        else if (!quickIndex(stack, int(r.vSmallInt) + (flags & kRightLocal ? base : 0), j))
+            return false;
+    }
+    return true;
+}
+
+// The array of one (Two false) or two dimensions that array holds and the
+// offset of the element at the indexes in it, its bounds read once; false
+// for anything else (an array of arrays, a value that is no array, an
+// index outside the bounds: the shaped handlers take those). For writing,
+// the array is held by its holder alone.
+template<bool Two, bool ForWriting>
+[[gnu::always_inline]] inline bool quickElement(const Variant& array, int64_t i, int64_t j, VarArray*& a, size_t& x)
+{
+    if ((array.vt() & (varArray | varByRef)) != varArray) [[unlikely]]
+        return false;
+    a = array.arrayData();
+    if (ForWriting && a->refs != 1) [[unlikely]]
+        return false;
+    const VarBound* const b = a->bounds.data();
+    if (a->bounds.size() != (Two ? 2u : 1u)) [[unlikely]]
+        return false;
+    x = size_t(uint64_t(i - b[0].low));
+    if (x >= size_t(b[0].count)) [[unlikely]]
+        return false;
+    if constexpr (Two) {
+        const size_t y = size_t(uint64_t(j - b[1].low));
+        if (y >= size_t(b[1].count)) [[unlikely]]
+            return false;
+        x = x * size_t(b[1].count) + y;
+    }
+    return true;
+}
+
+// The record an operator fused into a read hands on to.
+[[gnu::always_inline]] inline R* afterOperator(const R& r)
+{
+    return reinterpret_cast<R*>(reinterpret_cast<uintptr_t>(r.vPointer2) & ~uintptr_t(1))->Next;
+}
+
 } // namespace
 
 // A read of the usual kinds: a number of a packed array, a Variant
@@ -274,7 +359,7 @@ constexpr uint32_t kWidenedKinds = 1u << varSmallint | 1u << varShortInt | 1u <<
 // without its general path (operate); the run then goes on after the
 // operator's record, which otherwise runs as usual.
 template<bool Lent, int Shape, TInstruction Op>
-[[gnu::always_inline]] inline R* H::elementRead(M& m, R& r)
+[[gnu::noinline]] R* H::elementRead(M& m, R& r)
 {
     constexpr TGenericProc general = Lent ? &H::hElementLent : &H::hElement;
     const int top = m.FStackTop;
@@ -330,24 +415,139 @@ template<bool Lent, int Shape, TInstruction Op>
     return goOn(m, r);
 }
 
+// The straight line of the read (see elementRead) for Integer or Int64
+// indexes into an array of one or two dimensions, a Double by a Double
+// tried first where an operator takes the element; anything else goes on
+// to elementRead, which takes or hands on each case as before.
+template<bool Lent, int Shape, TInstruction Op>
+[[gnu::always_inline]] inline R* H::elementQuick(M& m, R& r)
+{
+    constexpr TGenericProc usual = &H::elementRead<Lent, Shape, Op>;
+    const int top = m.FStackTop;
+    if (m.FDebugFlags || top + 2 > m.FStackUsed) [[unlikely]]
+        return usual(m, r);
+    Variant* const stack = m.FProcStack;
+    const uint32_t flags = uint32_t(r.vInteger1);
+    int64_t i, j = 0;
+    if (!quickIndexes<Shape>(stack, m.FStackBase, r, flags, i, j)) [[unlikely]]
+        return usual(m, r);
+    const Variant* array = shapedArray(stack, m.FStackBase, r, flags);
+    if (!array) [[unlikely]]
+        return usual(m, r);
+    if constexpr (!twoIndexes(Shape))
+        if (!array->isArray()) [[unlikely]]
+            return textElement<Lent>(m, r, *array, i);   // (a text's character, as elementRead reads it)
+    VarArray* a;
+    size_t x;
+    if (!quickElement<twoIndexes(Shape), false>(*array, i, j, a, x)) [[unlikely]]
+        return usual(m, r);
+    uint16_t vt;
+    uint64_t bits;
+    if (a->elemType == varVariant) [[likely]] {
+        const Variant* element = a->data.data() + x;
+        if constexpr (Op != inPrepare) {
+            Variant& left = stack[top - 1];
+            uint16_t rt;
+            uint64_t rb;
+            if (top >= 1 && typeWord(*element) == varDouble && typeWord(left) == varDouble
+                && operate<Op>(varDouble, left.rawUInt64(), varDouble, element->rawUInt64(), rt, rb)) [[likely]] {
+                setDoubleBits(left, rb);
+                return afterOperator(r);
+            }
+        }
+        if (element->managed()) [[unlikely]] {
+            Variant& dst = stack[top];
+            if (dst.managed()) [[unlikely]]
+                return usual(m, r);
+            if constexpr (!Lent)
+                return pushManaged(m, r, dst, *element);   // (a copy: a text's holder taken, an array shared)
+            dst.setPlain(varByRef | varVariant, reinterpret_cast<uintptr_t>(element));
+            m.FStackTop = top + 1;
+            return goOn(m, r);
+        }
+        vt = element->vt();
+        bits = element->rawUInt64();
+    } else {
+        const unsigned width = a->data.width();
+        if (!width) [[unlikely]]
+            return usual(m, r);   // (texts, interfaces)
+        vt = a->elemType;
+        bits = loadPacked(a->data.bytes() + x * width, width);
+        if (Lent && vt < 32 && (kWidenedKinds >> vt & 1)) [[unlikely]]
+            return usual(m, r);
+    }
+    if constexpr (Op != inPrepare) {
+        Variant& left = stack[top - 1];
+        uint16_t rt;
+        uint64_t rb;
+        if (top >= 1 && !left.managed() && isNumber(left.vt()) && isNumber(vt)
+            && operate<Op>(left.vt(), left.rawUInt64(), vt, bits, rt, rb)) [[likely]] {
+            left.setPlain(rt, rb);
+            return afterOperator(r);
+        }
+    }
+    Variant& dst = stack[top];
+    if (dst.managed()) [[unlikely]]
+        return usual(m, r);
+    dst.setPlain(vt, bits);
+    m.FStackTop = top + 1;
+    return goOn(m, r);
+}
+
 template<bool Lent, int Shape>
 R* H::hElementShaped(M& m, R& r)
 {
-    return elementRead<Lent, Shape, inPrepare>(m, r);
+    return elementQuick<Lent, Shape, inPrepare>(m, r);
 }
 
 template<int Shape, TInstruction Op>
 R* H::hElementShapedOp(M& m, R& r)
 {
-    return elementRead<true, Shape, Op>(m, r);
+    return elementQuick<true, Shape, Op>(m, r);
 }
 
-// A store of the usual kinds: a number of the element's kind (or a result
-// of the arithmetic) into a packed element, or any value but a reference
-// into a Variant element that owns nothing; all else through the general
-// handler (see hElementShaped).
+// A store of the usual kinds: Integer or Int64 indexes into an array of
+// one or two dimensions held by its holder alone, a value that is no
+// reference into a Variant element that owns nothing (moved: the value's
+// slot left Empty), or a number of the element's kind (or a result of the
+// arithmetic) into a packed element; all else through elementStore.
 template<int Shape>
 R* H::hElementStoreShaped(M& m, R& r)
+{
+    const int top = m.FStackTop;
+    if (m.FDebugFlags || !m.FAppendMarks.empty() || top < 1 || top + 2 > m.FStackUsed) [[unlikely]]
+        return elementStore<Shape>(m, r);
+    Variant* const stack = m.FProcStack;
+    const uint32_t flags = uint32_t(r.vInteger1);
+    int64_t i, j = 0;
+    if (!quickIndexes<Shape>(stack, m.FStackBase, r, flags, i, j)) [[unlikely]]
+        return elementStore<Shape>(m, r);
+    const Variant* array = shapedArray(stack, m.FStackBase, r, flags);
+    if (!array) [[unlikely]]
+        return elementStore<Shape>(m, r);
+    VarArray* a;
+    size_t x;
+    if (!quickElement<twoIndexes(Shape), true>(*array, i, j, a, x)) [[unlikely]]
+        return elementStore<Shape>(m, r);
+    Variant& value = stack[top - 1];
+    if (a->elemType == varVariant) [[likely]] {
+        Variant& place = a->data.data()[x];
+        if (place.managed() || value.isByRef()) [[unlikely]]
+            return elementStore<Shape>(m, r);
+        fastvalue::copyBits(place, value);   // (the value's slot is popped: not read again)
+        new (&value) Variant();
+    } else if (!a->data.width() || !storeUsual(elementOf(a, x), value)) [[unlikely]] {
+        return elementStore<Shape>(m, r);
+    }
+    m.FStackTop = top - 1;
+    return goOn(m, r);
+}
+
+// The store of hElementStoreShaped for every case it takes (indexes from
+// references, arrays of arrays, values of other kinds); what it does not
+// take goes to hElementStore.
+template<int Shape>
+[[gnu::noinline]] R* H::elementStore(M& m, R& r)
 {
     const int top = m.FStackTop;
     if (m.FDebugFlags || !m.FAppendMarks.empty() || top < 1 || top + 2 > m.FStackUsed) [[unlikely]]

@@ -1264,6 +1264,12 @@ struct TatMachineHandlers {
     static R* hElementShapedOp(M&, R&);
     template<bool Lent, int Shape, TInstruction Op>
     static R* elementRead(M&, R&);
+    // Their straight lines for Integer or Int64 indexes into an array of
+    // one or two dimensions; anything else goes on to the two above.
+    template<bool Lent, int Shape, TInstruction Op>
+    static R* elementQuick(M&, R&);
+    template<int Shape>
+    static R* elementStore(M&, R&);
     // The element handler for a run's shape (fuse_expressions.cpp); op: the
     // operator right after a lent read (inPrepare for none).
     static TGenericProc elementHandler(bool store, bool lent, bool two, bool leftConst, bool rightConst,
