@@ -13,7 +13,8 @@ of each kind (Smallint, Byte, Int64, Currency and Single ranges, 15- and
 16-digit decimals, texts of digits and of decimals, Booleans); then loops
 whose bodies read and write elements and variables with + - * / div mod,
 the comparisons, and, or, xor, shl, shr and not, with stores that start on
-a later turn, arrays shared by assignment before and inside the loop,
+a later turn, calls that keep a loop from the registers (its other
+statements then run as regions entered on every turn), arrays shared by assignment before and inside the loop,
 nested loops, while and repeat loops and case statements, conditions
 joined with and / or (chains of three, in if, while and until, kept as
 values), elements given a whole number, read as a number, given a
@@ -403,6 +404,11 @@ class Generator:
         if c.words and self.rng.random() < 0.15:
             t = self.rng.choice(c.scalars)
             return [pad + "if %s then %s := %s + 1;" % (self.condition(c, loopvars), t, t)]
+        if loopvars and self.rng.random() < 0.06:
+            # a call: the loop is no register loop, and the statements
+            # around the call run as regions entered on every turn
+            t = self.rng.choice(c.scalars)
+            return [pad + "%s := Same(%s);" % (t, t)]
         r = self.rng.random()
         if r < 0.35:
             if self.rng.random() < 0.08:
@@ -857,7 +863,12 @@ def render_case(c, body_blocks):
     return None, lines
 
 
-PRELUDE = """procedure AppendTo(var d; p, q);
+PRELUDE = """function Same(v: Variant): Variant;
+begin
+  Result := v;
+end;
+
+procedure AppendTo(var d; p, q);
 begin
   d := d + p + q + ';';
 end;

@@ -1130,6 +1130,24 @@ TEST_F(FusedRuns, IntegerRegionsGiveThePlainRecordsResults)
         " Result := Result mod 1000 + b * 3 - (Result shl 2);\nend;\nbegin\n WriteLn(H(3, 4)); WriteLn(H(2.5, 1));\n"
         " WriteLn(H('3', 4));\n"
         " WriteLn(H(Null, 1));\nend.",
+        // a region entered on every turn of a loop that holds a call (its
+        // locals and globals, Integers and an Int64 past 32 bits, written
+        // and read), then with a Double, a text and an Empty in a
+        // variable it reads
+        "var g, big, stride: Integer; a: array[8] of Integer;\nfunction Id(x: Integer): Integer;\nbegin\n Result := x;\nend;\n"
+        "procedure Walk(n: Integer);\nvar i, s, t: Integer;\nbegin\n s := 0; t := 1; stride := 3;\n for i := 0 to n do\n begin\n"
+        "  s := s + a[i mod 8] * g + big;\n  t := (t * 3 + s) mod 1000003 - i;\n  a[i mod 8] := t - g * stride;\n"
+        "  g := Id(g) + 1;\n end;\n WriteLn(s); WriteLn(t); WriteLn(g);\nend;\n"
+        "begin\n g := 2; big := 5000000000;\n Walk(40);\n big := 7;\n Walk(20);\n big := 2.5;\n Walk(10);\n"
+        " big := '12';\n Walk(5);\n big := Unassigned;\n Walk(3);\nend.",
+        // the same through a var parameter and an array held by one: the
+        // registers read what they refer to and write it back
+        "var total: Integer; cells: Variant;\nfunction Id(x: Integer): Integer;\nbegin\n Result := x;\nend;\n"
+        "procedure Tally(var acc: Integer; var c: Variant; n: Integer);\nvar i, k: Integer;\nbegin\n"
+        " for i := 1 to n do\n begin\n  k := i mod 4;\n  acc := acc + c[k] * i - k;\n  c[k] := c[k] + acc mod 7;\n"
+        "  k := Id(k);\n end;\nend;\nvar i: Integer;\nbegin\n total := 3; cells := Row(3);\n"
+        " for i := 0 to 3 do cells[i] := i;\n Tally(total, cells, 30);\n WriteLn(total);\n"
+        " for i := 0 to 3 do WriteLn(cells[i]);\nend.",
     };
     for (const char* program : programs) {
         const QString plain = pascalOutcome(program, true, true);
@@ -1141,6 +1159,8 @@ TEST_F(FusedRuns, IntegerRegionsGiveThePlainRecordsResults)
     int regions = 0;
     for (const char* program : programs) {
         PascalHost h;
+        GridMaker grid;
+        defineGridMakers(h, grid);
         h.compile(QString::fromLatin1(program));
         errorText([&] { h.scripter.Execute(); });
         for (const TSimplifiedCode* r = h.script()->FirstInstruction(); r; r = r->Next)
@@ -1149,6 +1169,43 @@ TEST_F(FusedRuns, IntegerRegionsGiveThePlainRecordsResults)
     EXPECT_GE(regions, 5);
     // (The value Lua 5.4 prints for the same mixing.)
     EXPECT_EQ(pascalOutcome(programs[0], false).section(u'\n', 0, 0), QStringLiteral("7708229"));
+}
+
+// A straight statement too short to pay for a region's entry and exit
+// (an element's square added up) stays with the stack's runs; the same
+// work behind a test, or a longer straight run, is a region. Each gives
+// the plain records' output.
+TEST_F(FusedRuns, ShortStraightStatementsStayWithTheStack)
+{
+    const auto program = [](const char* body) {
+        return QStringLiteral("var d: array[4] of Integer;\nfunction Id(x: Integer): Integer;\nbegin\n Result := x;\nend;\n"
+                              "var k, n, s, q, r, z: Integer;\nbegin\n for k := 0 to 3 do d[k] := k * 3 - 4;\n"
+                              " s := 1; q := 2; r := 3; z := 0;\n for n := 0 to 99 do\n begin\n  k := n mod 4;\n  %1\n"
+                              "  z := Id(z) + 1;\n end;\n WriteLn(s); WriteLn(q); WriteLn(r);\nend.")
+            .arg(QLatin1String(body))
+            .toLatin1();
+    };
+    const struct {
+        const char* body;
+        bool region;
+    } cases[] = {
+        {"s := s + d[k] * d[k];", false},
+        {"if k > 0 then s := s + d[k] * d[k];", true},
+        {"s := s + d[k] * d[k]; q := q + d[k] * k; r := r + d[k] - k; s := s - q mod 5;", true},
+    };
+    for (const auto& c : cases) {
+        const QByteArray text = program(c.body);
+        const QString plain = pascalOutcome(text.constData(), true, true);
+        EXPECT_FALSE(plain.startsWith(u'|')) << c.body << ' ' << qPrintable(plain);
+        EXPECT_EQ(pascalOutcome(text.constData(), false, true), plain) << c.body;
+        PascalHost h;
+        h.compile(QString::fromLatin1(text));
+        errorText([&] { h.scripter.Execute(); });
+        int regions = 0;
+        for (const TSimplifiedCode* r = h.script()->FirstInstruction(); r; r = r->Next)
+            regions += r->Compute == &TatMachineHandlers::hRegion;
+        EXPECT_EQ(regions > 0, c.region) << c.body << ": " << regions;
+    }
 }
 
 // A region whose local is the slot of a global (a routine run from the

@@ -118,6 +118,9 @@ struct TLoopProgram : TLoopHandlers {
     // the runs of a region (see hRegion).
     mutable uint8_t waitTurns = 0;
     mutable uint8_t waitNext = 0;
+    // Set where a region's entry met values its plain loader declines (see
+    // hRegion): its entries go to the general loader from then on.
+    mutable bool otherEntries = false;
     // What reads the value of an element operation (its target): only + - *
     // (the element then counts as the number it stands for there, see
     // widenedNumber), a comparison (the same, not for a Boolean), or

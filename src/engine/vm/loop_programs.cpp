@@ -897,7 +897,8 @@ void makeRegions(M& m, const TRecordSteps& table, const std::vector<bool>& tryEd
         default: return 2;
         }
     };
-    constexpr size_t MinRegionRecords = 8, MaxRegionLength = 256, MaxRegionVariables = 8, MaxRegionConstants = 12;
+    constexpr size_t MinRegionRecords = 8, MaxRegionLength = 256, MaxRegionVariables = 8, MaxRegionConstants = 12,
+                     EntryRecords = 6;
     // The heads of loops (records a later one jumps back to), and the last
     // record that jumps back to each: a region takes a loop whose head is
     // not its own first record only whole (its jumps back inside it), and
@@ -1000,9 +1001,19 @@ void makeRegions(M& m, const TRecordSteps& table, const std::vector<bool>& tryEd
         // register, as many for writing it back, and half of one for a
         // constant; a loop of the region's own pays for them with its
         // turns.)
+        // Straight statements (no jump among them) the stack's fused runs
+        // take whole, about as fast as the registers run them: there the
+        // entry and exit themselves, about EntryRecords records'
+        // dispatches, count too.
+        bool straight = true;
+        for (size_t k = i; k < end && straight; ++k) {
+            const TInstruction c = table[k]->OpCode;
+            straight = c != inJump && c != inJumpIfFalse && c != inJumpIfTrue && c != inVarTest;
+        }
+        const size_t entry = straight ? EntryRecords : 0;
         if (region && !loops
             && (path < MinRegionRecords
-                || path < 3 * (region->vars.size() + region->written.size()) + region->constants.size() / 2)) {
+                || path < 3 * (region->vars.size() + region->written.size()) + region->constants.size() / 2 + entry)) {
             return end;
         }
         if (!region)

@@ -1232,6 +1232,60 @@ bool textHeldAsDecimalFirst(const Variant& e, char16_t& flags, int64_t& bits)
     return true;
 }
 
+// The registers of a region whose variables all hold Integers or Int64s
+// in slots of their own (no local in a global's) and whose arrays'
+// variables hold no reference, the usual case, with nothing kept live for the other kinds; false for any
+// other case (and for slots outside the stack), which loadRegisters then
+// takes from the start.
+[[gnu::always_inline]] inline bool loadPlainRegisters(M& m, const TLoopProgram& p, int64_t* v, uint8_t* t,
+                                                     Variant** places, Variant** arrays)
+{
+    const int used = H::stackUsedOf(m);
+    const int64_t base = H::stackBase(m);
+    // (As loadRegisters tests them; locals whose slots meet the globals'
+    // go there too.)
+    if (H::stackTopOf(m) + p.depth > used || base + p.localLow < 0 || base + p.localHigh >= used
+        || p.globalLow < 0 || p.globalHigh >= used
+        || (p.mayAlias && base + p.localLow <= p.globalHigh && base + p.localHigh >= p.globalLow)) [[unlikely]]
+        return false;
+    Variant* const stack = H::slotsOf(m);
+    Variant* const frame = stack + base;
+    const TLoopProgram::ArrayVar* const arrayVars = p.arrays.data();
+    for (size_t i = 0, na = p.arrayCount; i < na; ++i) {
+        Variant* const s = (arrayVars[i].local ? frame : stack) + arrayVars[i].offset;
+        if (s->isByRef()) [[unlikely]]
+            return false;
+        arrays[i] = s;
+    }
+    const TLoopProgram::Var* const vars = p.vars.data();
+    const size_t nv = p.varCount;
+    for (size_t i = 0; i < nv; ++i) {
+        Variant* const s = (vars[i].local ? frame : stack) + vars[i].offset;
+        const uint16_t vt = s->vt();
+        const uint64_t bits = s->rawUInt64();
+        if (vt == varInteger) [[likely]] {
+            v[i] = int32_t(uint32_t(bits));
+            t[i] = rtInteger;
+        } else if (vt == varInt64) {
+            v[i] = int64_t(bits);
+            t[i] = rtInt64;
+        } else {
+            return false;
+        }
+        places[i] = s;
+    }
+    const int64_t* constants = p.constants.data();
+    const uint8_t* types = p.constantTypes.data();
+    for (size_t k = 0, nc = p.constantCount; k < nc; ++k) {
+        int64_t c = constants[k];
+        uint8_t type = types[k];
+        asm("" : "+r"(c), "+r"(type));   // (one by one: a few, no calls to copy)
+        v[nv + k] = c;
+        t[nv + k] = type;
+    }
+    return true;
+}
+
 // The variables the program writes, back from their registers.
 [[gnu::always_inline]] inline void storeRegisters(const TLoopProgram& p, const int64_t* v, const uint8_t* t,
                                                   Variant* const* places)
@@ -2206,11 +2260,17 @@ R* runRegion(M& m, R& r, const TLoopProgram& p)
     Variant* places[TLoopProgram::MaxRegisters];
     Variant* arrays[TLoopProgram::MaxArrays];
     HeldValues held;   // (released after the write-back)
-    bool other = false;
-    if (!loadRegisters(m, p, v, t, places, arrays, other)) [[unlikely]] {
-        p.waitNext = p.waitNext ? uint8_t(std::min(2 * p.waitNext, 64)) : 1;
-        p.waitTurns = p.waitNext;
-        return p.stepHandler(m, r);
+    // (A region that once met what the plain loader declines, a Double
+    // say, goes to the general one from then on: no entry pays for both.)
+    bool other = p.otherConstants;
+    if (p.otherEntries || !loadPlainRegisters(m, p, v, t, places, arrays)) [[unlikely]] {
+        p.otherEntries = true;
+        other = false;
+        if (!loadRegisters(m, p, v, t, places, arrays, other)) {
+            p.waitNext = p.waitNext ? uint8_t(std::min(2 * p.waitNext, 64)) : 1;
+            p.waitTurns = p.waitNext;
+            return p.stepHandler(m, r);
+        }
     }
     const size_t resume = runProgram(p, v, t, arrays, held, p.ops.data(), other);
     storeRegisters(p, v, t, places);
@@ -2226,7 +2286,8 @@ R* runRegion(M& m, R& r, const TLoopProgram& p)
         p.waitTurns = p.waitNext;
         return p.stepHandler(m, r);
     }
-    p.waitNext = 0;
+    if (p.waitNext) [[unlikely]]
+        p.waitNext = 0;
     return p.resumeAt[resume];
 }
 } // namespace
