@@ -1272,6 +1272,7 @@ struct TatMachineHandlers {
     // the pieces on the stack and its store appends them (fused_appends.cpp).
     using AppendMark = M::TAppendMark;
     static R* hAppendPiece(M&, R&);
+    static R* hAppendAdd(M&, R&);
     [[gnu::noinline]] static R* appendPiece(M&, R&);
     static R* hAppendStore(M&, R&);
     template<bool CounterGlobal, bool StopGlobal, TInstruction Op, bool IntStep>
