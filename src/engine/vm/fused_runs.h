@@ -98,6 +98,66 @@ template<TInstruction Op, int TailKind, int Shape>
 }
 } // namespace
 
+namespace {
+// A run of + - * / whose operands are a Double beside a Double, an Integer
+// or an Int64 (for /, any two of those; a reference followed one step), as
+// hRun finds them where its integers end: the finite result at once, as
+// operate() gives it; everything else hRunMixed's. (Called with the
+// machine's state checked as hRun checks it.)
+template<TInstruction Op, int TailKind, int Shape>
+[[gnu::noinline]] R* doublesRun(M& m, R& r)
+{
+    static_assert(isArith(Op) && TailKind != kBranch && !stringConst(Shape));
+    constexpr int onStack = onStackOf(Shape);
+    Variant* const stack = H::slotsOf(m);
+    const int top = H::stackTopOf(m);
+    const uint32_t flags = uint32_t(r.vInteger1);
+    uint16_t ta, tb;
+    uint64_t xa, xb;
+    if constexpr (leftOnStack(Shape)) {
+        if (!slotValue<false>(stack, top - onStack, ta, xa)) [[unlikely]]
+            return H::hRunMixed<Op, TailKind, Shape>(m, r);
+    } else if constexpr (leftConst(Shape)) {
+        ta = leftConstType(Shape) ? leftConstType(Shape) : uint16_t(flags & kLeftDouble ? varDouble : varInt64);
+        xa = r.valueUInt64;
+    } else if (!slotValue(stack, int(int16_t(uint16_t(flags))) + (flags & kLeftLocal ? H::stackBase(m) : 0), ta, xa))
+        [[unlikely]] {
+        return H::hRunMixed<Op, TailKind, Shape>(m, r);
+    }
+    if constexpr (rightOnStack(Shape)) {
+        if (!slotValue<false>(stack, top - 1, tb, xb)) [[unlikely]]
+            return H::hRunMixed<Op, TailKind, Shape>(m, r);
+    } else if constexpr (rightConst(Shape)) {
+        tb = rightConstType(Shape) ? rightConstType(Shape) : uint16_t(flags & kRightDouble ? varDouble : varInt64);
+        xb = onStack == 1 ? r.valueUInt64 : uint64_t(r.vSave2);
+    } else if (!slotValue(stack, int(r.vSmallInt) + (flags & kRightLocal ? H::stackBase(m) : 0), tb, xb)) [[unlikely]] {
+        return H::hRunMixed<Op, TailKind, Shape>(m, r);
+    }
+    double x, y;
+    if (ta == varDouble && tb == varDouble) [[likely]] {
+        x = std::bit_cast<double>(xa);
+        y = std::bit_cast<double>(xb);
+    } else if (!((Op == inOperSlash || ta == varDouble || tb == varDouble) && doubleValue(ta, xa, x)
+                 && doubleValue(tb, xb, y))) {
+        return H::hRunMixed<Op, TailKind, Shape>(m, r);
+    }
+    const double v = Op == inOperSlash ? x / y : arith<Op>(x, y);
+    // (0 for a finite v; NaN for an infinity, a NaN, and so for any
+    // division by 0, which the general routine raises or keeps.)
+    const double z = v - v;
+    if (z != z) [[unlikely]]
+        return H::hRunMixed<Op, TailKind, Shape>(m, r);
+    const int rest = top - onStack;   // the stack without the operands (numbers: they own nothing)
+    Variant* dst = tailDestination<TailKind>(m, r, rest);
+    if (!dst || dst->managed()) [[unlikely]]
+        return H::hRunMixed<Op, TailKind, Shape>(m, r);
+    dst->setPlain(varDouble, std::bit_cast<uint64_t>(v));
+    if constexpr (TailKind == kPush || onStack > 0)
+        H::setStackTop(m, rest + (TailKind == kPush ? 1 : 0));
+    return goOn(m, r);
+}
+} // namespace
+
 // A fused run: the operands from their sources, the operator, then the
 // tail (push, store into a local or a global, conditional jump). Operands
 // and results other than those operate() takes, a destination that owns a
@@ -148,11 +208,26 @@ R* H::hRun(M& m, R& r)
                 m.FStackTop = rest + (TailKind == kPush ? 1 : 0);
             return goOn(m, r);
         }
-    } else if constexpr (((isArith(Op) && Op != inOperSlash) || isCompareOp(Op) || isIntegerOp(Op)) && !stringConst(Shape)) {
+    } else if constexpr (Op == inOperSlash && !stringConst(Shape)) {
+        // A quotient is a Double: doublesRun's.
         constexpr int onStack = onStackOf(Shape);
         const int top = m.FStackTop;
         if (m.FDebugFlags || (onStack > 0 && top < onStack) || top - onStack + 2 > m.FStackUsed) [[unlikely]]
             return hRunMixed<Op, TailKind, Shape>(m, r);
+        return doublesRun<Op, TailKind, Shape>(m, r);
+    } else if constexpr ((isArith(Op) || isCompareOp(Op) || isIntegerOp(Op)) && !stringConst(Shape)) {
+        constexpr int onStack = onStackOf(Shape);
+        const int top = m.FStackTop;
+        if (m.FDebugFlags || (onStack > 0 && top < onStack) || top - onStack + 2 > m.FStackUsed) [[unlikely]]
+            return hRunMixed<Op, TailKind, Shape>(m, r);
+        // Where an operand is no Integer or Int64: + - * on Doubles go to
+        // doublesRun, two texts compared to textPairRun.
+        auto notIntegers = [&m, &r](bool textPair) {
+            if constexpr (isArith(Op))
+                return doublesRun<Op, TailKind, Shape>(m, r);
+            else
+                return textPair ? textPairRun<Op, TailKind, Shape>(m, r) : hRunMixed<Op, TailKind, Shape>(m, r);
+        };
         Variant* const stack = m.FProcStack;
         const int base = m.FStackBase;
         const uint32_t flags = uint32_t(r.vInteger1);
@@ -174,29 +249,29 @@ R* H::hRun(M& m, R& r)
         constexpr bool textPair = isCompareOp(Op) && !leftConst(Shape) && !rightConst(Shape);
         if constexpr (leftOnStack(Shape)) {
             if (!integerOf(stack[top - onStack], x)) [[unlikely]]
-                return textPair ? textPairRun<Op, TailKind, Shape>(m, r) : hRunMixed<Op, TailKind, Shape>(m, r);
+                return notIntegers(textPair);
         } else if constexpr (leftConst(Shape)) {
             if (leftConstType(Shape) == varDouble || (!leftConstType(Shape) && (flags & kLeftDouble))) [[unlikely]]
-                return hRunMixed<Op, TailKind, Shape>(m, r);
+                return notIntegers(false);
             x = r.valueInt64;
             narrow = false;
         } else {
             const int index = int(int16_t(uint16_t(flags))) + (flags & kLeftLocal ? base : 0);
             if (unsigned(index) >= unsigned(M::StackSize) || !integerOf(stack[index], x)) [[unlikely]]
-                return textPair ? textPairRun<Op, TailKind, Shape>(m, r) : hRunMixed<Op, TailKind, Shape>(m, r);
+                return notIntegers(textPair);
         }
         if constexpr (rightOnStack(Shape)) {
             if (!integerOf(stack[top - 1], y)) [[unlikely]]
-                return hRunMixed<Op, TailKind, Shape>(m, r);
+                return notIntegers(false);
         } else if constexpr (rightConst(Shape)) {
             if (rightConstType(Shape) == varDouble || (!rightConstType(Shape) && (flags & kRightDouble))) [[unlikely]]
-                return hRunMixed<Op, TailKind, Shape>(m, r);
+                return notIntegers(false);
             y = onStack == 1 ? r.valueInt64 : int64_t(r.vSave2);
             narrow = false;
         } else {
             const int index = int(r.vSmallInt) + (flags & kRightLocal ? base : 0);
             if (unsigned(index) >= unsigned(M::StackSize) || !integerOf(stack[index], y)) [[unlikely]]
-                return hRunMixed<Op, TailKind, Shape>(m, r);
+                return notIntegers(false);
         }
         const int rest = top - onStack;
         uint16_t vt;
