@@ -99,18 +99,19 @@ template<TInstruction Op, int TailKind, int Shape>
 } // namespace
 
 namespace {
-// A run of + - * / whose operands are a Double beside a Double, an Integer
-// or an Int64 (for /, any two of those; a reference followed one step), as
-// hRun finds them where its integers end: the finite result at once, as
-// operate() gives it; everything else hRunMixed's. (Called with the
-// machine's state checked as hRun checks it.)
+// A run of + - * / whose operands are numbers (Double, Integer, Int64; a
+// reference followed one step) where hRun's integers end: two Doubles at
+// once, others as operate() takes them; everything else (an overflow, a
+// debugger's run, the stack's ends) hRunMixed's.
 template<TInstruction Op, int TailKind, int Shape>
-[[gnu::noinline]] R* doublesRun(M& m, R& r)
+[[gnu::noinline]] R* numbersRun(M& m, R& r)
 {
     static_assert(isArith(Op) && TailKind != kBranch && !stringConst(Shape));
     constexpr int onStack = onStackOf(Shape);
-    Variant* const stack = H::slotsOf(m);
     const int top = H::stackTopOf(m);
+    if (H::debugging(m) || (onStack > 0 && top < onStack) || top - onStack + 2 > H::stackUsedOf(m)) [[unlikely]]
+        return H::hRunMixed<Op, TailKind, Shape>(m, r);
+    Variant* const stack = H::slotsOf(m);
     const uint32_t flags = uint32_t(r.vInteger1);
     uint16_t ta, tb;
     uint64_t xa, xb;
@@ -133,28 +134,40 @@ template<TInstruction Op, int TailKind, int Shape>
     } else if (!slotValue(stack, int(r.vSmallInt) + (flags & kRightLocal ? H::stackBase(m) : 0), tb, xb)) [[unlikely]] {
         return H::hRunMixed<Op, TailKind, Shape>(m, r);
     }
-    double x, y;
+    uint16_t vt = varDouble;
+    uint64_t bits;
     if (ta == varDouble && tb == varDouble) [[likely]] {
-        x = std::bit_cast<double>(xa);
-        y = std::bit_cast<double>(xb);
-    } else if (!((Op == inOperSlash || ta == varDouble || tb == varDouble) && doubleValue(ta, xa, x)
-                 && doubleValue(tb, xb, y))) {
+        const double x = std::bit_cast<double>(xa), y = std::bit_cast<double>(xb);
+        const double v = Op == inOperSlash ? x / y : arith<Op>(x, y);
+        // (0 for a finite v; NaN for an infinity, a NaN, and so for any
+        // division by 0, which the general routine raises or keeps.)
+        const double z = v - v;
+        if (z != z) [[unlikely]]
+            return H::hRunMixed<Op, TailKind, Shape>(m, r);
+        bits = std::bit_cast<uint64_t>(v);
+    } else if (!operate<Op>(ta, xa, tb, xb, vt, bits)) {
         return H::hRunMixed<Op, TailKind, Shape>(m, r);
     }
-    const double v = Op == inOperSlash ? x / y : arith<Op>(x, y);
-    // (0 for a finite v; NaN for an infinity, a NaN, and so for any
-    // division by 0, which the general routine raises or keeps.)
-    const double z = v - v;
-    if (z != z) [[unlikely]]
-        return H::hRunMixed<Op, TailKind, Shape>(m, r);
     const int rest = top - onStack;   // the stack without the operands (numbers: they own nothing)
     Variant* dst = tailDestination<TailKind>(m, r, rest);
     if (!dst || dst->managed()) [[unlikely]]
         return H::hRunMixed<Op, TailKind, Shape>(m, r);
-    dst->setPlain(varDouble, std::bit_cast<uint64_t>(v));
+    dst->setPlain(vt, bits);
     if constexpr (TailKind == kPush || onStack > 0)
         H::setStackTop(m, rest + (TailKind == kPush ? 1 : 0));
     return goOn(m, r);
+}
+} // namespace
+
+namespace {
+// Where hRun's integers end: numbersRun for + - *, else hRunMixed.
+template<TInstruction Op, int TailKind, int Shape>
+constexpr TGenericProc afterIntegers()
+{
+    if constexpr (isArith(Op))
+        return &numbersRun<Op, TailKind, Shape>;
+    else
+        return &H::hRunMixed<Op, TailKind, Shape>;
 }
 } // namespace
 
@@ -209,25 +222,15 @@ R* H::hRun(M& m, R& r)
             return goOn(m, r);
         }
     } else if constexpr (Op == inOperSlash && !stringConst(Shape)) {
-        // A quotient is a Double: doublesRun's.
-        constexpr int onStack = onStackOf(Shape);
-        const int top = m.FStackTop;
-        if (m.FDebugFlags || (onStack > 0 && top < onStack) || top - onStack + 2 > m.FStackUsed) [[unlikely]]
-            return hRunMixed<Op, TailKind, Shape>(m, r);
-        return doublesRun<Op, TailKind, Shape>(m, r);
+        return numbersRun<Op, TailKind, Shape>(m, r);   // (a quotient is no integer)
     } else if constexpr ((isArith(Op) || isCompareOp(Op) || isIntegerOp(Op)) && !stringConst(Shape)) {
+        // Anything but integers: numbersRun for + - * (the general run after
+        // it), else hRunMixed (two texts compared: textPairRun).
+        constexpr TGenericProc other = afterIntegers<Op, TailKind, Shape>();
         constexpr int onStack = onStackOf(Shape);
         const int top = m.FStackTop;
         if (m.FDebugFlags || (onStack > 0 && top < onStack) || top - onStack + 2 > m.FStackUsed) [[unlikely]]
-            return hRunMixed<Op, TailKind, Shape>(m, r);
-        // Where an operand is no Integer or Int64: + - * on Doubles go to
-        // doublesRun, two texts compared to textPairRun.
-        auto notIntegers = [&m, &r](bool textPair) {
-            if constexpr (isArith(Op))
-                return doublesRun<Op, TailKind, Shape>(m, r);
-            else
-                return textPair ? textPairRun<Op, TailKind, Shape>(m, r) : hRunMixed<Op, TailKind, Shape>(m, r);
-        };
+            return other(m, r);
         Variant* const stack = m.FProcStack;
         const int base = m.FStackBase;
         const uint32_t flags = uint32_t(r.vInteger1);
@@ -249,29 +252,29 @@ R* H::hRun(M& m, R& r)
         constexpr bool textPair = isCompareOp(Op) && !leftConst(Shape) && !rightConst(Shape);
         if constexpr (leftOnStack(Shape)) {
             if (!integerOf(stack[top - onStack], x)) [[unlikely]]
-                return notIntegers(textPair);
+                return textPair ? textPairRun<Op, TailKind, Shape>(m, r) : other(m, r);
         } else if constexpr (leftConst(Shape)) {
             if (leftConstType(Shape) == varDouble || (!leftConstType(Shape) && (flags & kLeftDouble))) [[unlikely]]
-                return notIntegers(false);
+                return other(m, r);
             x = r.valueInt64;
             narrow = false;
         } else {
             const int index = int(int16_t(uint16_t(flags))) + (flags & kLeftLocal ? base : 0);
             if (unsigned(index) >= unsigned(M::StackSize) || !integerOf(stack[index], x)) [[unlikely]]
-                return notIntegers(textPair);
+                return textPair ? textPairRun<Op, TailKind, Shape>(m, r) : other(m, r);
         }
         if constexpr (rightOnStack(Shape)) {
             if (!integerOf(stack[top - 1], y)) [[unlikely]]
-                return notIntegers(false);
+                return other(m, r);
         } else if constexpr (rightConst(Shape)) {
             if (rightConstType(Shape) == varDouble || (!rightConstType(Shape) && (flags & kRightDouble))) [[unlikely]]
-                return notIntegers(false);
+                return other(m, r);
             y = onStack == 1 ? r.valueInt64 : int64_t(r.vSave2);
             narrow = false;
         } else {
             const int index = int(r.vSmallInt) + (flags & kRightLocal ? base : 0);
             if (unsigned(index) >= unsigned(M::StackSize) || !integerOf(stack[index], y)) [[unlikely]]
-                return notIntegers(false);
+                return other(m, r);
         }
         const int rest = top - onStack;
         uint16_t vt;
@@ -287,7 +290,7 @@ R* H::hRun(M& m, R& r)
             bits = truth ? 1 : 0;
         } else if constexpr (isIntegerOp(Op)) {
             if (!integerResult<Op>(x, y, vt, bits)) [[unlikely]]
-                return hRunMixed<Op, TailKind, Shape>(m, r);
+                return other(m, r);
             if constexpr (TailKind == kBranch) {
                 if constexpr (onStack > 0)
                     m.FStackTop = rest;
@@ -303,14 +306,14 @@ R* H::hRun(M& m, R& r)
                 narrowest(arith<Op>(x, y), vt, bits);
             } else {
                 if (arithOverflows<Op>(x, y, v)) [[unlikely]]
-                    return hRunMixed<Op, TailKind, Shape>(m, r);
+                    return other(m, r);
                 vt = varInt64;
                 bits = uint64_t(v);
             }
         }
         Variant* dst = tailDestination<TailKind>(m, r, rest);
         if (!dst || dst->managed()) [[unlikely]]
-            return hRunMixed<Op, TailKind, Shape>(m, r);
+            return other(m, r);
         dst->setPlain(vt, bits);
         if constexpr (TailKind == kPush || onStack > 0)
             m.FStackTop = rest + (TailKind == kPush ? 1 : 0);

@@ -976,6 +976,8 @@ struct TatMachineHandlers {
     [[noreturn]] static void tooDeep(M& m) { m.tooDeep(); }
     // A script call may get a frame in the running record loop.
     static bool flatCallPossible(const M& m) { return m.FFlatCalls && !m.FDebugFlags; }
+    // The machine runs records one by one for a debugger (steps, breakpoints, watches).
+    static bool debugging(const M& m) { return m.FDebugFlags != 0; }
     // The running routine was called from the running record loop and ends
     // there (no debugging, no halt): leaveFrame may end it (see M::FFlatBase).
     static bool inLoopFrame(const M& m) { return m.FFrameCount > m.FFlatBase; }
