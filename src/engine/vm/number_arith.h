@@ -56,8 +56,8 @@ template<Op O>
 template<Op O>
 [[gnu::always_inline]] inline bool otherPair(Variant& a, const Variant& b, uint16_t ta, uint16_t tb)
 {
-    static_assert(varInteger < varInt64 && varDouble < varInt64);
-    if ((ta | tb) > varInt64)   // (texts, arrays, references: one test)
+    static_assert(varInteger < 32 && varDouble < 32 && varInt64 < 32);
+    if ((ta | tb) >= 32)   // (texts, arrays, references: one test)
         return false;
     if (ta == varInteger && tb == varInteger) {
         const int64_t x = a.rawInt32(), y = b.rawInt32();
