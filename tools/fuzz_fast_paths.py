@@ -95,6 +95,11 @@ TEXTS = ["'12'", "'-7'", "'0'", "'3.5'", "'-0.25'", "'9999999999999.999'", "'123
          "'1e3'", "'+4'", "'007'", "'2147483648'", "'-9223372036854775808'", "'0.1'", "'1,5'",
          "'922337203685477.5807'", "'56'", "'5'", "'6'"]
 OTHERS = ["True", "False"]
+# Numbers at the edges of + - * / on Integer, Int64 and Double (and a Boolean).
+NUMBER_EDGES = ["0", "1", "-1", "3", "46341", "-46341", "65536", "2147483647", "-2147483648", "2147483648",
+                "3037000500", "-3037000500", "4294967296", "9223372036854775807", "(-9223372036854775807 - 1)",
+                "0.0", "-0.0", "0.5", "-2.5", "3.0", "1e308", "-1e308", "1.7976931348623157e308", "4.9e-324",
+                "1e-300", "9.2233720368547758e18", "True"]
 
 ARITH = ["+", "-", "*", "/", "div", "mod"]
 COMPARE = ["=", "<>", "<", ">", "<=", ">="]
@@ -612,7 +617,8 @@ class Generator:
 
     def edge_block(self, c):
         return self.rng.choice([self.currency_scale, self.int64_past_2to53, self.rounded_past_2to63,
-                                self.never_written, self.text_characters, self.held_arrays])(c)
+                                self.never_written, self.text_characters, self.held_arrays,
+                                self.number_pairs])(c)
 
     def currency_scale(self, c):
         """Integer results past 2^31 / 10^4 into Currency elements."""
@@ -668,6 +674,35 @@ class Generator:
                       "      %s[i] := %s[i] %s %s;" % (e, e, self.rng.choice(["+", "-", "*"]),
                                                   self.rng.choice(["0.5", "1.0", "%s" % x, "'1'"]))]
         lines += ["    for i := 0 to %d do" % n, "      Show('%s[' + IntToStr(i) + ']', %s[i]);" % (e, e)]
+        return lines
+
+    def number_pairs(self, c):
+        """+ - * / of Variant elements and variables holding numbers at the
+        kinds' edges (Integer sums and products past 2^31, Int64 past its
+        ends, Doubles past their range, -0, division by zero, Integer
+        beside Double and Int64, Booleans), each statement in a try of its
+        own: a[i] := a[i] op b[i] (the first join of an append), values
+        pushed and combined, and variables."""
+        e = self.edge_name(c)
+        x, y = self.rng.sample(c.scalars, 2)
+        pick = lambda: self.rng.choice(NUMBER_EDGES)
+        lines = ["    %s := VarArrayCreate([0, 1, 0, 3], 12);" % e]
+        lines += ["    %s[%d, %d] := %s;" % (e, r, k, pick()) for r in range(2) for k in range(4)]
+        lines += ["    %s := %s;" % (x, pick()), "    %s := %s;" % (y, pick())]
+        op = lambda: self.rng.choice(["+", "-", "*", "/", "+"])
+        caught = ["except", "  WriteLn('edge error: ' + LastExceptionMessage);", "end;"]
+        in_loop = lambda statement: ["for i := 0 to 3 do", "  try", "    " + statement] + ["  " + l for l in caught]
+        forms = [in_loop("%s[0, i] := %s[0, i] %s %s[1, i];" % (e, e, op(), e)),
+                 in_loop("%s[1, i] := %s[1, i] %s %s;" % (e, e, op(), y)),
+                 ["try", "  %s := %s[0, %d] %s %s[1, %d] %s %s;" % (x, e, self.rng.randrange(4), op(), e,
+                                                                self.rng.randrange(4), op(), y)] + caught,
+                 ["try", "  %s := %s %s %s;" % (x, x, op(), y)] + caught,
+                 ["try", "  %s := (%s %s %s) %s %s[1, 0];" % (y, x, op(), y, op(), e)] + caught]
+        for form in self.rng.sample(forms, self.rng.randint(2, 4)):
+            lines += ["    " + l for l in form]
+        lines += ["    for i := 0 to 3 do", "    begin", "      Show('%s[0,' + IntToStr(i) + ']', %s[0, i]);" % (e, e),
+                  "      Show('%s[1,' + IntToStr(i) + ']', %s[1, i]);" % (e, e), "    end;",
+                  "    Show('%s', %s);" % (x, x), "    Show('%s', %s);" % (y, y)]
         return lines
 
     def rounded_past_2to63(self, c):

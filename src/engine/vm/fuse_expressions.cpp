@@ -199,6 +199,7 @@ void H::fuseExpressions(M& m, TRecordTable& table)
             k = i + 1;
             caseTest = true;
         } else if (isOperator(i) && i + 1 < n && !leader[i + 1] && head->Compute != &H::hAppendPiece
+                   && head->Compute != &H::hAppendAdd
                    && (table[i + 1]->OpCode == inStoreVar || table[i + 1]->OpCode == inStoreGlobalVar
                        || (testedByJump(head->OpCode)
                            && (table[i + 1]->OpCode == inJumpIfFalse || table[i + 1]->OpCode == inJumpIfTrue)))) {

@@ -22,6 +22,7 @@
 // A single join into a variable (s := s + x) is the add's own (hOperAdd).
 #include "engine/vm/allocation.h"
 #include "engine/vm/fused_internal.h"
+#include "engine/vm/number_arith.h"
 
 namespace {
 
@@ -253,8 +254,9 @@ void fused::appendChains(const TRecordTable& table)
         if (!store)
             continue;
         for (size_t j = 0; j < adds.size(); ++j) {
-            table[adds[j]]->Compute = &H::hAppendPiece;
-            table[adds[j]]->vPointer = reinterpret_cast<void*>(intptr_t(j + 1));
+            R& add = *table[adds[j]];
+            add.Compute = j == 0 && add.OpCode == inOperAdd ? &H::hAppendAdd : &H::hAppendPiece;
+            add.vPointer = reinterpret_cast<void*>(intptr_t(j + 1));
         }
         table[store]->Compute = &H::hAppendStore;
         table[store]->vPointer = reinterpret_cast<void*>(intptr_t(adds.size()));
@@ -279,6 +281,16 @@ R* H::hAppendPiece(M& m, R& r)
             return r.OpCode == inOperAdd ? hOperAdd(m, r) : table()[r.OpCode](m, r);
     }
     return appendPiece(m, r);
+}
+
+// The first join of an append by +: two plain numbers added at once (a[i]
+// := a[i] + x on numbers) where no append waits (see hAppendPiece: a mark
+// left by an error is dropped there); anything else as hAppendPiece.
+R* H::hAppendAdd(M& m, R& r)
+{
+    if (m.FAppendMarks.empty() && numberarith::onStack<numberarith::Op::Add>(m)) [[likely]]
+        return r.Next;
+    return hAppendPiece(m, r);
 }
 
 R* H::appendPiece(M& m, R& r)

@@ -104,6 +104,79 @@ template<TInstruction Op, int TailKind, int Shape>
 }
 } // namespace
 
+namespace {
+// A run of + - * / whose operands are numbers (Double, Integer, Int64; a
+// reference followed one step) where hRun's integers end: two Doubles at
+// once, others as operate() takes them; everything else (an overflow, a
+// debugger's run, the stack's ends) hRunMixed's.
+template<TInstruction Op, int TailKind, int Shape>
+[[gnu::noinline]] R* numbersRun(M& m, R& r)
+{
+    static_assert(isArith(Op) && TailKind != kBranch && !stringConst(Shape));
+    constexpr int onStack = onStackOf(Shape);
+    const int top = H::stackTopOf(m);
+    if (H::debugging(m) || (onStack > 0 && top < onStack) || top - onStack + 2 > H::stackUsedOf(m)) [[unlikely]]
+        return H::hRunMixed<Op, TailKind, Shape>(m, r);
+    Variant* const stack = H::slotsOf(m);
+    const uint32_t flags = uint32_t(r.vInteger1);
+    uint16_t ta, tb;
+    uint64_t xa, xb;
+    if constexpr (leftOnStack(Shape)) {
+        if (!slotValue<false>(stack, top - onStack, ta, xa)) [[unlikely]]
+            return H::hRunMixed<Op, TailKind, Shape>(m, r);
+    } else if constexpr (leftConst(Shape)) {
+        ta = leftConstType(Shape) ? leftConstType(Shape) : uint16_t(flags & kLeftDouble ? varDouble : varInt64);
+        xa = r.valueUInt64;
+    } else if (!slotValue(stack, int(int16_t(uint16_t(flags))) + (flags & kLeftLocal ? H::stackBase(m) : 0), ta, xa))
+        [[unlikely]] {
+        return H::hRunMixed<Op, TailKind, Shape>(m, r);
+    }
+    if constexpr (rightOnStack(Shape)) {
+        if (!slotValue<false>(stack, top - 1, tb, xb)) [[unlikely]]
+            return H::hRunMixed<Op, TailKind, Shape>(m, r);
+    } else if constexpr (rightConst(Shape)) {
+        tb = rightConstType(Shape) ? rightConstType(Shape) : uint16_t(flags & kRightDouble ? varDouble : varInt64);
+        xb = onStack == 1 ? r.valueUInt64 : uint64_t(r.vSave2);
+    } else if (!slotValue(stack, int(r.vSmallInt) + (flags & kRightLocal ? H::stackBase(m) : 0), tb, xb)) [[unlikely]] {
+        return H::hRunMixed<Op, TailKind, Shape>(m, r);
+    }
+    uint16_t vt = varDouble;
+    uint64_t bits;
+    if (ta == varDouble && tb == varDouble) [[likely]] {
+        const double x = std::bit_cast<double>(xa), y = std::bit_cast<double>(xb);
+        const double v = Op == inOperSlash ? x / y : arith<Op>(x, y);
+        // (0 for a finite v; NaN for an infinity, a NaN, and so for any
+        // division by 0, which the general routine raises or keeps.)
+        const double z = v - v;
+        if (z != z) [[unlikely]]
+            return H::hRunMixed<Op, TailKind, Shape>(m, r);
+        bits = std::bit_cast<uint64_t>(v);
+    } else if (!operate<Op>(ta, xa, tb, xb, vt, bits)) {
+        return H::hRunMixed<Op, TailKind, Shape>(m, r);
+    }
+    const int rest = top - onStack;   // the stack without the operands (numbers: they own nothing)
+    Variant* dst = tailDestination<TailKind>(m, r, rest);
+    if (!dst || dst->managed()) [[unlikely]]
+        return H::hRunMixed<Op, TailKind, Shape>(m, r);
+    dst->setPlain(vt, bits);
+    if constexpr (TailKind == kPush || onStack > 0)
+        H::setStackTop(m, rest + (TailKind == kPush ? 1 : 0));
+    return goOn(m, r);
+}
+} // namespace
+
+namespace {
+// Where hRun's integers end: numbersRun for + - *, else hRunMixed.
+template<TInstruction Op, int TailKind, int Shape>
+constexpr TGenericProc afterIntegers()
+{
+    if constexpr (isArith(Op))
+        return &numbersRun<Op, TailKind, Shape>;
+    else
+        return &H::hRunMixed<Op, TailKind, Shape>;
+}
+} // namespace
+
 // A fused run: the operands from their sources, the operator, then the
 // tail (push, store into a local or a global, conditional jump). Operands
 // and results other than those operate() takes, a destination that owns a
@@ -154,11 +227,16 @@ R* H::hRun(M& m, R& r)
                 m.FStackTop = rest + (TailKind == kPush ? 1 : 0);
             return goOn(m, r);
         }
-    } else if constexpr (((isArith(Op) && Op != inOperSlash) || isCompareOp(Op) || isIntegerOp(Op)) && !stringConst(Shape)) {
+    } else if constexpr (Op == inOperSlash && !stringConst(Shape)) {
+        return numbersRun<Op, TailKind, Shape>(m, r);   // (a quotient is no integer)
+    } else if constexpr ((isArith(Op) || isCompareOp(Op) || isIntegerOp(Op)) && !stringConst(Shape)) {
+        // Anything but integers: numbersRun for + - * (the general run after
+        // it), else hRunMixed (two texts compared: textPairRun).
+        constexpr TGenericProc other = afterIntegers<Op, TailKind, Shape>();
         constexpr int onStack = onStackOf(Shape);
         const int top = m.FStackTop;
         if (m.FDebugFlags || (onStack > 0 && top < onStack) || top - onStack + 2 > m.FStackUsed) [[unlikely]]
-            return hRunMixed<Op, TailKind, Shape>(m, r);
+            return other(m, r);
         Variant* const stack = m.FProcStack;
         const int base = m.FStackBase;
         const uint32_t flags = uint32_t(r.vInteger1);
@@ -180,29 +258,29 @@ R* H::hRun(M& m, R& r)
         constexpr bool textPair = isCompareOp(Op) && !leftConst(Shape) && !rightConst(Shape);
         if constexpr (leftOnStack(Shape)) {
             if (!integerOf(stack[top - onStack], x)) [[unlikely]]
-                return textPair ? textPairRun<Op, TailKind, Shape>(m, r) : hRunMixed<Op, TailKind, Shape>(m, r);
+                return textPair ? textPairRun<Op, TailKind, Shape>(m, r) : other(m, r);
         } else if constexpr (leftConst(Shape)) {
             if (leftConstType(Shape) == varDouble || (!leftConstType(Shape) && (flags & kLeftDouble))) [[unlikely]]
-                return hRunMixed<Op, TailKind, Shape>(m, r);
+                return other(m, r);
             x = r.valueInt64;
             narrow = false;
         } else {
             const int index = int(int16_t(uint16_t(flags))) + (flags & kLeftLocal ? base : 0);
             if (unsigned(index) >= unsigned(M::StackSize) || !integerOf(stack[index], x)) [[unlikely]]
-                return textPair ? textPairRun<Op, TailKind, Shape>(m, r) : hRunMixed<Op, TailKind, Shape>(m, r);
+                return textPair ? textPairRun<Op, TailKind, Shape>(m, r) : other(m, r);
         }
         if constexpr (rightOnStack(Shape)) {
             if (!integerOf(stack[top - 1], y)) [[unlikely]]
-                return hRunMixed<Op, TailKind, Shape>(m, r);
+                return other(m, r);
         } else if constexpr (rightConst(Shape)) {
             if (rightConstType(Shape) == varDouble || (!rightConstType(Shape) && (flags & kRightDouble))) [[unlikely]]
-                return hRunMixed<Op, TailKind, Shape>(m, r);
+                return other(m, r);
             y = onStack == 1 ? r.valueInt64 : int64_t(r.vSave2);
             narrow = false;
         } else {
             const int index = int(r.vSmallInt) + (flags & kRightLocal ? base : 0);
             if (unsigned(index) >= unsigned(M::StackSize) || !integerOf(stack[index], y)) [[unlikely]]
-                return hRunMixed<Op, TailKind, Shape>(m, r);
+                return other(m, r);
         }
         const int rest = top - onStack;
         uint16_t vt;
@@ -218,7 +296,7 @@ R* H::hRun(M& m, R& r)
             bits = truth ? 1 : 0;
         } else if constexpr (isIntegerOp(Op)) {
             if (!integerResult<Op>(x, y, vt, bits)) [[unlikely]]
-                return hRunMixed<Op, TailKind, Shape>(m, r);
+                return other(m, r);
             if constexpr (TailKind == kBranch) {
                 if constexpr (onStack > 0)
                     m.FStackTop = rest;
@@ -234,14 +312,14 @@ R* H::hRun(M& m, R& r)
                 narrowest(arith<Op>(x, y), vt, bits);
             } else {
                 if (arithOverflows<Op>(x, y, v)) [[unlikely]]
-                    return hRunMixed<Op, TailKind, Shape>(m, r);
+                    return other(m, r);
                 vt = varInt64;
                 bits = uint64_t(v);
             }
         }
         Variant* dst = tailDestination<TailKind>(m, r, rest);
         if (!dst || dst->managed()) [[unlikely]]
-            return hRunMixed<Op, TailKind, Shape>(m, r);
+            return other(m, r);
         dst->setPlain(vt, bits);
         if constexpr (TailKind == kPush || onStack > 0)
             m.FStackTop = rest + (TailKind == kPush ? 1 : 0);

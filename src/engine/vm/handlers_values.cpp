@@ -6,6 +6,7 @@
 #include "engine/vm/allocation.h"
 #include "engine/errors.h"
 #include "engine/vm/machine_internal.h"
+#include "engine/vm/number_arith.h"
 #include "engine/host/registry.h"
 #include "engine/values.h"
 #include "platform/rtl/exceptions.h"
@@ -706,9 +707,45 @@ static R* stepsPastInt64(M& m, R& r)
     return jump->Next;
 }
 
+// The operators on two plain numbers at once (numberarith), everything
+// else on their general paths out of line (so the plain numbers' path needs
+// no stack frame). (A for loop's step that passes either end of Int64 is no
+// plain sum: numberarith leaves an Int64 overflow to the general path.)
+namespace {
+[[gnu::noinline]] R* addGeneral(M& m, R& r);
+template<Arith A>
+[[gnu::noinline]] R* arithGeneral(M& m, R& r)
+{
+    arithOp<A>(m);
+    return r.Next;
+}
+} // namespace
+
 R* H::hOperAdd(M& m, R& r)
 {
-    need(m, 2);
+    if (numberarith::onStack<numberarith::Op::Add>(m)) [[likely]]
+        return r.Next;
+    return addGeneral(m, r);
+}
+
+R* H::hOperSub(M& m, R& r)
+{
+    if (numberarith::onStack<numberarith::Op::Sub>(m)) [[likely]]
+        return r.Next;
+    return arithGeneral<Arith::Sub>(m, r);
+}
+
+R* H::hOperMul(M& m, R& r)
+{
+    if (numberarith::onStack<numberarith::Op::Mul>(m)) [[likely]]
+        return r.Next;
+    return arithGeneral<Arith::Mul>(m, r);
+}
+
+namespace {
+R* addGeneral(M& m, R& r)
+{
+    H::need(m, 2);
     Variant& a = H::second(m);
     const Variant& b = H::top(m);
     // Values that own nothing (numbers; no string, no reference to one)
@@ -757,9 +794,7 @@ R* H::hOperAdd(M& m, R& r)
     arithOp<Arith::Add>(m);
     return r.Next;
 }
-
-R* H::hOperSub(M& m, R& r) { arithOp<Arith::Sub>(m); return r.Next; }
-R* H::hOperMul(M& m, R& r) { arithOp<Arith::Mul>(m); return r.Next; }
+} // namespace
 
 // The plain twins of the operators (see fast_paths.h): the general variant
 // routines for every operand, with what the records themselves add (a for
@@ -806,9 +841,21 @@ R* plainCompare(M& m, R& r)
 }
 } // namespace
 
+namespace {
+[[gnu::noinline]] R* slashGeneral(M& m, R& r);
+}
+
 R* H::hOperSlash(M& m, R& r)
 {
-    need(m, 2);
+    if (numberarith::onStack<numberarith::Op::Slash>(m)) [[likely]]
+        return r.Next;
+    return slashGeneral(m, r);
+}
+
+namespace {
+R* slashGeneral(M& m, R& r)
+{
+    H::need(m, 2);
     Variant& a = H::second(m);
     const Variant& b = H::top(m);
     int64_t x, y;
@@ -843,6 +890,7 @@ R* H::hOperSlash(M& m, R& r)
     H::drop1(m);
     return r.Next;
 }
+} // namespace
 
 R* H::hOperConcat(M& m, R& r)
 {

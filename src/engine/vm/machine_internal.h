@@ -1007,6 +1007,8 @@ struct TatMachineHandlers {
     [[noreturn]] static void tooDeep(M& m) { m.tooDeep(); }
     // A script call may get a frame in the running record loop.
     static bool flatCallPossible(const M& m) { return m.FFlatCalls && !m.FDebugFlags; }
+    // The machine runs records one by one for a debugger (steps, breakpoints, watches).
+    static bool debugging(const M& m) { return m.FDebugFlags != 0; }
     // The running routine was called from the running record loop and ends
     // there (no debugging, no halt): leaveFrame may end it (see M::FFlatBase).
     static bool inLoopFrame(const M& m) { return m.FFrameCount > m.FFlatBase; }
@@ -1309,6 +1311,7 @@ struct TatMachineHandlers {
     // the pieces on the stack and its store appends them (fused_appends.cpp).
     using AppendMark = M::TAppendMark;
     static R* hAppendPiece(M&, R&);
+    static R* hAppendAdd(M&, R&);
     [[gnu::noinline]] static R* appendPiece(M&, R&);
     static R* hAppendStore(M&, R&);
     template<bool CounterGlobal, bool StopGlobal, TInstruction Op, bool IntStep>
