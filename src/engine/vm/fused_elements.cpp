@@ -230,19 +230,38 @@ constexpr bool secondConst(int s) { return s == kTwoSlotConst || s == kTwoConstC
     return indexOfSlot(stack[index], x);
 }
 
-// The indexes of a run of the given shape.
-template<int Shape>
+// An Int64 or Integer index in a slot of the stack in use; false for
+// anything else. Int64 first: a for loop's counter holds one, and so does a
+// routine's Integer parameter it was passed to.
+[[gnu::always_inline]] inline bool quickIndex(const Variant* stack, int index, int64_t& x)
+{
+    if (unsigned(index) >= unsigned(M::StackSize)) [[unlikely]]
+        return false;
+    const Variant& v = stack[index];
+    const uint16_t t = v.vt();
+    if (t == varInt64) [[likely]] {
+        x = v.rawInt64();
+        return true;
+    }
+    x = v.rawInt32();
+    return t == varInteger;
+}
+
+// The indexes of a run of the given shape (Quick: Int64 or Integer ones
+// alone, see quickIndex).
+template<int Shape, bool Quick = false>
 [[gnu::always_inline]] inline bool shapedIndexes(const Variant* stack, int base, const R& r, uint32_t flags,
                                                  int64_t& i, int64_t& j)
 {
+    constexpr auto read = Quick ? &quickIndex : &slotIndex;
     if constexpr (firstConst(Shape))
         i = int64_t(r.valueUInt64);
-    else if (!slotIndex(stack, int(int16_t(uint16_t(flags))) + (flags & kLeftLocal ? base : 0), i))
+    else if (!read(stack, int(int16_t(uint16_t(flags))) + (flags & kLeftLocal ? base : 0), i))
         return false;
     if constexpr (twoIndexes(Shape)) {
         if constexpr (secondConst(Shape))
             j = int64_t(r.vSave2);
-        else if (!slotIndex(stack, int(r.vSmallInt) + (flags & kRightLocal ? base : 0), j))
+        else if (!read(stack, int(r.vSmallInt) + (flags & kRightLocal ? base : 0), j))
             return false;
     }
     return true;
@@ -277,40 +296,6 @@ constexpr uint32_t kWidenedKinds = 1u << varSmallint | 1u << varShortInt | 1u <<
 [[gnu::always_inline]] inline void setDoubleBits(Variant& v, uint64_t bits)
 {
     std::memcpy(reinterpret_cast<char*>(static_cast<void*>(&v)) + 8, &bits, 8);
-}
-
-// An Int64 or Integer index in a slot of the stack in use; false for
-// anything else. Int64 first: a for loop's counter holds one, and so does a
-// routine's Integer parameter it was passed to.
-[[gnu::always_inline]] inline bool quickIndex(const Variant* stack, int index, int64_t& x)
-{
-    if (unsigned(index) >= unsigned(M::StackSize)) [[unlikely]]
-        return false;
-    const Variant& v = stack[index];
-    const uint16_t t = v.vt();
-    if (t == varInt64) [[likely]] {
-        x = v.rawInt64();
-        return true;
-    }
-    x = v.rawInt32();
-    return t == varInteger;
-}
-
-template<int Shape>
-[[gnu::always_inline]] inline bool quickIndexes(const Variant* stack, int base, const R& r, uint32_t flags,
-                                                int64_t& i, int64_t& j)
-{
-    if constexpr (firstConst(Shape))
-        i = int64_t(r.valueUInt64);
-    else if (!quickIndex(stack, int(int16_t(uint16_t(flags))) + (flags & kLeftLocal ? base : 0), i))
-        return false;
-    if constexpr (twoIndexes(Shape)) {
-        if constexpr (secondConst(Shape))
-            j = int64_t(r.vSave2);
-        else if (!quickIndex(stack, int(r.vSmallInt) + (flags & kRightLocal ? base : 0), j))
-            return false;
-    }
-    return true;
 }
 
 // The array of one (Two false) or two dimensions that array holds and the
@@ -437,7 +422,7 @@ template<bool Lent, int Shape, TInstruction Op>
     Variant* const stack = m.FProcStack;
     const uint32_t flags = uint32_t(r.vInteger1);
     int64_t i, j = 0;
-    if (!quickIndexes<Shape>(stack, m.FStackBase, r, flags, i, j)) [[unlikely]]
+    if (!shapedIndexes<Shape, true>(stack, m.FStackBase, r, flags, i, j)) [[unlikely]]
         return usual(m, r);
     const Variant* array = shapedArray(stack, m.FStackBase, r, flags);
     if (!array) [[unlikely]]
@@ -536,7 +521,7 @@ R* H::hElementStoreShaped(M& m, R& r)
     Variant* const stack = m.FProcStack;
     const uint32_t flags = uint32_t(r.vInteger1);
     int64_t i, j = 0;
-    if (!quickIndexes<Shape>(stack, m.FStackBase, r, flags, i, j)) [[unlikely]]
+    if (!shapedIndexes<Shape, true>(stack, m.FStackBase, r, flags, i, j)) [[unlikely]]
         return elementStore<Shape>(m, r);
     const Variant* array = shapedArray(stack, m.FStackBase, r, flags);
     if (!array) [[unlikely]]

@@ -1329,6 +1329,22 @@ inline bool rowOf(VarArray*& array, int64_t x, int64_t y, bool forWriting, size_
     return array->bounds.size() == 1 && indexIn(varInt64, uint64_t(y), array->bounds[0], offset);
 }
 
+// The place of the element at two indexes x, y: in a two-dimensional
+// array, or (array becoming the row) in a row of an array of rows, see
+// rowOf. False where the plain records are to find it.
+[[gnu::always_inline]] inline bool elementAt2(VarArray*& array, int64_t x, int64_t y, bool forWriting,
+                                              size_t& offset)
+{
+    if (array->bounds.size() != 2) [[unlikely]]
+        return rowOf(array, x, y, forWriting, offset);
+    size_t i, j;
+    if (!indexIn(varInt64, uint64_t(x), array->bounds[0], i)
+        || !indexIn(varInt64, uint64_t(y), array->bounds[1], j)) [[unlikely]]
+        return false;
+    offset = i * size_t(array->bounds[1].count) + j;
+    return true;
+}
+
 // Runs the program's operations from o until it leaves them (an operation
 // meets what it does not take, a jump leaves the records, a region's end)
 // or, for a loop, its test ends the loop; returns where the plain records
@@ -2019,19 +2035,10 @@ element2: {
         p.noArray = true;
         goto leave;
     }
-    size_t i, j;
     atArray = a.arrayData();
-    if ((t[o->a] | t[o->second()]) > rtInt64) [[unlikely]]
+    if ((t[o->a] | t[o->second()]) > rtInt64
+        || !elementAt2(atArray, v[o->a], v[o->second()], false, atIndex)) [[unlikely]]
         goto leave;
-    if (atArray->bounds.size() != 2) [[unlikely]] {
-        if (!rowOf(atArray, v[o->a], v[o->second()], false, atIndex))
-            goto leave;
-        goto elementAt;
-    }
-    if (!indexIn(varInt64, uint64_t(v[o->a]), atArray->bounds[0], i)
-        || !indexIn(varInt64, uint64_t(v[o->second()]), atArray->bounds[1], j)) [[unlikely]]
-        goto leave;
-    atIndex = i * size_t(atArray->bounds[1].count) + j;
     goto elementAt;
 }
 elementStore2: {
@@ -2040,19 +2047,10 @@ elementStore2: {
         p.noArray = true;
         goto leave;
     }
-    size_t i, j;
     atArray = a.arrayData();
-    if ((t[o->a] | t[o->second()]) > rtInt64) [[unlikely]]
+    if ((t[o->a] | t[o->second()]) > rtInt64
+        || !elementAt2(atArray, v[o->a], v[o->second()], true, atIndex)) [[unlikely]]
         goto leave;
-    if (atArray->bounds.size() != 2) [[unlikely]] {
-        if (!rowOf(atArray, v[o->a], v[o->second()], true, atIndex))
-            goto leave;
-        goto elementStoreAt;
-    }
-    if (!indexIn(varInt64, uint64_t(v[o->a]), atArray->bounds[0], i)
-        || !indexIn(varInt64, uint64_t(v[o->second()]), atArray->bounds[1], j)) [[unlikely]]
-        goto leave;
-    atIndex = i * size_t(atArray->bounds[1].count) + j;
     goto elementStoreAt;
 }
     // The element store's form for an array of Singles (see
