@@ -8,7 +8,7 @@
 // Int64, a Double with any of them a Double, / always a Double. Whatever
 // the general routine treats otherwise (an Int64 overflow, a result that is
 // not finite, a division by zero, any other kind) is left to it.
-#include "engine/vm/machine_internal.h"
+#include "engine/vm/fused_internal.h"
 
 #include <bit>
 #include <cstdint>
@@ -33,68 +33,18 @@ template<Op O>
     return true;
 }
 
-// The whole numbers of an Integer and Int64 pair (one at least Int64): an
-// Int64 where it does not overflow.
-template<Op O>
-[[gnu::always_inline]] inline bool wholePair(Variant& a, int64_t x, int64_t y)
-{
-    if constexpr (O == Op::Slash) {
-        return setReal(a, double(x) / double(y));
-    } else {
-        int64_t r;
-        const bool overflow = O == Op::Add   ? __builtin_add_overflow(x, y, &r)
-                              : O == Op::Sub ? __builtin_sub_overflow(x, y, &r)
-                                             : __builtin_mul_overflow(x, y, &r);
-        if (overflow) [[unlikely]]
-            return false;
-        a.setPlain(varInt64, uint64_t(r));
-        return true;
-    }
-}
-
-// The pairs other than two Doubles.
+// The pairs other than two Doubles: the fused runs' arithmetic (operate).
 template<Op O>
 [[gnu::always_inline]] inline bool otherPair(Variant& a, const Variant& b, uint16_t ta, uint16_t tb)
 {
-    static_assert(varInteger < 32 && varDouble < 32 && varInt64 < 32);
-    if ((ta | tb) >= 32)   // (texts, arrays, references: one test)
+    constexpr TInstruction I = O == Op::Add ? inOperAdd : O == Op::Sub ? inOperSub : O == Op::Mul ? inOperMul
+                                                                                                  : inOperSlash;
+    uint16_t vt;
+    uint64_t bits;
+    if (!operate<I>(ta, a.rawUInt64(), tb, b.rawUInt64(), vt, bits))
         return false;
-    if (ta == varInteger && tb == varInteger) {
-        const int64_t x = a.rawInt32(), y = b.rawInt32();
-        if constexpr (O == Op::Slash) {
-            return setReal(a, double(x) / double(y));
-        } else {
-            // (Two 32-bit numbers: no overflow in 64 bits.)
-            const int64_t r = O == Op::Add ? x + y : O == Op::Sub ? x - y : x * y;
-            if (r == int64_t(int32_t(r)))
-                a.setPlain(varInteger, uint32_t(int32_t(r)));
-            else
-                a.setPlain(varInt64, uint64_t(r));
-            return true;
-        }
-    }
-    double x, y;
-    if (ta == varDouble)
-        x = a.rawDouble();
-    else if (ta == varInteger)
-        x = a.rawInt32();
-    else if (ta == varInt64) {
-        if (tb == varInteger || tb == varInt64)
-            return wholePair<O>(a, a.rawInt64(), tb == varInteger ? int64_t(b.rawInt32()) : b.rawInt64());
-        x = double(a.rawInt64());
-    } else
-        return false;
-    if (tb == varDouble)
-        y = b.rawDouble();
-    else if (tb == varInteger)
-        y = b.rawInt32();
-    else if (tb == varInt64) {
-        if (ta == varInteger)
-            return wholePair<O>(a, a.rawInt32(), b.rawInt64());
-        y = double(b.rawInt64());
-    } else
-        return false;
-    return setReal(a, real<O>(x, y));
+    a.setPlain(vt, bits);
+    return true;
 }
 
 // a := a op b where both are plain numbers (see above); false, nothing
