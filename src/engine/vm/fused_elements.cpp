@@ -332,6 +332,23 @@ template<bool Two, bool ForWriting>
     return reinterpret_cast<R*>(reinterpret_cast<uintptr_t>(r.vPointer2) & ~uintptr_t(1))->Next;
 }
 
+// An element's number taken at once by the operator fused after its read,
+// where the value below is a number and operate gives the result: that
+// value replaced by it; false, nothing done, otherwise.
+template<TInstruction Op>
+[[gnu::always_inline]] inline bool operateOnLeft(Variant* stack, int top, uint16_t vt, uint64_t bits)
+{
+    if (top < 1)
+        return false;
+    Variant& left = stack[top - 1];
+    uint16_t rt;
+    uint64_t rb;
+    if (left.managed() || !isNumber(left.vt()) || !isNumber(vt) || !operate<Op>(left.vt(), left.rawUInt64(), vt, bits, rt, rb))
+        return false;
+    left.setPlain(rt, rb);
+    return true;
+}
+
 } // namespace
 
 // A read of the usual kinds: a number of a packed array, a Variant
@@ -393,16 +410,9 @@ template<bool Lent, int Shape, TInstruction Op>
     }
     if (Lent && e.kind != varVariant && vt < 32 && (kWidenedKinds >> vt & 1)) [[unlikely]]
         return general(m, r);
-    if constexpr (Op != inPrepare) {
-        Variant& left = stack[top - 1];
-        uint16_t rt;
-        uint64_t rb;
-        if (top >= 1 && !left.managed() && isNumber(left.vt()) && isNumber(vt)
-            && operate<Op>(left.vt(), left.rawUInt64(), vt, bits, rt, rb)) [[likely]] {
-            left.setPlain(rt, rb);
-            return reinterpret_cast<R*>(reinterpret_cast<uintptr_t>(r.vPointer2) & ~uintptr_t(1))->Next;
-        }
-    }
+    if constexpr (Op != inPrepare)
+        if (operateOnLeft<Op>(stack, top, vt, bits)) [[likely]]
+            return afterOperator(r);
     dst.setPlain(vt, bits);
     m.FStackTop = top + 1;
     return goOn(m, r);
@@ -477,16 +487,9 @@ template<bool Lent, int Shape, TInstruction Op>
         if (Lent && vt < 32 && (kWidenedKinds >> vt & 1)) [[unlikely]]
             return usual(m, r);
     }
-    if constexpr (Op != inPrepare) {
-        Variant& left = stack[top - 1];
-        uint16_t rt;
-        uint64_t rb;
-        if (top >= 1 && !left.managed() && isNumber(left.vt()) && isNumber(vt)
-            && operate<Op>(left.vt(), left.rawUInt64(), vt, bits, rt, rb)) [[likely]] {
-            left.setPlain(rt, rb);
+    if constexpr (Op != inPrepare)
+        if (operateOnLeft<Op>(stack, top, vt, bits)) [[likely]]
             return afterOperator(r);
-        }
-    }
     Variant& dst = stack[top];
     if (dst.managed()) [[unlikely]]
         return usual(m, r);
