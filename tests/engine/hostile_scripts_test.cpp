@@ -137,6 +137,14 @@ TEST(HostileScripts, AndOrShortCircuitOnlyOnBooleans)
         {"if False and Touch then WriteLn(1) else WriteLn(0)", "0\n"},
         {"if False or Touch then WriteLn(1)", "touched 1\n"},
         {"if True and Touch then WriteLn(1)", "touched 1\n"},
+        // After an arithmetic operator the left side is a number: the right
+        // side always runs. After a comparison it is a Boolean.
+        {"WriteLn((2 - 2) or 5)", "5\n"},
+        {"WriteLn(3 * 4 and 6)", "4\n"},
+        {"if (False + False) or Touch then WriteLn(1)", "touched 1\n"},
+        {"WriteLn((True + True) and Touch)", "touched -2\n"},
+        {"if (2 - 1 = 0) and Touch then WriteLn(1) else WriteLn(0)", "0\n"},
+        {"if not True and Touch then WriteLn(1) else WriteLn(0)", "0\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.statement);

@@ -98,6 +98,24 @@ TEST(PascalListing, ShortCircuitAndOr)
     EXPECT_EQ(all[13], QStringLiteral("OperAnd"));
     EXPECT_EQ(all[14], QStringLiteral("OperOr"));
 
+    // A left operand that an arithmetic operator gives is a number, never a
+    // Boolean: no test. Any other left operand keeps it.
+    EXPECT_EQ(bodyOfP(h, kLocals, QStringLiteral("q := (a + b) and c;")),
+              (QStringList{"PushVar s=a", "PushVar i=1 s=b", "OperAdd", "PushVar i=2 s=c", "OperAnd",
+                           "StoreVar i=7 s=q"}));
+    EXPECT_EQ(bodyOfP(h, kLocals, QStringLiteral("q := a - 1 or b;")),
+              (QStringList{"PushVar s=a", "PushInteger v=1", "OperSub", "PushVar i=1 s=b", "OperOr",
+                           "StoreVar i=7 s=q"}));
+    EXPECT_EQ(bodyOfP(h, kLocals, QStringLiteral("q := a * b div c mod 3 shl 1 and c;")).filter(QStringLiteral("Test")),
+              QStringList{});
+    EXPECT_EQ(bodyOfP(h, kLocals, QStringLiteral("q := (a / b) or c;")).filter(QStringLiteral("Test")), QStringList{});
+    const std::pair<const char*, int> tests[] = {{"q := not a and b;", 1}, {"q := -a and b;", 1},
+                                                 {"q := (a and b) and c;", 2}, {"q := (a = b) or c;", 1},
+                                                 {"q := a + b * c and c;", 0}, {"q := a + b and c;", 1}};
+    for (const auto& [source, count] : tests)
+        EXPECT_EQ(bodyOfP(h, kLocals, QString::fromLatin1(source)).filter(QStringLiteral("Test")).size(), count)
+            << source;
+
     h.scripter.SetShortBooleanEval(false);
     EXPECT_EQ(bodyOfP(h, kLocals, QStringLiteral("q := a or b;")),
               (QStringList{"PushVar s=a", "PushVar i=1 s=b", "OperOr", "StoreVar i=7 s=q"}));

@@ -324,13 +324,32 @@ void TatFrontEndScript::operatorAfter(TNoTerminalNode* node)
     while (!PeekCompileStackIsMarker(stPendingOperators)
            && precedenceOf(PeekCompileStackAsInteger(stPendingOperators) >> kOperatorNumberBits) <= precedence)
         popPendingOperator();
-    if (Scripter() && Scripter()->ShortBooleanEval()) {
+    // The short-circuit test of "and" / "or" jumps on a Boolean left
+    // operand alone: one that an arithmetic operator just gave (a number,
+    // never a Boolean) needs none. (No label lands between that operator
+    // and this one: labels inside an expression follow "and" and "or".)
+    if (Scripter() && Scripter()->ShortBooleanEval() && (opcode == inOperOr || opcode == inOperAnd)
+        && !leftIsNumber()) {
         if (opcode == inOperOr)
             genJump(inTestIfTrue, TLabelKey{TLabelKind::Oper, FCurrentOperator});
-        else if (opcode == inOperAnd)
+        else
             genJump(inTestIfFalse, TLabelKey{TLabelKind::Oper, FCurrentOperator});
     }
     PushCompileStack(stPendingOperators, Variant(int32_t((opcode << kOperatorNumberBits) | FCurrentOperator)));
+}
+
+bool TatFrontEndScript::leftIsNumber() const
+{
+    const pSimplifiedCode last = LastInstruction();
+    if (!last)
+        return false;
+    switch (last->OpCode) {
+    case inOperAdd: case inOperSub: case inOperMul: case inOperSlash: case inOperDiv: case inOperMod:
+    case inOperShl: case inOperShr:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void TatFrontEndScript::unaryAfter(TNoTerminalNode* node)

@@ -162,6 +162,8 @@ protected:
     void operatorAfter(TNoTerminalNode* node);
     void unaryAfter(TNoTerminalNode* node);
     void popPendingOperator();
+    // The last record emitted is an arithmetic operator (its value a number).
+    bool leftIsNumber() const;
     void idAfter(TNoTerminalNode* node);
     void realAfter(TNoTerminalNode* node);
     void hexAfter(TNoTerminalNode* node);
