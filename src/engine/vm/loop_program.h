@@ -96,6 +96,9 @@ struct TLoopProgram : TLoopHandlers {
         int32_t offset;
     };
     static constexpr int MaxRegisters = 64;
+    // The entries of a run's register arrays: room past the last register
+    // for the padding of the constants' lists (see loadConstants).
+    static constexpr int RegisterRoom = MaxRegisters + 8;
     static constexpr size_t MaxArrays = 8;
     std::vector<Op> ops;
     std::vector<ArrayVar> arrays;

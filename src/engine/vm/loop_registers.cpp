@@ -1108,6 +1108,26 @@ bool textHeldAsDecimalFirst(const Variant& e, char16_t& flags, int64_t& bits)
 
 [[gnu::always_inline]] inline const Variant& heldValue(int64_t x) { return *reinterpret_cast<const Variant*>(intptr_t(x)); }
 
+// The program's constants into their registers (v and t at the first):
+// two values and eight types a step, with no call to copy. (The lists
+// are padded to that, and the register arrays have RegisterRoom entries:
+// the registers the padding overwrites are temporaries, written before
+// they are read.)
+[[gnu::always_inline]] inline void loadConstants(const TLoopProgram& p, int64_t* v, uint8_t* t)
+{
+    const int64_t* constants = p.constants.data();
+    const uint8_t* types = p.constantTypes.data();
+    const size_t nc = p.constantCount;
+    for (size_t k = 0; k < nc; k += 2) {
+        asm("" : "+r"(k));   // (not turned into a call to copy)
+        __builtin_memcpy(v + k, constants + k, 2 * sizeof(int64_t));
+    }
+    for (size_t k = 0; k < nc; k += 8) {
+        asm("" : "+r"(k));
+        __builtin_memcpy(t + k, types + k, 8);
+    }
+}
+
 // A variable's value that is no Integer or Int64 into its register: a
 // Boolean, a number of another kind that owns nothing (rtOther), an Empty
 // or Null one the program writes before it reads it, or the value a
@@ -1218,21 +1238,13 @@ bool textHeldAsDecimalFirst(const Variant& e, char16_t& flags, int64_t& bits)
             for (size_t k = 0; k < i; ++k)
                 if (places[k] == places[i])
                     return false;
-    // (A few constants: copied one by one, not by calls to copy and fill.)
-    const int64_t* constants = p.constants.data();
-    const uint8_t* types = p.constantTypes.data();
     other |= p.otherConstants;
-    for (size_t k = 0, nc = p.constantCount; k < nc; ++k) {
-        int64_t c = constants[k];
-        uint8_t type = types[k];
-        asm("" : "+r"(c), "+r"(type));
-        v[nv + k] = c;
-        t[nv + k] = type;
-    }
+    loadConstants(p, v + nv, t + nv);
     return true;
 }
 
 // The registers of a region whose variables all hold Integers or Int64s
+// (or are Empty where the region writes them before it reads them)
 // in slots of their own (no local in a global's) and whose arrays'
 // variables hold no reference, the usual case, with nothing kept live for the other kinds; false for any
 // other case (and for slots outside the stack), which loadRegisters then
@@ -1259,6 +1271,7 @@ bool textHeldAsDecimalFirst(const Variant& e, char16_t& flags, int64_t& bits)
     }
     const TLoopProgram::Var* const vars = p.vars.data();
     const size_t nv = p.varCount;
+    const uint64_t mayStartEmpty = p.mayStartEmpty;
     for (size_t i = 0; i < nv; ++i) {
         Variant* const s = (vars[i].local ? frame : stack) + vars[i].offset;
         const uint16_t vt = s->vt();
@@ -1269,20 +1282,18 @@ bool textHeldAsDecimalFirst(const Variant& e, char16_t& flags, int64_t& bits)
         } else if (vt == varInt64) {
             v[i] = int64_t(bits);
             t[i] = rtInt64;
+        } else if (vt <= varNull && (mayStartEmpty >> i & 1)) {
+            // (A routine's local, or its result, that the region writes
+            // before it reads it: Empty or Null at every call.)
+            static_assert(varEmpty == 0 && varNull == 1);
+            v[i] = 0;
+            t[i] = vt == varEmpty ? rtEmpty : rtNull;
         } else {
             return false;
         }
         places[i] = s;
     }
-    const int64_t* constants = p.constants.data();
-    const uint8_t* types = p.constantTypes.data();
-    for (size_t k = 0, nc = p.constantCount; k < nc; ++k) {
-        int64_t c = constants[k];
-        uint8_t type = types[k];
-        asm("" : "+r"(c), "+r"(type));   // (one by one: a few, no calls to copy)
-        v[nv + k] = c;
-        t[nv + k] = type;
-    }
+    loadConstants(p, v + nv, t + nv);
     return true;
 }
 
@@ -1291,6 +1302,10 @@ bool textHeldAsDecimalFirst(const Variant& e, char16_t& flags, int64_t& bits)
                                                   Variant* const* places)
 {
     for (const uint8_t i : p.written) {
+        if (t[i] == rtInteger) [[likely]] {
+            places[i]->setPlain(varInteger, uint32_t(v[i]));
+            continue;
+        }
         switch (t[i]) {
         case rtInteger: places[i]->setPlain(varInteger, uint32_t(v[i])); break;
         case rtInt64: places[i]->setPlain(varInt64, uint64_t(v[i])); break;
@@ -2190,8 +2205,8 @@ R* H::hForLoop(M& m, R& r)
     const TLoopProgram& p = static_cast<const TLoopProgram&>(*loopOf(r));
     if (m.FDebugFlags || static_cast<R*>(r.vPointer2)->Compute != p.bodyHandler) [[unlikely]]
         return p.stepHandler(m, r);
-    int64_t v[TLoopProgram::MaxRegisters];
-    uint8_t t[TLoopProgram::MaxRegisters];
+    int64_t v[TLoopProgram::RegisterRoom];
+    uint8_t t[TLoopProgram::RegisterRoom];
     Variant* places[TLoopProgram::MaxRegisters];
     Variant* arrays[TLoopProgram::MaxArrays];
     HeldValues held;   // (released after the write-back)
@@ -2253,8 +2268,8 @@ R* H::hRegion(M& m, R& r)
 namespace {
 R* runRegion(M& m, R& r, const TLoopProgram& p)
 {
-    int64_t v[TLoopProgram::MaxRegisters];
-    uint8_t t[TLoopProgram::MaxRegisters];
+    int64_t v[TLoopProgram::RegisterRoom];
+    uint8_t t[TLoopProgram::RegisterRoom];
     Variant* places[TLoopProgram::MaxRegisters];
     Variant* arrays[TLoopProgram::MaxArrays];
     HeldValues held;   // (released after the write-back)
