@@ -793,10 +793,10 @@ std::unique_ptr<TLoopProgram> registerProgram(const Table& table, size_t first, 
     p.varCount = uint8_t(nv);
     p.arrayCount = uint8_t(p.arrays.size());
     p.constantCount = uint8_t(nc);
-    // (Padded: the constants are read into their registers two at a time,
-    // their types eight at a time.)
-    p.constants.resize((nc + 1) & ~size_t(1), 0);
-    p.constantTypes.resize((nc + 7) & ~size_t(7), 0);
+    // (Padded: the constants are read into their registers four at once,
+    // then two at a time, their types eight at a time; see loadConstants.)
+    p.constants.resize(std::max<size_t>(4, (nc + 1) & ~size_t(1)), 0);
+    p.constantTypes.resize(std::max<size_t>(8, (nc + 7) & ~size_t(7)), 0);
     // (Every offset inside the range of its kind; an empty range tests
     // nothing: low 0, high -1, and the stack top is never below 0.)
     bool anyLocal = false, anyGlobal = false;

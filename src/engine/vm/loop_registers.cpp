@@ -1109,22 +1109,26 @@ bool textHeldAsDecimalFirst(const Variant& e, char16_t& flags, int64_t& bits)
 [[gnu::always_inline]] inline const Variant& heldValue(int64_t x) { return *reinterpret_cast<const Variant*>(intptr_t(x)); }
 
 // The program's constants into their registers (v and t at the first):
-// two values and eight types a step, with no call to copy. (The lists
-// are padded to that, and the register arrays have RegisterRoom entries:
-// the registers the padding overwrites are temporaries, written before
-// they are read.)
+// the first four values and eight types at once, the rest two values and
+// eight types a step, with no call to copy. (The lists are padded to that,
+// and the register arrays have RegisterRoom entries: the registers the
+// padding overwrites are temporaries, written before they are read.)
 [[gnu::always_inline]] inline void loadConstants(const TLoopProgram& p, int64_t* v, uint8_t* t)
 {
     const int64_t* constants = p.constants.data();
     const uint8_t* types = p.constantTypes.data();
     const size_t nc = p.constantCount;
-    for (size_t k = 0; k < nc; k += 2) {
-        asm("" : "+r"(k));   // (not turned into a call to copy)
-        __builtin_memcpy(v + k, constants + k, 2 * sizeof(int64_t));
-    }
-    for (size_t k = 0; k < nc; k += 8) {
-        asm("" : "+r"(k));
-        __builtin_memcpy(t + k, types + k, 8);
+    __builtin_memcpy(v, constants, 4 * sizeof(int64_t));
+    __builtin_memcpy(t, types, 8);
+    if (nc > 4) [[unlikely]] {
+        for (size_t k = 4; k < nc; k += 2) {
+            asm("" : "+r"(k));   // (not turned into a call to copy)
+            __builtin_memcpy(v + k, constants + k, 2 * sizeof(int64_t));
+        }
+        for (size_t k = 8; k < nc; k += 8) {
+            asm("" : "+r"(k));
+            __builtin_memcpy(t + k, types + k, 8);
+        }
     }
 }
 
