@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+#include <QFile>
+#include <QFileInfo>
 #include <bit>
 #include <cmath>
 #include <functional>
@@ -452,6 +454,49 @@ TEST(Variant, ElementsNeverWrittenAreZeroInMemoryOfArraysLetGo)
             }
         }
     }
+}
+
+// The mapping that holds address p, as /proc/self/smaps gives its flags
+// ("VmFlags: rd wr mr ..."); empty when none holds it.
+QString flagsOfMappingAt(const void* p)
+{
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return {};
+    const uintptr_t at = reinterpret_cast<uintptr_t>(p);
+    bool inside = false;
+    for (const QByteArray& line : smaps.readAll().split('\n')) {
+        const int dash = line.indexOf('-'), space = line.indexOf(' ');
+        if (dash > 0 && space > dash && line.indexOf(':') > space) {   // "start-end perms ..."
+            bool ok1 = false, ok2 = false;
+            const uintptr_t from = line.left(dash).toULongLong(&ok1, 16);
+            const uintptr_t to = line.mid(dash + 1, space - dash - 1).toULongLong(&ok2, 16);
+            inside = ok1 && ok2 && at >= from && at < to;
+        } else if (inside && line.startsWith("VmFlags:")) {
+            return QString::fromLatin1(line.mid(8)).trimmed();
+        }
+    }
+    return {};
+}
+
+// The 2 MB stretches of an array's block of several MB are asked for as
+// large pages (one fault each instead of 512); a small block is not.
+TEST(Variant, LargeArrayBlocksAskForLargePages)
+{
+    if (!QFileInfo::exists(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled")))
+        GTEST_SKIP() << "the system has no large pages";
+    const VarElements::KeepScope scope;
+    for (const uint16_t kind : {varVariant, varDouble, varByte}) {
+        SCOPED_TRACE(testing::Message() << "kind " << kind);
+        const int32_t count = int32_t((8 << 20) / (kind == varVariant ? sizeof(Variant) : kind == varDouble ? 8 : 1));
+        const Variant big = Variant::createArray({0, count - 1}, kind);
+        const unsigned char* block = big.arrayData()->data.bytes();
+        const uintptr_t middle = (reinterpret_cast<uintptr_t>(block) + (4 << 20)) & ~uintptr_t((2 << 20) - 1);
+        EXPECT_TRUE(flagsOfMappingAt(reinterpret_cast<const void*>(middle)).split(QLatin1Char(' ')).contains(QStringLiteral("hg")))
+            << flagsOfMappingAt(reinterpret_cast<const void*>(middle)).toStdString();
+    }
+    const Variant small = Variant::createArray({0, 999});
+    EXPECT_FALSE(flagsOfMappingAt(small.arrayData()->data.bytes()).split(QLatin1Char(' ')).contains(QStringLiteral("hg")));
 }
 
 // While a scope is open, large element blocks let go of are kept by the

@@ -12,6 +12,7 @@
 #include <tuple>
 #include <utility>
 #include <mutex>
+#include <sys/mman.h>
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
 #endif
@@ -299,6 +300,25 @@ thread_local KeptBlocks keptBlocks;
 
 } // namespace
 
+namespace {
+// A large block's whole 2 MB stretches asked for as large pages where the
+// system gives them on request: its first write to each then costs one
+// fault instead of 512 (a fault is dear, and a large array is written
+// through soon after it is made).
+void preferLargePages(void* data, size_t bytes)
+{
+    constexpr uintptr_t Large = uintptr_t(2) << 20;
+    if (bytes < Large)
+        return;
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(data) + Large - 1) & ~(Large - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(Large - 1);
+#ifdef MADV_HUGEPAGE
+    if (to > from)
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#endif
+}
+} // namespace
+
 void* VarElements::allocate(bool zeroed)
 {
     const size_t bytes = usedBytes();
@@ -309,10 +329,12 @@ void* VarElements::allocate(bool zeroed)
         if (data && zeroed)
             std::memset(data, 0, bytes);
     }
-    if (!data)
+    if (!data) {
         data = zeroed ? std::calloc(bytes, 1) : std::malloc(bytes);
-    if (!data)
-        throw std::bad_alloc();
+        if (!data)
+            throw std::bad_alloc();
+        preferLargePages(data, bytes);
+    }
     m_capacity = got;
     return data;
 }
