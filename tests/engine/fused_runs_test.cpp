@@ -1172,9 +1172,11 @@ TEST_F(FusedRuns, IntegerRegionsGiveThePlainRecordsResults)
 }
 
 // A straight statement too short to pay for a region's entry and exit
-// (an element's square added up) stays with the stack's runs; the same
-// work behind a test, or a longer straight run, is a region. Each gives
-// the plain records' output.
+// (an element's square added up) stays with the stack's runs, and so does
+// work behind a short test that may skip it (the test alone is what every
+// run is sure to do; an if whose else branch calls leaves the region
+// there); a longer straight run, or enough work before the test, is a
+// region. Each gives the plain records' output.
 TEST_F(FusedRuns, ShortStraightStatementsStayWithTheStack)
 {
     const auto program = [](const char* body) {
@@ -1190,7 +1192,9 @@ TEST_F(FusedRuns, ShortStraightStatementsStayWithTheStack)
         bool region;
     } cases[] = {
         {"s := s + d[k] * d[k];", false},
-        {"if k > 0 then s := s + d[k] * d[k];", true},
+        {"if k > 0 then s := s + d[k] * d[k];", false},
+        {"if d[k] = d[3 - k] then s := s + d[k] * d[k] + k else q := Id(q) + k;", false},
+        {"s := s + d[k] * k; q := q + d[k] - k; s := s - q mod 5 + k; if k > 0 then r := r + d[k] * d[k];", true},
         {"s := s + d[k] * d[k]; q := q + d[k] * k; r := r + d[k] - k; s := s - q mod 5;", true},
     };
     for (const auto& c : cases) {

@@ -978,33 +978,32 @@ void makeRegions(M& m, const TRecordSteps& table, const std::vector<bool>& tryEd
             && (region->vars.size() > MaxRegionVariables || size_t(region->constantCount) > MaxRegionConstants)) {
             return end;
         }
-        // The records run from the head on the path that falls through each
-        // conditional jump, up to where it leaves the region.
-        size_t path = 0;
-        for (size_t k = i; k < end;) {
+        // The records run from the head on the shortest path through it,
+        // up to where it leaves: the work every run does, where a
+        // conditional jump may skip the rest (an if whose other branch lies
+        // outside the region leaves it at once on that branch).
+        // (An element's read or write costs the plain records about three
+        // records' dispatches.)
+        std::vector<size_t> shortest(end - i + 1, 0);
+        for (size_t k = end; k-- > i;) {
             const R& r = *table[k];
-            const bool jumps = r.OpCode == inJump || r.OpCode == inJumpIfFalse || r.OpCode == inJumpIfTrue
-                               || r.OpCode == inVarTest;
-            const size_t to = jumps && r.vPointer ? size_t(static_cast<const R*>(r.vPointer)->vIndex) : 0;
-            if (jumps && to >= i && to <= k && region) {
-                // A loop of the region's own: its variables are read and
-                // written once for all its turns (counted as three).
-                path *= 3;
-                break;
-            }
-            if (jumps && (to <= k || to > end))
-                break;
-            // (An element's read or write costs the plain records about
-            // three records' dispatches.)
+            const bool conditional = r.OpCode == inJumpIfFalse || r.OpCode == inJumpIfTrue || r.OpCode == inVarTest;
+            const size_t to = (conditional || r.OpCode == inJump) && r.vPointer
+                                  ? size_t(static_cast<const R*>(r.vPointer)->vIndex)
+                                  : 0;
+            const size_t there = to > k && to <= end ? shortest[to - i] : 0;   // (0: out of the region)
             const bool element = r.OpCode == inPushIdxVar || r.OpCode == inPushGlobalIdxVar
                                  || r.OpCode == inStoreIdxVar || r.OpCode == inStoreGlobalIdxVar;
-            path += element ? 4 : 1;
-            k = r.OpCode == inJump ? to : k + 1;
+            shortest[k - i] = (element ? 4 : 1)
+                              + (r.OpCode == inJump ? there
+                                 : conditional      ? std::min(shortest[k + 1 - i], there)
+                                                    : shortest[k + 1 - i]);
         }
+        const size_t path = shortest[0];
         // (About three records' dispatches pay for reading a variable into a
-        // register, as many for writing it back, and half of one for a
-        // constant; a loop of the region's own pays for them with its
-        // turns.)
+        // register, as many for writing it back, as many for finding an
+        // array's variable, and half of one for a constant; a loop of the
+        // region's own pays for them with its turns.)
         // Straight statements (no jump among them) the stack's fused runs
         // take whole, about as fast as the registers run them: there the
         // entry and exit themselves, about EntryRecords records'
@@ -1017,7 +1016,8 @@ void makeRegions(M& m, const TRecordSteps& table, const std::vector<bool>& tryEd
         const size_t entry = straight ? EntryRecords : 0;
         if (region && !loops
             && (path < MinRegionRecords
-                || path < 3 * (region->vars.size() + region->written.size()) + region->constants.size() / 2 + entry)) {
+                || path < 3 * (region->vars.size() + region->written.size() + region->arrays.size())
+                              + region->constants.size() / 2 + entry)) {
             return end;
         }
         if (!region)
