@@ -4,6 +4,7 @@
 // (shortenConditions), and the regions of integer work outside the for
 // loops (makeRegions).
 #include "engine/vm/loop_program.h"
+#include <limits>
 
 namespace {
 // Short-circuit conditions in a register program. The records of
@@ -812,6 +813,11 @@ std::unique_ptr<TLoopProgram> registerProgram(const Table& table, size_t first, 
         bound(x.local, x.offset);
     for (const P::ArrayVar& x : p.arrays)
         bound(x.local, x.offset);
+    for (size_t i = 0; i < nv; ++i)
+        (p.vars[i].local ? p.localSlots : p.globalSlots).push_back({p.vars[i].offset, uint8_t(i)});
+    p.localSlotCount = uint8_t(p.localSlots.size());
+    p.globalSlotCount = uint8_t(p.globalSlots.size());
+    p.entryLow = p.globalLow < 0 ? std::numeric_limits<int32_t>::min() * int64_t(4) : p.localLow;
     const P::Op& only = p.ops[0];
     p.accumulate = step && p.stepOp == 1 && (only.code == P::cAdd || only.code == P::cSub || only.code == P::cMul)
                    && only.d == only.a && only.d >= 2 && only.d < nv && only.b != only.d;
@@ -824,6 +830,8 @@ std::unique_ptr<TLoopProgram> registerProgram(const Table& table, size_t first, 
     p.constants.shrink_to_fit();
     p.constantTypes.shrink_to_fit();
     p.written.shrink_to_fit();
+    p.localSlots.shrink_to_fit();
+    p.globalSlots.shrink_to_fit();
     return program;
 }
 
