@@ -2196,6 +2196,7 @@ R* H::hForLoop(M& m, R& r)
 // head's own handler when that is the first one). Debugging, and values
 // the registers do not take, run the head's own handler.
 namespace {
+[[gnu::noinline]] R* runRegion(M& m, R& r, const TLoopProgram& p);
 [[gnu::noinline]] R* regionEntry(M& m, R& r, const TLoopProgram& p);
 [[gnu::noinline]] R* regionAfter(M& m, R& r, const TLoopProgram& p, size_t resume);
 
@@ -2261,9 +2262,25 @@ namespace {
 R* H::hRegion(M& m, R& r)
 {
     const TLoopProgram& p = static_cast<const TLoopProgram&>(*loopOf(r));
-    // (Debugging, a wait after variables the registers did not take, and
-    // a region whose variables once held other kinds: see regionEntry.)
-    if (m.FDebugFlags || p.waitTurns || p.otherEntries) [[unlikely]]
+    if (m.FDebugFlags) [[unlikely]]
+        return p.stepHandler(m, r);
+    // (As a loop's turns, see hForLoop: after the registers did not take
+    // the variables, the next runs of the region go to the head's own
+    // handler, 1, 2, 4 ... 64 of them while they still do not; such a run
+    // is told here, before the registers' frame is set up.)
+    if (p.waitTurns) [[unlikely]] {
+        --p.waitTurns;
+        return p.stepHandler(m, r);
+    }
+    return runRegion(m, r, p);
+}
+
+namespace {
+R* runRegion(M& m, R& r, const TLoopProgram& p)
+{
+    // (A region that once met what its plain entry declines, a Double
+    // say, goes to the general one from then on: no entry pays for both.)
+    if (p.otherEntries) [[unlikely]]
         return regionEntry(m, r, p);
     int64_t v[TLoopProgram::RegisterRoom];
     uint8_t t[TLoopProgram::RegisterRoom];
@@ -2284,22 +2301,11 @@ R* H::hRegion(M& m, R& r)
     return p.resumeAt[resume];
 }
 
-namespace {
-// A region's entry other than by its plain variables: debugging and a wait
-// run the head's own handler; variables of other kinds (a Double, a
-// reference, a local in a global's slot) are read by the general loader,
-// and the registers that do not take them wait (see hForLoop).
+// A region's entry by the general loader, where its variables once held
+// other kinds (a Double, a reference, a local in a global's slot); where
+// the registers do not take them the next runs wait (see hForLoop).
 R* regionEntry(M& m, R& r, const TLoopProgram& p)
 {
-    if (H::debugging(m)) [[unlikely]]
-        return p.stepHandler(m, r);
-    // (As a loop's turns, see hForLoop: after the registers did not take
-    // the variables, the next runs of the region go to the head's own
-    // handler, 1, 2, 4 ... 64 of them while they still do not.)
-    if (p.waitTurns) {
-        --p.waitTurns;
-        return p.stepHandler(m, r);
-    }
     int64_t v[TLoopProgram::RegisterRoom];
     uint8_t t[TLoopProgram::RegisterRoom];
     Variant* places[TLoopProgram::MaxRegisters];
