@@ -2272,16 +2272,16 @@ R* H::hRegion(M& m, R& r)
         --p.waitTurns;
         return p.stepHandler(m, r);
     }
+    // (A region that once met what its plain entry declines, a Double
+    // say, goes to the general one from then on: no entry pays for both.)
+    if (p.otherEntries) [[unlikely]]
+        return regionEntry(m, r, p);
     return runRegion(m, r, p);
 }
 
 namespace {
 R* runRegion(M& m, R& r, const TLoopProgram& p)
 {
-    // (A region that once met what its plain entry declines, a Double
-    // say, goes to the general one from then on: no entry pays for both.)
-    if (p.otherEntries) [[unlikely]]
-        return regionEntry(m, r, p);
     int64_t v[TLoopProgram::RegisterRoom];
     uint8_t t[TLoopProgram::RegisterRoom];
     Variant* places[TLoopProgram::MaxRegisters];
