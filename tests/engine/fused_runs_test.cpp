@@ -1140,6 +1140,19 @@ TEST_F(FusedRuns, IntegerRegionsGiveThePlainRecordsResults)
         "  g := Id(g) + 1;\n end;\n WriteLn(s); WriteLn(t); WriteLn(g);\nend;\n"
         "begin\n g := 2; big := 5000000000;\n Walk(40);\n big := 7;\n Walk(20);\n big := 2.5;\n Walk(10);\n"
         " big := '12';\n Walk(5);\n big := Unassigned;\n Walk(3);\nend.",
+        // a region entered on every turn whose locals and globals take
+        // turns among its variables: a global read and written, one read
+        // only (then a Double, then an Integer again), an Int64 one, a
+        // parameter read only, a local written before it is read (Null at
+        // the call), one read and written, a global and a local array
+        "var g1, g2, big: Integer; ga: array[6] of Integer;\nfunction Id(x: Integer): Integer;\nbegin\n Result := x;\n"
+        "end;\nfunction Walk(a, n: Integer): Integer;\nvar i, u, w: Integer; la: array[6] of Integer;\nbegin\n w := 1;\n"
+        " for i := 0 to 5 do la[i] := i;\n for i := 0 to n do\n begin\n  u := g1 * 3 + a - ga[i mod 6];\n"
+        "  w := (w * 7 + u + g2) mod 1000003 + big mod 1000;\n  g1 := g1 + w mod 11 - u mod 5;\n"
+        "  la[i mod 6] := w - g1;\n  g2 := Id(g2);\n end;\n Result := w + la[2] + u;\nend;\nvar k: Integer;\n"
+        "begin\n g1 := 4; g2 := -9; big := 6000000007;\n for k := 0 to 5 do ga[k] := k * k - 3;\n"
+        " WriteLn(Walk(5, 30)); WriteLn(g1);\n g2 := 2.5;\n WriteLn(Walk(2, 8)); WriteLn(g1);\n g2 := 3;\n"
+        " WriteLn(Walk(3, 4)); WriteLn(g1);\nend.",
         // the same through a var parameter and an array held by one: the
         // registers read what they refer to and write it back
         "var total: Integer; cells: Variant;\nfunction Id(x: Integer): Integer;\nbegin\n Result := x;\nend;\n"
@@ -1172,9 +1185,11 @@ TEST_F(FusedRuns, IntegerRegionsGiveThePlainRecordsResults)
 }
 
 // A straight statement too short to pay for a region's entry and exit
-// (an element's square added up) stays with the stack's runs; the same
-// work behind a test, or a longer straight run, is a region. Each gives
-// the plain records' output.
+// (an element's square added up) stays with the stack's runs, and so does
+// work behind a short test that may skip it (the test alone is what every
+// run is sure to do; an if whose else branch calls leaves the region
+// there); a longer straight run, or enough work before the test, is a
+// region. Each gives the plain records' output.
 TEST_F(FusedRuns, ShortStraightStatementsStayWithTheStack)
 {
     const auto program = [](const char* body) {
@@ -1190,7 +1205,9 @@ TEST_F(FusedRuns, ShortStraightStatementsStayWithTheStack)
         bool region;
     } cases[] = {
         {"s := s + d[k] * d[k];", false},
-        {"if k > 0 then s := s + d[k] * d[k];", true},
+        {"if k > 0 then s := s + d[k] * d[k];", false},
+        {"if d[k] = d[3 - k] then s := s + d[k] * d[k] + k else q := Id(q) + k;", false},
+        {"s := s + d[k] * k; q := q + d[k] - k; s := s - q mod 5 + k; if k > 0 then r := r + d[k] * d[k];", true},
         {"s := s + d[k] * d[k]; q := q + d[k] * k; r := r + d[k] - k; s := s - q mod 5;", true},
     };
     for (const auto& c : cases) {

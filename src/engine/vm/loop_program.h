@@ -165,6 +165,18 @@ struct TLoopProgram : TLoopHandlers {
     // variables (arrays' included); an empty range where there are none.
     int64_t localLow = 0, localHigh = -1, globalLow = 0, globalHigh = -1;
     std::vector<uint8_t> written;          // the variables the program writes
+    // A region's entry (see hRegion): its variables' slots, the locals'
+    // and the globals' in lists of their own (no choice of the frame per
+    // variable), each with its register; and the least local offset, or
+    // one no frame reaches where a global's offset is below 0 (the entry
+    // then always declines).
+    struct Slot {
+        int32_t offset;
+        uint8_t reg;
+    };
+    std::vector<Slot> localSlots, globalSlots;
+    uint8_t localSlotCount = 0, globalSlotCount = 0;
+    int64_t entryLow = 0;
 };
 
 namespace {

@@ -4,6 +4,7 @@
 // (shortenConditions), and the regions of integer work outside the for
 // loops (makeRegions).
 #include "engine/vm/loop_program.h"
+#include <limits>
 
 namespace {
 // Short-circuit conditions in a register program. The records of
@@ -812,6 +813,11 @@ std::unique_ptr<TLoopProgram> registerProgram(const Table& table, size_t first, 
         bound(x.local, x.offset);
     for (const P::ArrayVar& x : p.arrays)
         bound(x.local, x.offset);
+    for (size_t i = 0; i < nv; ++i)
+        (p.vars[i].local ? p.localSlots : p.globalSlots).push_back({p.vars[i].offset, uint8_t(i)});
+    p.localSlotCount = uint8_t(p.localSlots.size());
+    p.globalSlotCount = uint8_t(p.globalSlots.size());
+    p.entryLow = p.globalLow < 0 ? std::numeric_limits<int32_t>::min() * int64_t(4) : p.localLow;
     const P::Op& only = p.ops[0];
     p.accumulate = step && p.stepOp == 1 && (only.code == P::cAdd || only.code == P::cSub || only.code == P::cMul)
                    && only.d == only.a && only.d >= 2 && only.d < nv && only.b != only.d;
@@ -824,6 +830,8 @@ std::unique_ptr<TLoopProgram> registerProgram(const Table& table, size_t first, 
     p.constants.shrink_to_fit();
     p.constantTypes.shrink_to_fit();
     p.written.shrink_to_fit();
+    p.localSlots.shrink_to_fit();
+    p.globalSlots.shrink_to_fit();
     return program;
 }
 
@@ -978,33 +986,32 @@ void makeRegions(M& m, const TRecordSteps& table, const std::vector<bool>& tryEd
             && (region->vars.size() > MaxRegionVariables || size_t(region->constantCount) > MaxRegionConstants)) {
             return end;
         }
-        // The records run from the head on the path that falls through each
-        // conditional jump, up to where it leaves the region.
-        size_t path = 0;
-        for (size_t k = i; k < end;) {
+        // The records run from the head on the shortest path through it,
+        // up to where it leaves: the work every run does, where a
+        // conditional jump may skip the rest (an if whose other branch lies
+        // outside the region leaves it at once on that branch).
+        // (An element's read or write costs the plain records about three
+        // records' dispatches.)
+        std::vector<size_t> shortest(end - i + 1, 0);
+        for (size_t k = end; k-- > i;) {
             const R& r = *table[k];
-            const bool jumps = r.OpCode == inJump || r.OpCode == inJumpIfFalse || r.OpCode == inJumpIfTrue
-                               || r.OpCode == inVarTest;
-            const size_t to = jumps && r.vPointer ? size_t(static_cast<const R*>(r.vPointer)->vIndex) : 0;
-            if (jumps && to >= i && to <= k && region) {
-                // A loop of the region's own: its variables are read and
-                // written once for all its turns (counted as three).
-                path *= 3;
-                break;
-            }
-            if (jumps && (to <= k || to > end))
-                break;
-            // (An element's read or write costs the plain records about
-            // three records' dispatches.)
+            const bool conditional = r.OpCode == inJumpIfFalse || r.OpCode == inJumpIfTrue || r.OpCode == inVarTest;
+            const size_t to = (conditional || r.OpCode == inJump) && r.vPointer
+                                  ? size_t(static_cast<const R*>(r.vPointer)->vIndex)
+                                  : 0;
+            const size_t there = to > k && to <= end ? shortest[to - i] : 0;   // (0: out of the region)
             const bool element = r.OpCode == inPushIdxVar || r.OpCode == inPushGlobalIdxVar
                                  || r.OpCode == inStoreIdxVar || r.OpCode == inStoreGlobalIdxVar;
-            path += element ? 4 : 1;
-            k = r.OpCode == inJump ? to : k + 1;
+            shortest[k - i] = (element ? 4 : 1)
+                              + (r.OpCode == inJump ? there
+                                 : conditional      ? std::min(shortest[k + 1 - i], there)
+                                                    : shortest[k + 1 - i]);
         }
+        const size_t path = shortest[0];
         // (About three records' dispatches pay for reading a variable into a
-        // register, as many for writing it back, and half of one for a
-        // constant; a loop of the region's own pays for them with its
-        // turns.)
+        // register, as many for writing it back, as many for finding an
+        // array's variable, and half of one for a constant; a loop of the
+        // region's own pays for them with its turns.)
         // Straight statements (no jump among them) the stack's fused runs
         // take whole, about as fast as the registers run them: there the
         // entry and exit themselves, about EntryRecords records'
@@ -1017,7 +1024,8 @@ void makeRegions(M& m, const TRecordSteps& table, const std::vector<bool>& tryEd
         const size_t entry = straight ? EntryRecords : 0;
         if (region && !loops
             && (path < MinRegionRecords
-                || path < 3 * (region->vars.size() + region->written.size()) + region->constants.size() / 2 + entry)) {
+                || path < 3 * (region->vars.size() + region->written.size() + region->arrays.size())
+                              + region->constants.size() / 2 + entry)) {
             return end;
         }
         if (!region)

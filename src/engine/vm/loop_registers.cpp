@@ -1247,60 +1247,6 @@ bool textHeldAsDecimalFirst(const Variant& e, char16_t& flags, int64_t& bits)
     return true;
 }
 
-// The registers of a region whose variables all hold Integers or Int64s
-// (or are Empty where the region writes them before it reads them)
-// in slots of their own (no local in a global's) and whose arrays'
-// variables hold no reference, the usual case, with nothing kept live for the other kinds; false for any
-// other case (and for slots outside the stack), which loadRegisters then
-// takes from the start.
-[[gnu::always_inline]] inline bool loadPlainRegisters(M& m, const TLoopProgram& p, int64_t* v, uint8_t* t,
-                                                     Variant** places, Variant** arrays)
-{
-    const int used = H::stackUsedOf(m);
-    const int64_t base = H::stackBase(m);
-    // (As loadRegisters tests them; locals whose slots meet the globals'
-    // go there too.)
-    if (H::stackTopOf(m) + p.depth > used || base + p.localLow < 0 || base + p.localHigh >= used
-        || p.globalLow < 0 || p.globalHigh >= used
-        || (p.mayAlias && base + p.localLow <= p.globalHigh && base + p.localHigh >= p.globalLow)) [[unlikely]]
-        return false;
-    Variant* const stack = H::slotsOf(m);
-    Variant* const frame = stack + base;
-    const TLoopProgram::ArrayVar* const arrayVars = p.arrays.data();
-    for (size_t i = 0, na = p.arrayCount; i < na; ++i) {
-        Variant* const s = (arrayVars[i].local ? frame : stack) + arrayVars[i].offset;
-        if (s->isByRef()) [[unlikely]]
-            return false;
-        arrays[i] = s;
-    }
-    const TLoopProgram::Var* const vars = p.vars.data();
-    const size_t nv = p.varCount;
-    const uint64_t mayStartEmpty = p.mayStartEmpty;
-    for (size_t i = 0; i < nv; ++i) {
-        Variant* const s = (vars[i].local ? frame : stack) + vars[i].offset;
-        const uint16_t vt = s->vt();
-        const uint64_t bits = s->rawUInt64();
-        if (vt == varInteger) [[likely]] {
-            v[i] = int32_t(uint32_t(bits));
-            t[i] = rtInteger;
-        } else if (vt == varInt64) {
-            v[i] = int64_t(bits);
-            t[i] = rtInt64;
-        } else if (vt <= varNull && (mayStartEmpty >> i & 1)) {
-            // (A routine's local, or its result, that the region writes
-            // before it reads it: Empty or Null at every call.)
-            static_assert(varEmpty == 0 && varNull == 1);
-            v[i] = 0;
-            t[i] = vt == varEmpty ? rtEmpty : rtNull;
-        } else {
-            return false;
-        }
-        places[i] = s;
-    }
-    loadConstants(p, v + nv, t + nv);
-    return true;
-}
-
 // The variables the program writes, back from their registers.
 [[gnu::always_inline]] inline void storeRegisters(const TLoopProgram& p, const int64_t* v, const uint8_t* t,
                                                   Variant* const* places)
@@ -2251,7 +2197,67 @@ R* H::hForLoop(M& m, R& r)
 // the registers do not take, run the head's own handler.
 namespace {
 [[gnu::noinline]] R* runRegion(M& m, R& r, const TLoopProgram& p);
+[[gnu::noinline]] R* regionEntry(M& m, R& r, const TLoopProgram& p);
+[[gnu::noinline]] R* regionAfter(M& m, R& r, const TLoopProgram& p, size_t resume);
+
+// The registers of a region whose variables all hold Integers or Int64s
+// (or are Empty or Null where the region writes them before it reads
+// them) in slots of their own (no local in a global's) and whose arrays'
+// variables hold no reference, the usual case, with nothing kept live for
+// the other kinds; false for any other case (and for slots outside the
+// stack), which loadRegisters then takes from the start. The entry's
+// lists (see TLoopProgram::localSlots) read the locals and the globals by
+// a loop each, and the stack's bounds are tested by two comparisons.
+[[gnu::always_inline]] inline bool loadRegionRegisters(M& m, const TLoopProgram& p, int64_t* v, uint8_t* t,
+                                                      Variant** places, Variant** arrays)
+{
+    const int64_t used = H::stackUsedOf(m);
+    const int64_t base = H::stackBase(m);
+    // (Every slot read below the stack's used part, and the plain records'
+    // stack room too; no local's below 0, nor a global's: see entryLow.)
+    const int64_t high = std::max({base + p.localHigh, p.globalHigh, int64_t(H::stackTopOf(m)) + p.depth - 1});
+    if (base + p.entryLow < 0 || high >= used
+        || (p.mayAlias && base + p.localLow <= p.globalHigh && base + p.localHigh >= p.globalLow)) [[unlikely]]
+        return false;
+    Variant* const stack = H::slotsOf(m);
+    Variant* const frame = stack + base;
+    const TLoopProgram::ArrayVar* const arrayVars = p.arrays.data();
+    for (size_t i = 0, na = p.arrayCount; i < na; ++i) {
+        Variant* const s = (arrayVars[i].local ? frame : stack) + arrayVars[i].offset;
+        if (s->isByRef()) [[unlikely]]
+            return false;
+        arrays[i] = s;
+    }
+    const uint64_t mayStartEmpty = p.mayStartEmpty;
+    const auto load = [&](Variant* s, size_t i) {
+        const uint16_t vt = s->vt();
+        const uint64_t bits = s->rawUInt64();
+        places[i] = s;
+        if (vt == varInteger) [[likely]] {
+            v[i] = int32_t(uint32_t(bits));
+            t[i] = rtInteger;
+        } else if (vt == varInt64) {
+            v[i] = int64_t(bits);
+            t[i] = rtInt64;
+        } else if (vt <= varNull && (mayStartEmpty >> i & 1)) {
+            static_assert(varEmpty == 0 && varNull == 1);
+            v[i] = 0;
+            t[i] = vt == varEmpty ? rtEmpty : rtNull;
+        } else {
+            return false;
+        }
+        return true;
+    };
+    for (const TLoopProgram::Slot *s = p.localSlots.data(), *e = s + p.localSlotCount; s != e; ++s)
+        if (!load(frame + s->offset, s->reg)) [[unlikely]]
+            return false;
+    for (const TLoopProgram::Slot *s = p.globalSlots.data(), *e = s + p.globalSlotCount; s != e; ++s)
+        if (!load(stack + s->offset, s->reg)) [[unlikely]]
+            return false;
+    loadConstants(p, v + p.varCount, t + p.varCount);
+    return true;
 }
+} // namespace
 
 R* H::hRegion(M& m, R& r)
 {
@@ -2266,6 +2272,10 @@ R* H::hRegion(M& m, R& r)
         --p.waitTurns;
         return p.stepHandler(m, r);
     }
+    // (A region that once met what its plain entry declines, a Double
+    // say, goes to the general one from then on: no entry pays for both.)
+    if (p.otherEntries) [[unlikely]]
+        return regionEntry(m, r, p);
     return runRegion(m, r, p);
 }
 
@@ -2276,35 +2286,64 @@ R* runRegion(M& m, R& r, const TLoopProgram& p)
     uint8_t t[TLoopProgram::RegisterRoom];
     Variant* places[TLoopProgram::MaxRegisters];
     Variant* arrays[TLoopProgram::MaxArrays];
-    HeldValues held;   // (released after the write-back)
-    // (A region that once met what the plain loader declines, a Double
-    // say, goes to the general one from then on: no entry pays for both.)
-    bool other = p.otherConstants;
-    if (p.otherEntries || !loadPlainRegisters(m, p, v, t, places, arrays)) [[unlikely]] {
+    if (!loadRegionRegisters(m, p, v, t, places, arrays)) [[unlikely]] {
         p.otherEntries = true;
-        other = false;
-        if (!loadRegisters(m, p, v, t, places, arrays, other)) {
-            p.waitNext = p.waitNext ? uint8_t(std::min(2 * p.waitNext, 64)) : 1;
-            p.waitTurns = p.waitNext;
-            return p.stepHandler(m, r);
-        }
+        return regionEntry(m, r, p);
     }
-    const size_t resume = runProgram(p, v, t, arrays, held, p.ops.data(), other);
-    storeRegisters(p, v, t, places);
-    // A variable of its element operations held no array (a text): the
-    // plain records run the head from now on, as they run the rest.
-    if (p.noArray) [[unlikely]]
-        r.Compute = p.stepHandler;
-    // Back at the head (its first operation met what the registers do not
-    // take, an element that holds an array): the next runs wait as after
-    // variables the registers did not take.
-    if (resume == 0) [[unlikely]] {
+    size_t resume;
+    {
+        HeldValues held;   // (released after the write-back)
+        resume = runProgram(p, v, t, arrays, held, p.ops.data(), p.otherConstants);
+        storeRegisters(p, v, t, places);
+    }
+    if (resume == 0 || p.noArray || p.waitNext) [[unlikely]]
+        return regionAfter(m, r, p, resume);
+    return p.resumeAt[resume];
+}
+
+// A region's entry by the general loader, where its variables once held
+// other kinds (a Double, a reference, a local in a global's slot); where
+// the registers do not take them the next runs wait (see hForLoop).
+R* regionEntry(M& m, R& r, const TLoopProgram& p)
+{
+    int64_t v[TLoopProgram::RegisterRoom];
+    uint8_t t[TLoopProgram::RegisterRoom];
+    Variant* places[TLoopProgram::MaxRegisters];
+    Variant* arrays[TLoopProgram::MaxArrays];
+    bool other = false;
+    if (!loadRegisters(m, p, v, t, places, arrays, other)) {
         p.waitNext = p.waitNext ? uint8_t(std::min(2 * p.waitNext, 64)) : 1;
         p.waitTurns = p.waitNext;
         return p.stepHandler(m, r);
     }
-    if (p.waitNext) [[unlikely]]
-        p.waitNext = 0;
+    size_t resume;
+    {
+        HeldValues held;   // (released after the write-back)
+        resume = runProgram(p, v, t, arrays, held, p.ops.data(), other);
+        storeRegisters(p, v, t, places);
+    }
+    if (resume == 0 || p.noArray || p.waitNext) [[unlikely]]
+        return regionAfter(m, r, p, resume);
+    return p.resumeAt[resume];
+}
+
+// Where a region's run ends other than at a record of its own (the
+// registers written back).
+R* regionAfter(M& m, R& r, const TLoopProgram& p, size_t resume)
+{
+    // A variable of its element operations held no array (a text): the
+    // plain records run the head from now on, as they run the rest.
+    if (p.noArray)
+        r.Compute = p.stepHandler;
+    // Back at the head (its first operation met what the registers do not
+    // take, an element that holds an array): the next runs wait as after
+    // variables the registers did not take.
+    if (resume == 0) {
+        p.waitNext = p.waitNext ? uint8_t(std::min(2 * p.waitNext, 64)) : 1;
+        p.waitTurns = p.waitNext;
+        return p.stepHandler(m, r);
+    }
+    p.waitNext = 0;
     return p.resumeAt[resume];
 }
 } // namespace
