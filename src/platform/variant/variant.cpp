@@ -149,6 +149,10 @@ Variant::VStr* Variant::takeStrCell()
         char* block = static_cast<char*>(std::aligned_alloc(StrBlockSize, StrBlockSize));
         if (!block)
             throw std::bad_alloc();
+        // (Its cells are taken one after another: its pages made present by
+        // one call cost less than a fault each. A system without the call
+        // refuses it, and the pages come as they are written.)
+        madvise(block, StrBlockSize, MADV_POPULATE_WRITE);
         l.blocks.push_back(block);
         p.next = block + StrBlockCells * sizeof(int32_t);
         p.end = p.next + StrBlockCells * sizeof(VStr);
