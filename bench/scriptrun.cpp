@@ -398,18 +398,19 @@ QStringList linesInPlace(const QString& path)
 // The heap's first pages, made present at once: a run's start (the
 // libraries, the parser, the compile) fills a few hundred kilobytes of
 // heap, and each of its pages faulted in one by one costs far more than the
-// same pages made present by one call. Two pieces below the size that
-// malloc maps on its own come from the heap's top; a small block kept after
-// them stops them from merging into the top when they are freed (which
-// would give the pages back), so that the next allocations take them.
+// same pages made present by one call. Pieces below the size that malloc
+// maps on its own come from the heap's top, one after another; the last,
+// cut to a few bytes and kept, stops the others from merging into the top
+// when they are freed (which would give their pages back), so that the
+// next allocations take them.
 static void warmHeap()
 {
     constexpr size_t kPiece = 96 * 1024;
-    constexpr int kPieces = 2;
+    constexpr int kPieces = 5;
     void* pieces[kPieces];
     for (void*& piece : pieces)
         piece = std::malloc(kPiece);
-    static void* const fence = std::malloc(16);
+    static void* const fence = std::realloc(std::malloc(kPiece), 16);
     (void)fence;
     const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
     for (void* piece : pieces) {
