@@ -47,7 +47,6 @@
 #include <fcntl.h>
 #include <link.h>
 #include <sys/stat.h>
-#include <sys/mman.h>
 
 // The SHA-256 of the forms module built with the program, in hexadecimal
 // (forms_module_sum.cpp, generated at the build).
@@ -395,40 +394,8 @@ QStringList linesInPlace(const QString& path)
 // takes them whatever the environment says. --count-fast-paths prints, as
 // the last line on standard error when the process ends, the records bound
 // to a fast path ("Fast-path records: N"; 0 when they were off).
-// The heap's first pages, made present at once: a run's start (the
-// libraries, the parser, the compile) fills a few hundred kilobytes of
-// heap, and each of its pages faulted in one by one costs far more than the
-// same pages made present by one call. Pieces below the size that malloc
-// maps on its own come from the heap's top, one after another; the last,
-// cut to a few bytes and kept, stops the others from merging into the top
-// when they are freed (which would give their pages back), so that the
-// next allocations take them.
-static void warmHeap()
-{
-    constexpr size_t kPiece = 96 * 1024;
-    constexpr int kPieces = 5;
-    void* pieces[kPieces];
-    for (void*& piece : pieces)
-        piece = std::malloc(kPiece);
-    static void* const fence = std::realloc(std::malloc(kPiece), 16);
-    (void)fence;
-    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
-    for (void* piece : pieces) {
-        if (!piece)
-            continue;
-        const uintptr_t from = (reinterpret_cast<uintptr_t>(piece) + page - 1) & -page;
-        const uintptr_t to = (reinterpret_cast<uintptr_t>(piece) + kPiece) & -page;
-        // (Linux 5.14 on; an older kernel refuses it and the pages fault in
-        // as they are used)
-        madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
-    }
-    for (void* piece : pieces)
-        std::free(piece);
-}
-
 int main(int argc, char** argv)
 {
-    warmHeap();
     const char* language = nullptr;
     const char* file = nullptr;
     long long maxRecords = 0;
