@@ -12,6 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <pthread.h>
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -291,3 +295,57 @@ TEST(StandaloneMachine, AProgramGoesWithItsMachinesAndBoundRecords)
 }
 
 } // namespace
+
+// The bounds of the native stack that the machine keeps its reserve above
+// are the thread library's, on the initial thread (whose bounds the machine
+// reads from the process's mappings itself) at several stack limits and on
+// another thread.
+TEST(StandaloneMachine, NativeStackBoundsAreTheThreadLibrarys)
+{
+    const auto libraryBounds = [](const char*& low, size_t& size) {
+        pthread_attr_t attr;
+        void* start = nullptr;
+        if (pthread_getattr_np(pthread_self(), &attr) != 0)
+            return false;
+        const bool known = pthread_attr_getstack(&attr, &start, &size) == 0;
+        pthread_attr_destroy(&attr);
+        low = static_cast<const char*>(start);
+        return known;
+    };
+    const auto expectSame = [&](const char* where) {
+        const char *low = nullptr, *expectedLow = nullptr;
+        size_t size = 0, expectedSize = 0;
+        ASSERT_TRUE(libraryBounds(expectedLow, expectedSize)) << where;
+        ASSERT_TRUE(TatVirtualMachine::NativeStackBounds(low, size)) << where;
+        EXPECT_EQ(static_cast<const void*>(low), static_cast<const void*>(expectedLow)) << where;
+        EXPECT_EQ(size, expectedSize) << where;
+        const char* here = static_cast<const char*>(__builtin_frame_address(0));
+        EXPECT_TRUE(here > low && here < low + size) << where;
+    };
+
+    ASSERT_EQ(::getpid(), ::gettid());
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_STACK, &saved), 0);
+    struct Limit {
+        const char* name;
+        rlim_t value;
+    };
+    const Limit limits[] = {
+        {"as started", saved.rlim_cur},
+        {"1 MB and a half page", 1024 * 1024 + 2048},
+        {"64 MB", 64 * 1024 * 1024},
+        {"unlimited", RLIM_INFINITY},
+    };
+    for (const Limit& limit : limits) {
+        struct rlimit changed = saved;
+        changed.rlim_cur = limit.value;
+        if (saved.rlim_max != RLIM_INFINITY && (limit.value == RLIM_INFINITY || limit.value > saved.rlim_max))
+            continue;
+        ASSERT_EQ(setrlimit(RLIMIT_STACK, &changed), 0) << limit.name;
+        expectSame(limit.name);
+        ASSERT_EQ(setrlimit(RLIMIT_STACK, &saved), 0);
+    }
+
+    std::thread other([&] { expectSame("another thread"); });
+    other.join();
+}

@@ -382,9 +382,9 @@ TatSyntaxParser::TatSyntaxParser()
 TatSyntaxParser::~TatSyntaxParser()
 {
     // Every pooled node dies with the pool: drop the child links first.
-    for (NodeChunk* block : m_nodeBlocks)
-        if (block)
-            for (size_t c = 0; c < kChunksPerBlock; ++c)
+    for (size_t b = 0; b < m_nodeBlocks.size(); ++b)
+        if (NodeChunk* const block = m_nodeBlocks[b])
+            for (size_t c = 0; c < m_blockBuilt[b]; ++c)
                 for (TNoTerminalNode& node : block[c].nodes)
                     node.m_nodes.m_items.clear();
     for (size_t b = 0; b < m_nodeBlocks.size(); ++b)
@@ -410,9 +410,14 @@ TNoTerminalNode* TatSyntaxParser::nextChunk()
     if (b == m_nodeBlocks.size()) {
         m_nodeBlocks.push_back(nullptr);
         m_blockReleased.push_back(0);
+        m_blockBuilt.push_back(0);
     }
     if (!m_nodeBlocks[b])
         takeNodeBlock(b);
+    // A new block's chunks are made as they are first taken, in order: a
+    // small compile touches the pages of the chunks it uses only.
+    while (m_blockBuilt[b] <= k % kChunksPerBlock)
+        buildChunk(b, m_blockBuilt[b]++);
     // A compile takes the chunks in order: a block's count starts at its first.
     if (k % kChunksPerBlock == 0)
         m_blockReleased[b] = 0;
@@ -423,31 +428,43 @@ TNoTerminalNode* TatSyntaxParser::nextChunk()
     return chunk->nodes;
 }
 
-// A block of chunks from the shared pool, its nodes new. A block this
-// parser gave back up (and nobody took since) holds its chunks still,
-// every node without children: only the chunks' places are new.
+// A block of chunks from the shared pool. A block this parser gave back
+// (and nobody took since) holds its chunks still, every one of them made and
+// every node without children: only the chunks' places are new. The chunks
+// of another block are made as they are taken (nextChunk).
 void TatSyntaxParser::takeNodeBlock(size_t b)
 {
     bool own = false;
     auto* const chunks = static_cast<NodeChunk*>(block_store_detail::takePoolBlock(poolKey(), &own));
-    for (size_t c = 0; c < kChunksPerBlock; ++c) {
-        NodeChunk* const chunk = own ? chunks + c : new (chunks + c) NodeChunk;
-        chunk->parser = this;
-        chunk->index = uint32_t(b * kChunksPerBlock + c);
-        if (!own)
-            for (TNoTerminalNode& node : chunk->nodes)
-                node.setPooled(true);
-    }
     m_nodeBlocks[b] = chunks;
+    m_blockBuilt[b] = 0;
+    if (!own)
+        return;
+    for (size_t c = 0; c < kChunksPerBlock; ++c) {
+        chunks[c].parser = this;
+        chunks[c].index = uint32_t(b * kChunksPerBlock + c);
+    }
+    m_blockBuilt[b] = kChunksPerBlock;
 }
 
-// The block goes back to the shared pool: destroyed when the parser goes,
-// as it is (every node without children) when a scan released it.
+void TatSyntaxParser::buildChunk(size_t b, size_t c)
+{
+    NodeChunk* const chunk = new (m_nodeBlocks[b] + c) NodeChunk;
+    chunk->parser = this;
+    chunk->index = uint32_t(b * kChunksPerBlock + c);
+    for (TNoTerminalNode& node : chunk->nodes)
+        node.setPooled(true);
+}
+
+// The block goes back to the shared pool: its chunks destroyed when the
+// parser goes, as it is (every chunk made, as a scan released them all and
+// every node without children) when a scan released it.
 void TatSyntaxParser::giveNodeBlock(size_t b, bool destroy)
 {
     NodeChunk* const chunks = m_nodeBlocks[b];
+    Q_ASSERT(destroy || m_blockBuilt[b] == kChunksPerBlock);
     if (destroy)
-        for (size_t c = 0; c < kChunksPerBlock; ++c)
+        for (size_t c = 0; c < m_blockBuilt[b]; ++c)
             chunks[c].~NodeChunk();
     block_store_detail::givePoolBlock(chunks, destroy ? nullptr : poolKey());
     m_nodeBlocks[b] = nullptr;

@@ -805,6 +805,7 @@ private:
     // store of blocks starts at, so that no other owner shares it.
     const void* poolKey() const { return &m_nodeBlocks; }
     void takeNodeBlock(size_t b);
+    void buildChunk(size_t b, size_t c);
     void giveNodeBlock(size_t b, bool destroy);
     void releaseNode(TNoTerminalNode* node);
     // releasing scans
@@ -934,6 +935,8 @@ private:
     static constexpr size_t kChunksPerBlock = block_store_detail::kPoolBlock / sizeof(parser_detail::NodeChunk);
     std::vector<parser_detail::NodeChunk*> m_nodeBlocks;
     std::vector<uint8_t> m_blockReleased;   // per block: its chunks wholly released
+    std::vector<uint8_t> m_blockBuilt;      // per block: its chunks made so far (the first ones)
+    static_assert(kChunksPerBlock < 256);
     size_t m_nextChunk = 0;   // the chunk whose nodes come after m_freshEnd
     TNoTerminalNode* m_fresh = nullptr;   // nodes of the current chunk not used yet
     TNoTerminalNode* m_freshEnd = nullptr;

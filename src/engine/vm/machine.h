@@ -236,6 +236,9 @@ public:
             floor = nativeStackFloor();
         return static_cast<const char*>(__builtin_frame_address(0)) < floor + spare;
     }
+    // The calling thread's native stack: its lowest address and its size
+    // (false when not known).
+    static bool NativeStackBounds(const char*& low, size_t& size);
     int MaxNestingDepth() const { return FMaxNestingDepth; }
     void SetMaxNestingDepth(int v)
     {

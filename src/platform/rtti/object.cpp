@@ -9,9 +9,11 @@ namespace {
 // table (linear probing, deletion by backward shift): entering and removing
 // a key allocates nothing. The live objects are kept twice: by address,
 // with their serial numbers, and by serial number, with their addresses.
+// The table starts small (a run's start lists a few dozen objects; each
+// page of a larger table would be one more page fault) and doubles.
 class LiveTable {
 public:
-    LiveTable() : m_slots(1024) {}
+    LiveTable() : m_slots(64) {}
 
     void insert(uint64_t key, uint64_t value)
     {
