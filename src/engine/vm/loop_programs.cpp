@@ -1025,7 +1025,7 @@ void makeRegions(M& m, const TRecordSteps& table, const std::vector<bool>& tryEd
         if (region && !loops
             && (path < MinRegionRecords
                 || path < 3 * (region->vars.size() + region->written.size() + region->arrays.size())
-                              + region->constants.size() / 2 + entry)) {
+                              + size_t(region->constantCount) / 2 + entry)) {
             return end;
         }
         if (!region)

@@ -1257,7 +1257,6 @@ bool textHeldAsDecimalFirst(const Variant& e, char16_t& flags, int64_t& bits)
             continue;
         }
         switch (t[i]) {
-        case rtInteger: places[i]->setPlain(varInteger, uint32_t(v[i])); break;
         case rtInt64: places[i]->setPlain(varInt64, uint64_t(v[i])); break;
         case rtBoolean: places[i]->setPlain(varBoolean, uint64_t(v[i])); break;
         case rtNull: places[i]->setPlain(varNull, 0); break;
@@ -2137,6 +2136,17 @@ leave:
 
 } // namespace
 
+namespace {
+// After the registers did not take a loop's or region's variables: its
+// next 1, 2, 4 ... 64 runs (doubling while they still do not) go to the
+// head's own handler.
+inline void waitLonger(const TLoopProgram& p)
+{
+    p.waitNext = p.waitNext ? uint8_t(std::min(2 * p.waitNext, 64)) : 1;
+    p.waitTurns = p.waitNext;
+}
+} // namespace
+
 // A for loop (Int64 counter, Integer or Int64 stop value, Integer step)
 // whose body is a program of register operations: the variables and the
 // counter are read into registers once, the turns run there, and the
@@ -2168,8 +2178,7 @@ R* H::hForLoop(M& m, R& r)
     }
     bool other = false;
     if (!loadRegisters(m, p, v, t, places, arrays, other) || t[0] != rtInt64 || t[1] > rtInt64) [[unlikely]] {
-        p.waitNext = p.waitNext ? uint8_t(std::min(2 * p.waitNext, 64)) : 1;
-        p.waitTurns = p.waitNext;
+        waitLonger(p);
         return p.stepHandler(m, r);
     }
     p.waitNext = 0;
@@ -2199,6 +2208,22 @@ namespace {
 [[gnu::noinline]] R* runRegion(M& m, R& r, const TLoopProgram& p);
 [[gnu::noinline]] R* regionEntry(M& m, R& r, const TLoopProgram& p);
 [[gnu::noinline]] R* regionAfter(M& m, R& r, const TLoopProgram& p, size_t resume);
+
+// The region's operations on the registers loaded, their variables written
+// back, and where the records go on.
+[[gnu::always_inline]] inline R* runLoaded(M& m, R& r, const TLoopProgram& p, int64_t* v, uint8_t* t,
+                                           Variant* const* places, Variant* const* arrays, bool other)
+{
+    size_t resume;
+    {
+        HeldValues held;   // (released after the write-back)
+        resume = runProgram(p, v, t, arrays, held, p.ops.data(), other);
+        storeRegisters(p, v, t, places);
+    }
+    if (resume == 0 || p.noArray || p.waitNext) [[unlikely]]
+        return regionAfter(m, r, p, resume);
+    return p.resumeAt[resume];
+}
 
 // The registers of a region whose variables all hold Integers or Int64s
 // (or are Empty or Null where the region writes them before it reads
@@ -2290,15 +2315,7 @@ R* runRegion(M& m, R& r, const TLoopProgram& p)
         p.otherEntries = true;
         return regionEntry(m, r, p);
     }
-    size_t resume;
-    {
-        HeldValues held;   // (released after the write-back)
-        resume = runProgram(p, v, t, arrays, held, p.ops.data(), p.otherConstants);
-        storeRegisters(p, v, t, places);
-    }
-    if (resume == 0 || p.noArray || p.waitNext) [[unlikely]]
-        return regionAfter(m, r, p, resume);
-    return p.resumeAt[resume];
+    return runLoaded(m, r, p, v, t, places, arrays, p.otherConstants);
 }
 
 // A region's entry by the general loader, where its variables once held
@@ -2312,19 +2329,10 @@ R* regionEntry(M& m, R& r, const TLoopProgram& p)
     Variant* arrays[TLoopProgram::MaxArrays];
     bool other = false;
     if (!loadRegisters(m, p, v, t, places, arrays, other)) {
-        p.waitNext = p.waitNext ? uint8_t(std::min(2 * p.waitNext, 64)) : 1;
-        p.waitTurns = p.waitNext;
+        waitLonger(p);
         return p.stepHandler(m, r);
     }
-    size_t resume;
-    {
-        HeldValues held;   // (released after the write-back)
-        resume = runProgram(p, v, t, arrays, held, p.ops.data(), other);
-        storeRegisters(p, v, t, places);
-    }
-    if (resume == 0 || p.noArray || p.waitNext) [[unlikely]]
-        return regionAfter(m, r, p, resume);
-    return p.resumeAt[resume];
+    return runLoaded(m, r, p, v, t, places, arrays, other);
 }
 
 // Where a region's run ends other than at a record of its own (the
@@ -2339,8 +2347,7 @@ R* regionAfter(M& m, R& r, const TLoopProgram& p, size_t resume)
     // take, an element that holds an array): the next runs wait as after
     // variables the registers did not take.
     if (resume == 0) {
-        p.waitNext = p.waitNext ? uint8_t(std::min(2 * p.waitNext, 64)) : 1;
-        p.waitTurns = p.waitNext;
+        waitLonger(p);
         return p.stepHandler(m, r);
     }
     p.waitNext = 0;
