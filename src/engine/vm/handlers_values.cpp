@@ -254,7 +254,7 @@ inline bool valueTextNumber(const Variant& v, double& d)
 // A text's holder given back in line, the value left Empty.
 inline void dropText(Variant& v)
 {
-    if (!VariantAccess::isString(v) || VariantAccess::dropHolder(v))
+    if (!VariantAccess::isCounted(v) || VariantAccess::dropCountedHolder(v))
         new (&v) Variant();
     else
         v.clear();

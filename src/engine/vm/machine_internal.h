@@ -404,26 +404,11 @@ template<bool Two, bool ForWriting>
 // to give it.
 [[gnu::noinline]] const Variant* lentCharacter(const Variant& text, uint16_t t0, uint64_t b0);
 
-// A string's count of holders, taken and given back in line by the hot
-// handlers (arrays, interfaces and a string's last holder go through the
+// The count of holders of a string or an array, taken and given back in
+// line by the hot handlers (interfaces and a last holder go through the
 // variant's own steps).
 class VariantAccess {
 public:
-    // A value that holds a string (not a text held as its number).
-    static bool isString(const Variant& v)
-    {
-        return v.m_managed == Variant::Owns && !(v.m_vt & varArray) && v.m_vt != varDispatch && v.m_vt != varUnknown;
-    }
-    static void addHolder(const Variant& string) { ++Variant::refsOf(string.m_u.str); }
-    // False for the last holder (the string is then to be freed).
-    static bool dropHolder(const Variant& string)
-    {
-        int32_t& refs = Variant::refsOf(string.m_u.str);
-        if (refs == 1)
-            return false;
-        --refs;
-        return true;
-    }
     // A value that holds a string or an array: its count of holders lies
     // in the block itself, taken and given back in line (an array stays
     // shared until a holder writes to it: the writes look for refs != 1).
