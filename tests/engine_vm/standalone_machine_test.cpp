@@ -297,9 +297,8 @@ TEST(StandaloneMachine, AProgramGoesWithItsMachinesAndBoundRecords)
 } // namespace
 
 // The bounds of the native stack that the machine keeps its reserve above
-// are the thread library's, on the initial thread (whose bounds the machine
-// reads from the process's mappings itself) at several stack limits and on
-// another thread.
+// are the thread library's, on the initial thread at several stack limits
+// and on another thread.
 TEST(StandaloneMachine, NativeStackBoundsAreTheThreadLibrarys)
 {
     const auto libraryBounds = [](const char*& low, size_t& size) {

@@ -12,10 +12,6 @@
 #include <new>
 #include <pthread.h>
 #include <sys/mman.h>
-#include <sys/resource.h>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -262,9 +258,6 @@ std::unique_ptr<Exception> TatVirtualMachine::hostCallError(const Exception& err
     return std::unique_ptr<Exception>(error.clone());
 }
 
-// The start of the initial thread's stack, which the dynamic loader keeps.
-extern "C" void* __libc_stack_end;
-
 namespace {
 // The part of a thread's native stack kept free below the deepest nested
 // run: room for what runs between two checks (Qt delivering an event and
@@ -274,111 +267,10 @@ constexpr size_t kNativeStackReserve = 1024 * 1024;
 #else
 constexpr size_t kNativeStackReserve = 256 * 1024;
 #endif
-
-// Reads the start of the next "from-to" line of /proc/self/maps from fd:
-// false at the end. The rest of each line is skipped; buf carries what was
-// read past the line.
-struct MapsReader {
-    explicit MapsReader(int file) : fd(file) {}
-    int fd;
-    char buf[4096];
-    size_t pos = 0, len = 0;
-    bool fill()
-    {
-        if (pos < len)
-            return true;
-        ssize_t n;
-        do
-            n = ::read(fd, buf, sizeof buf);
-        while (n < 0 && errno == EINTR);
-        if (n <= 0)
-            return false;
-        pos = 0;
-        len = size_t(n);
-        return true;
-    }
-    bool hex(uintptr_t& value)
-    {
-        value = 0;
-        int digits = 0;
-        while (fill()) {
-            const char c = buf[pos];
-            int d;
-            if (c >= '0' && c <= '9')
-                d = c - '0';
-            else if (c >= 'a' && c <= 'f')
-                d = c - 'a' + 10;
-            else
-                break;
-            value = value << 4 | uintptr_t(d);
-            ++digits;
-            ++pos;
-        }
-        return digits > 0;
-    }
-    bool next(uintptr_t& from, uintptr_t& to)
-    {
-        for (;;) {
-            if (!fill())
-                return false;
-            const bool ok = hex(from) && fill() && buf[pos] == '-' && (++pos, hex(to));
-            // Skip to the next line.
-            for (;;) {
-                if (!fill())
-                    return ok;
-                const char* nl = static_cast<const char*>(memchr(buf + pos, '\n', len - pos));
-                if (nl) {
-                    pos = size_t(nl - buf) + 1;
-                    break;
-                }
-                pos = len;
-            }
-            if (ok)
-                return true;
-        }
-    }
-};
-
-// The initial thread's stack as pthread_getattr_np gives it (the mapping
-// that holds the start's stack end, at most the stack limit long and not
-// reaching the mapping below), without its stdio and sscanf: /proc/self/maps
-// read in blocks and its addresses parsed here. A start's cost: the C
-// library's parsing pages in code of its own and takes more time than the
-// rest of a small script's run.
-bool initialThreadStack(const char*& low, size_t& size)
-{
-    struct rlimit rl;
-    if (getrlimit(RLIMIT_STACK, &rl) != 0)
-        return false;
-    const int fd = ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
-    const uintptr_t stackEnd = reinterpret_cast<uintptr_t>(__libc_stack_end);
-    const uintptr_t top = (stackEnd & -page) + page;
-    MapsReader maps(fd);
-    uintptr_t from, to, lastTo = 0;
-    bool found = false;
-    while (maps.next(from, to)) {
-        if (from <= stackEnd && stackEnd < to) {
-            size = (size_t(rl.rlim_cur) - size_t(to - top)) & -page;
-            if (size > top - lastTo)
-                size = top - lastTo;
-            low = reinterpret_cast<const char*>(top - size);
-            found = true;
-            break;
-        }
-        lastTo = to;
-    }
-    ::close(fd);
-    return found;
-}
 } // namespace
 
 bool TatVirtualMachine::NativeStackBounds(const char*& low, size_t& size)
 {
-    if (::getpid() == ::gettid())
-        return initialThreadStack(low, size);
     pthread_attr_t attr;
     void* start = nullptr;
     if (pthread_getattr_np(pthread_self(), &attr) != 0)
