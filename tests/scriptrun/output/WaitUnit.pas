@@ -1,0 +1,3 @@
+{$FORM TWaitForm, Wait.dfm}
+begin
+end
