@@ -9,7 +9,7 @@ ends by that signal) and when --max-records halts it.
 Every wait is bounded by a minute of wall time and every run by a minute of
 processor time; a case that fails says which.
 
-    output_as_written.py RUNNER DIR     (DIR: the scripts, tests/scriptrun/output)
+    output_as_written.py RUNNER
 """
 import os
 import pty
@@ -24,6 +24,60 @@ import time
 
 WALL_SECONDS = 60
 LINES = 30000   # lines_then_loop.pas: about four times the runner's buffer
+# The scripts, written into each case's folder (kept out of the project's
+# script folders, which the fuzzers and the line trace take their scripts
+# from: the first one never ends by itself).
+SCRIPTS = {
+    "lines_then_loop.pas": """\
+// Prints LINES lines, says it has by a file ("printed", in the folder it
+// runs in), then runs until it is stopped.
+const LINES = 30000;
+var F: TextFile; i: Integer;
+begin
+  for i := 1 to LINES do
+    WriteLn('line ' + IntToStr(i));
+  AssignFile(F, 'printed');
+  Rewrite(F);
+  CloseFile(F);
+  i := 0;
+  while True do
+    i := i + 1;
+end.
+""",
+    "question.pas": """\
+// Asks, then reads the answer from standard input as a text file.
+var F: TextFile;
+begin
+  WriteLn('question');
+  AssignFile(F, '/dev/stdin');
+  Reset(F);
+  WriteLn('answer: ' + ReadLn(F));
+end.
+""",
+    "WaitUnit.pas": """\
+{$FORM TWaitForm, Wait.dfm}
+begin
+end
+""",
+    "Wait.dfm": """\
+object WaitForm: TWaitForm
+  Caption = 'Waiting for the user'
+  object Label1: TLabel
+    Caption = 'Nothing closes this form'
+  end
+end
+""",
+    "before_form.pas": """\
+// Prints a line, then waits for the user in a modal form.
+uses WaitUnit;
+var f;
+begin
+  WriteLn('before the form');
+  f := TWaitForm.Create(nil);
+  f.ShowModal;
+end.
+""",
+}
 PRINTED = b"".join(b"line %d\n" % i for i in range(1, LINES + 1))
 
 
@@ -210,13 +264,16 @@ CASES = [
 
 
 def main():
-    runner, scripts = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    runner = os.path.abspath(sys.argv[1])
     failed = []
     for name, case in CASES:
         with tempfile.TemporaryDirectory(prefix="output_as_written_") as work:
             os.chmod(work, 0o700)
+            for file_name, text in SCRIPTS.items():
+                with open(os.path.join(work, file_name), "w") as f:
+                    f.write(text)
             try:
-                case(runner, scripts, work)
+                case(runner, work, work)
                 print("passed: %s" % name)
             except (AssertionError, subprocess.TimeoutExpired) as e:
                 failed.append(name)

@@ -1,3 +1,0 @@
-{$FORM TWaitForm, Wait.dfm}
-begin
-end
