@@ -41,9 +41,6 @@ std::vector<wm::Key> keysOf(const QString& text)
 
 TEST(ProgramEnd, EndedDuringASyncTheDatabaseFileIsLeftAlone)
 {
-    // What ends the program does not depend on the screen's size.
-    if (wm::screenSize().width() < 1024)
-        GTEST_SKIP() << "run on the larger screen only";
     TestPortal portal(QStringLiteral(VORN_SOURCE_DIR "/tests/sync/portal_fixture"));
     const struct {
         const char* way;
