@@ -5,6 +5,7 @@
 // the database whole: only the database file is left in the data folder,
 // no write-ahead log and no shared-memory file.
 #include "common/event_wait.h"
+#include "common/temporary_home.h"
 #include "sync/sync_support.h"
 #include "window_system.h"
 
@@ -64,12 +65,8 @@ TEST(ProgramEnd, EndedDuringASyncTheDatabaseFileIsLeftAlone)
         portal.reset();
         portal.setFaults(R"([{"call": "Files/File", "count": -1, "kind": "delay"}])");
         QTemporaryDir home;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home.path());
-        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_DOCUMENTS_DIR"})
-            env.remove(QString::fromLatin1(name));
         QProcess ide;
-        ide.setProcessEnvironment(env);
+        ide.setProcessEnvironment(EnvironmentWithHome(home.path()));
         ide.setProcessChannelMode(QProcess::MergedChannels);
         ide.start(QStringLiteral(VORN_IDE_PROGRAM), {});
         ASSERT_TRUE(ide.waitForStarted(-1)) << ide.errorString().toStdString();
