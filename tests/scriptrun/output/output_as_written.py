@@ -2,9 +2,10 @@
 """The script runner's standard output reaches its reader as a command-line
 program's does: on a terminal each line as it is written; to a pipe or a
 file at the latest before the runner waits for input (a text file read from
-standard input, a form's message loop) and when the run ends, also when
-SIGINT or SIGTERM ends it (what it had, each line once, then the process
-ends by that signal) and when --max-records halts it.
+standard input, an input query with no display, a form's message loop) and
+when the run ends, also when SIGINT or SIGTERM ends it (what it had, each
+line once, then the process ends by that signal) and when --max-records
+halts it.
 
 Every wait is bounded by a minute of wall time and every run by a minute of
 processor time; a case that fails says which.
@@ -52,6 +53,17 @@ begin
   AssignFile(F, '/dev/stdin');
   Reset(F);
   WriteLn('answer: ' + ReadLn(F));
+end.
+""",
+    "query.pas": """\
+// Asks, then reads the answer by an input query (from standard input when
+// there is no display).
+var s;
+begin
+  WriteLn('question');
+  s := '';
+  InputQuery('Question', 'Answer:', s);
+  WriteLn('answer: ' + s);
 end.
 """,
     "WaitUnit.pas": """\
@@ -218,20 +230,24 @@ def halted(runner, scripts, work):
         raise AssertionError("%d bytes written, %d printed" % (len(p.stdout), len(PRINTED)))
 
 
-def question(runner, scripts, work):
+def question(script):
     """The question on the pipe before the script reads its answer from
-    standard input (a text file)."""
-    p = subprocess.Popen([runner, os.path.join(scripts, "question.pas")], cwd=work, stdin=subprocess.PIPE,
-                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, preexec_fn=child_setup)
-    try:
-        got = read_until(p.stdout.fileno(), b"question\n", "the question before the answer is read")
-        out, err = p.communicate(b"yes\n", timeout=WALL_SECONDS)
-        if got + out != b"question\nanswer: yes\n" or p.returncode != 0:
-            raise AssertionError("got %r, status %s: %r" % (got + out, p.returncode, err))
-    finally:
-        if p.poll() is None:
-            p.kill()
-            p.wait()
+    standard input (as a text file, or by an input query with no display)."""
+
+    def case(runner, scripts, work):
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=work)
+        p = subprocess.Popen([runner, os.path.join(scripts, script)], cwd=work, env=env, stdin=subprocess.PIPE,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, preexec_fn=child_setup)
+        try:
+            got = read_until(p.stdout.fileno(), b"question\n", "the question before the answer is read")
+            out, err = p.communicate(b"yes\n", timeout=WALL_SECONDS)
+            if got + out != b"question\nanswer: yes\n" or p.returncode != 0:
+                raise AssertionError("got %r, status %s: %r" % (got + out, p.returncode, err))
+        finally:
+            if p.poll() is None:
+                p.kill()
+                p.wait()
+    return case
 
 
 def form(runner, scripts, work):
@@ -258,7 +274,8 @@ CASES = [
     ("a pipe, ended by SIGTERM", ended_by_signal(signal.SIGTERM, False)),
     ("a file, ended by SIGTERM", ended_by_signal(signal.SIGTERM, True)),
     ("a pipe, halted by --max-records", halted),
-    ("a pipe, before reading standard input", question),
+    ("a pipe, before reading standard input as a text file", question("question.pas")),
+    ("a pipe, before an input query reads standard input", question("query.pas")),
     ("a pipe, before a form waits for the user", form),
 ]
 
