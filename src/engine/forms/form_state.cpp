@@ -452,9 +452,11 @@ void setFormFlags(QWidget* window)
     if (storedInt(window, "vornFormStyle", 0) == 3)
         flags |= Qt::WindowStaysOnTopHint;
     const bool visible = window->isVisible();
+    window->setProperty(RecreatingProperty, true);
     window->setWindowFlags(flags);
     if (visible)
         window->show();
+    window->setProperty(RecreatingProperty, QVariant());
 }
 
 const char* const kBitBtnCaptions[] = {"", "OK", "Cancel", "&Help", "&Yes", "&No",
