@@ -138,14 +138,19 @@ OWN_EVENTS = ["OnResize", "OnShow", "OnActivate", "OnPaint", "OnHide"]
 OWN_ENDS = ["ModalResult := mrOk", "Hide", "Close", "Visible := False"]
 
 
-def make_case(victim, event, action, second_action, way, own_event="OnShow", own_end="Hide"):
+OWN_HIDES = ["", "", "Hide;", "Close;", "Visible := False;", "Release;"]
+
+
+def make_case(victim, event, action, second_action, way, own_event="OnShow", own_end="Hide", own_hide=""):
     name, setup, v, events = victim
     control, event_name, signature = event
     body = action + ("\n  " + second_action if second_action else "")
     unit = "{$FORM TFfForm, Ff.dfm}\nvar V, Vp, A, B, P, N, M, Other, Ticks, Way;\n"
     unit += "procedure H(%s);\nbegin\n  %s\nend;\n" % (signature, body)
     free = "V.Delete" if node_deletes(setup, v) else "V.Free"
-    unit += "procedure Frees(Sender);\nbegin\n  %s;\nend;\n" % free
+    # The form's own handler may hide or close it too, once.
+    hides = ("if Ticks >= 0 then begin Ticks := -100; try %s except end; end;\n  " % own_hide) if own_hide else ""
+    unit += "procedure Frees(Sender);\nbegin\n  %s%s;\nend;\n" % (hides if way == "own" else "", free)
     if way == "own":
         # The form's own handler frees; the timer ends the wait.
         unit += ("procedure Tick(Sender);\nbegin\n  Ticks := Ticks + 1;\n  if Ticks > 4 then\n    %s;\n"
@@ -243,7 +248,8 @@ def all_cases(rng):
                 for way in ("statement", "click", "modal", "own"):
                     # A use of what was freed after the action, now and then.
                     second = rng.choice(["", "", "V.Tag := 2;", "Sender.Tag := 2;", "A.Tag := 2;"])
-                    yield victim, event, action, second, way, rng.choice(OWN_EVENTS), rng.choice(OWN_ENDS)
+                    yield (victim, event, action, second, way, rng.choice(OWN_EVENTS), rng.choice(OWN_ENDS),
+                           rng.choice(OWN_HIDES))
 
 
 def main():
@@ -263,8 +269,8 @@ def main():
     findings = 0
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
         futures = {}
-        for i, (victim, event, action, second, way, own_event, own_end) in enumerate(cases):
-            unit, script = make_case(victim, event, action, second, way, own_event, own_end)
+        for i, (victim, event, action, second, way, own_event, own_end, own_hide) in enumerate(cases):
+            unit, script = make_case(victim, event, action, second, way, own_event, own_end, own_hide)
             if way == "own":
                 way = "%s while it waited (%s ends it)" % (own_event, own_end)
             futures[pool.submit(run_case, args, unit, script)] = (i, victim, event, action, way, unit, script)
