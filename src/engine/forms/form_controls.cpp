@@ -660,7 +660,7 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
         break;
     default: return nullptr;
     }
-    control->setProperty(ClassProperty, int(kind));
+    SetKindOf(control, kind);
     giveDefaultSize(control, kind);
     if (has(kItemViews, kind) && window)
         countItemView(control, window);
@@ -779,7 +779,7 @@ void Retire(QObject* control)
     } else if (auto* timer = qobject_cast<QTimer*>(control)) {
         timer->stop();
     }
-    control->setProperty(ClassProperty, QVariant());
+    SetKindOf(control, Kind::None);
     control->setObjectName(QString());
 }
 
@@ -819,7 +819,7 @@ private:
 void FinishLoading(QWidget* window)
 {
     ReadingForm(window, false);
-    window->setProperty(ClassProperty, int(Kind::Form));
+    SetKindOf(window, Kind::Form);
     std::vector<QObject*> objects;
     std::vector<Kind> objectKinds;
     for (QObject* o : window->findChildren<QObject*>())
@@ -904,9 +904,9 @@ void FinishLoading(QWidget* window)
     }
     QSet<QWidget*> arranged;
     for (QWidget* w : all) {
-        // Qt's own parts of the controls (most of the widgets) carry none
-        // of the properties asked below.
-        if (w != window && w->dynamicPropertyNames().isEmpty()) {
+        // Qt's own parts of the controls (most of the widgets) are no
+        // controls and carry none of the properties asked below.
+        if (w != window && KindOf(w) == Kind::None && w->dynamicPropertyNames().isEmpty()) {
             if (auto* area = qobject_cast<QScrollArea*>(w); area && area->widget())
                 FitScrollPage(area->widget());
             continue;

@@ -2157,12 +2157,6 @@ const char* ClassNameOf(Kind kind)
 
 bool NonVisual(Kind kind) { return has(kNonVisual, kind); }
 
-Kind KindOf(const QObject* control)
-{
-    const QVariant k = control ? OwnProperty(control, ClassProperty) : QVariant();
-    return k.isValid() ? Kind(k.toInt()) : Kind::None;
-}
-
 QString PlacementError(Kind kind, Kind parentKind, const QString& name)
 {
     const Placement* own = placementOf(kind);
