@@ -962,9 +962,10 @@ void FinishLoading(QWidget* window)
     }
     // Companions that stand beside their controls: labels and lists.
     for (QWidget* w : all) {
-        if (EditLabel* label = editLabelOf(w))
+        const Kind k = KindOf(w);
+        if (EditLabel* label = k == Kind::LabeledEdit ? editLabelOf(w) : nullptr)
             label->place();
-        if (SimpleList* list = formwidgets::HelperOf<SimpleList>(w))
+        if (SimpleList* list = k == Kind::ComboBox ? formwidgets::HelperOf<SimpleList>(w) : nullptr)
             list->place();
     }
     applyHints(window);

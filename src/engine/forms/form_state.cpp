@@ -296,7 +296,7 @@ void setCaption(QObject* o, Kind k, const QString& text, bool loading)
 // only when told to.
 bool autoSized(const QObject* o, Kind k)
 {
-    const QVariant set = o->property("vornAutoSize");
+    const QVariant set = OwnProperty(o, "vornAutoSize");
     return set.isValid() ? set.toBool() : has(kinds(Kind::Label, Kind::StaticText), k);
 }
 
