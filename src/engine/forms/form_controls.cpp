@@ -290,6 +290,40 @@ protected:
     }
 };
 
+// A button with a modal result closes a modal form, whether a form file or
+// a script made it: the result is set before its click handlers run (the
+// form closes after). Qt asks a button for its next state at each click,
+// just before it tells of the click: a button needs no connection of its
+// own for it.
+class Button : public QPushButton {
+public:
+    Button(QWidget* parent, QWidget* window) : QPushButton(parent), FForm(window) {}
+
+protected:
+    void nextCheckState() override
+    {
+        QPushButton::nextCheckState();
+        const int result = OwnProperty(this, ModalResultProperty).toInt();
+        // A click a masked edit refuses does nothing (its OnClick and
+        // action do not run either): one that would answer the form, and
+        // one whose press took the focus from the edit; so does one whose
+        // press the OnExit of the control left refused.
+        const bool cancels = result == 2 /* mrCancel */ || OwnProperty(this, "vornCancel").toBool();
+        const bool refused = FForm && !cancels
+                             && (OwnProperty(FForm, ExitFailedProperty).toBool()
+                                 || (result != 0 ? AnswerRefused(FForm) : EditRefusing(FForm)));
+        setProperty(ClickRefusedProperty, refused);
+        if (result != 0 && FForm && !refused)
+            FForm->setProperty(ModalResultProperty, result);
+        // A close button closes its form.
+        if (OwnProperty(this, "vornKind").toInt() == 6 && FForm)
+            FForm->close();
+    }
+
+private:
+    QPointer<QWidget> FForm;
+};
+
 } // namespace
 
 QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
@@ -331,29 +365,8 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
         break;
     }
     case Kind::Button: case Kind::BitBtn: {
-        auto* button = new QPushButton(parent);
+        auto* button = new Button(parent, window);
         button->setAutoDefault(false);
-        // A button with a modal result closes a modal form, whether a form
-        // file or a script made it: the result is set before its click
-        // handler runs (connected later), the form closes after.
-        QPointer<QWidget> form = window;
-        QObject::connect(button, &QPushButton::clicked, button, [button, form]() {
-            const int result = button->property(ModalResultProperty).toInt();
-            // A click a masked edit refuses does nothing (its OnClick and
-            // action do not run either): one that would answer the form,
-            // and one whose press took the focus from the edit; so does
-            // one whose press the OnExit of the control left refused.
-            const bool cancels = result == 2 /* mrCancel */ || button->property("vornCancel").toBool();
-            const bool refused = form && !cancels
-                                 && (form->property(ExitFailedProperty).toBool()
-                                     || (result != 0 ? AnswerRefused(form) : EditRefusing(form)));
-            button->setProperty(ClickRefusedProperty, refused);
-            if (result != 0 && form && !refused)
-                form->setProperty(ModalResultProperty, result);
-            // A close button closes its form.
-            if (button->property("vornKind").toInt() == 6 && form)
-                form->close();
-        });
         control = button;
         break;
     }
