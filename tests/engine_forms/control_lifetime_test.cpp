@@ -543,4 +543,16 @@ TEST_F(ControlLifetime, AControlKeepsItsKindWhereverItGoesAndNoneAfterIt)
     settle();
     EXPECT_EQ(child<QWidget>("Made"), nullptr);
     EXPECT_EQ(formcontrols::KindOf(made), formcontrols::Kind::None);
+
+    // Freed by its own click: its widget, left until the event is over, is
+    // no control of the form from then on.
+    EXPECT_EQ(run(QStringLiteral("a := TButton.Create(f); a.Name := 'Goer'; a.Parent := f; a.OnClick := 'Gone'")),
+              QString());
+    const QPointer<QWidget> goer = child<QWidget>("Goer");
+    EXPECT_EQ(formcontrols::KindOf(goer), formcontrols::Kind::Button);
+    EXPECT_EQ(run(QStringLiteral("f.FindComponent('Goer').Click")), QString());
+    ASSERT_FALSE(goer.isNull());
+    EXPECT_EQ(formcontrols::KindOf(goer), formcontrols::Kind::None);
+    settle();
+    EXPECT_TRUE(goer.isNull());
 }
