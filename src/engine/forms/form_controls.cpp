@@ -510,12 +510,16 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
         applyGridOptions(grid);
         // The current cell never goes to a fixed one; OnSelectCell may keep
         // it where it was.
+        grid->refuses = [grid, delegate](int col, int row) {
+            if (row < 0 || col < 0)
+                return false;
+            if (col < storedInt(grid, "vornFixedCols", 1) || row < storedInt(grid, "vornFixedRows", 1))
+                return true;
+            return delegate->selectCell && !delegate->selectCell(col, row);
+        };
         QObject::connect(grid, &QTableWidget::currentCellChanged, grid,
-                         [grid, delegate](int row, int col, int oldRow, int oldCol) {
-                             const bool fixed = col < storedInt(grid, "vornFixedCols", 1) || row < storedInt(grid, "vornFixedRows", 1);
-                             bool refused = fixed && row >= 0 && col >= 0;
-                             if (!refused && delegate->selectCell && row >= 0 && col >= 0)
-                                 refused = !delegate->selectCell(col, row);
+                         [grid](int row, int col, int oldRow, int oldCol) {
+                             const bool refused = grid->refusedMove(col, row);
                              if (refused)
                                  grid->refuseCell();
                              if (refused && oldRow >= 0 && oldCol >= 0) {
