@@ -723,6 +723,7 @@ void Place(QObject* control, Kind kind, QObject* parent, Kind parentKind)
     }
     if (w->property("vornToolAction").isValid())
         throw EInvalidOperation(QStringLiteral("%1 cannot leave its tool bar").arg(name));
+    QWidget* const holder = TabOrderPlacing(w, container ? qobject_cast<QWidget*>(parent) : nullptr);
     // A control without a parent keeps its Visible for when it has one.
     const bool visible = kind == Kind::TabSheet ? sheetVisible(w)
                          : w->parentWidget()     ? !w->isHidden()
@@ -761,6 +762,7 @@ void Place(QObject* control, Kind kind, QObject* parent, Kind parentKind)
         if (focus && focus->isVisible() && focus->isEnabled() && focus->window()->isActiveWindow())
             focus->setFocus(Qt::OtherFocusReason);
     }
+    TabOrderPlaced(w, holder);
     recordMargins(w);
     if (storedInt(w, "vornAlign", 0) != 0)
         realign(w);
@@ -894,18 +896,7 @@ void FinishLoading(QWidget* window)
     for (QWidget* w : window->findChildren<QWidget*>())
         if (w->window() == window)
             all.push_back(w);
-    // Focus order by TabOrder, among the controls of each parent.
-    for (QWidget* parent : all) {
-        std::vector<QWidget*> ordered;
-        for (QWidget* w : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (OwnProperty(w, "vornTabOrder").isValid())
-                ordered.push_back(w);
-        std::stable_sort(ordered.begin(), ordered.end(), [](QWidget* a, QWidget* b) {
-            return OwnProperty(a, "vornTabOrder").toInt() < OwnProperty(b, "vornTabOrder").toInt();
-        });
-        for (size_t i = 1; i < ordered.size(); ++i)
-            QWidget::setTabOrder(ordered[i - 1], ordered[i]);
-    }
+    FinishTabOrder(window);
     QSet<QWidget*> arranged;
     for (QWidget* w : all) {
         // Qt's own parts of the controls (most of the widgets) carry none
@@ -983,6 +974,9 @@ void StartTimers(QWidget* window)
 
 void PrepareShow(QWidget* window)
 {
+    // The form opens on the first control of its tab order that can take
+    // the focus.
+    SettleTabOrder(window);
     const int state = storedInt(window, "vornWindowState", 0);
     const int align = storedInt(window, "vornAlign", 0);
     QScreen* screen = window->screen() ? window->screen() : QApplication::primaryScreen();

@@ -74,6 +74,9 @@ bool IsScriptDialog(const QWidget* window);
 // titled with the application's name and marked as the script's.
 void ShowFormNotice(QWidget* parent, const QString& text, bool warning);
 
+// The window's focus chain follows its tab order again, if that changed.
+void SettleTabOrder(QWidget* window);
+
 // A new control of the kind under parent (the container of the control
 // it is placed on: a widget, a menu, an action list), with window the
 // form's window.

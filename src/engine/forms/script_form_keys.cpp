@@ -262,7 +262,8 @@ private:
             if (wantsTab(widget))
                 return FormKey::None;
             // The window moves the focus from the widget that has it (where
-            // nothing can take it, the key does nothing).
+            // nothing can take it, the key does nothing), in its tab order.
+            formcontrols::SettleTabOrder(FWindow);
             QKeyEvent tab(QEvent::KeyPress, back ? Qt::Key_Backtab : Qt::Key_Tab, mods);
             const QPointer<KeyDispatcher> self(this);
             const QEvent* outer = std::exchange(FToWindow, &tab);
