@@ -763,6 +763,8 @@ void Place(QObject* control, Kind kind, QObject* parent, Kind parentKind)
             focus->setFocus(Qt::OtherFocusReason);
     }
     TabOrderPlaced(w, holder);
+    if (kind == Kind::Label && OwnProperty(w, "vornFocusControl").isValid())
+        focusControlOfLabel(as<QLabel>(w));
     recordMargins(w);
     if (storedInt(w, "vornAlign", 0) != 0)
         realign(w);
@@ -918,7 +920,7 @@ void FinishLoading(QWidget* window)
                 chooseComboText(as<QComboBox>(w), text.toString());
         }
         if (auto* label = qobject_cast<QLabel*>(w); label && OwnProperty(label, "vornFocusControl").isValid())
-            label->setBuddy(qobject_cast<QWidget*>(componentNamed(window, OwnProperty(label, "vornFocusControl").toString(), kControls)));
+            focusControlOfLabel(label);
         if (auto* tabs = qobject_cast<QTabWidget*>(w); tabs && OwnProperty(tabs, "vornActivePage").isValid()) {
             QWidget* page = tabs->findChild<QWidget*>(OwnProperty(tabs, "vornActivePage").toString());
             ChangeGuardScope programmatic(tabs);

@@ -352,6 +352,8 @@ QTabWidget* tabsOf(const QWidget* page);
 bool sheetVisible(const QWidget* page);
 void setSheetVisible(QWidget* page, bool visible);
 void setCaption(QObject* o, Kind k, const QString& text, bool loading);
+void showAccelerator(QLabel* label);
+void focusControlOfLabel(QLabel* label);
 bool autoSized(const QObject* o, Kind k);
 void fitToText(QWidget* w, Kind k);
 void setText(QObject* o, Kind k, const QString& text);

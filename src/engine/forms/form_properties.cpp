@@ -549,7 +549,12 @@ const PropertyDef kProperties[] = {
          as<QWidget>(o)->setAutoFillBackground(!VariantToBoolean(v) && o->property("vornColor").isValid());
      }},
     {"FocusControl", bit(Kind::Label), GET { (void)k; return Variant(o->property("vornFocusControl").toString()); },
-     SET { (void)k; (void)loading; o->setProperty("vornFocusControl", nameOf(v)); }, fRef},
+     SET {
+         (void)k;
+         o->setProperty("vornFocusControl", nameOf(v));
+         if (!loading)
+             focusControlOfLabel(as<QLabel>(o));
+     }, fRef},
     {"BevelOuter", bit(Kind::Panel), GET { (void)k; return Variant(int32_t(storedInt(o, "vornBevelOuter", 2))); },
      SET { (void)k; (void)loading; o->setProperty("vornBevelOuter", ordinalOf(v, kBevelCut)); setPanelFrame(as<QLabel>(o)); }},
     {"BevelInner", bit(Kind::Panel), GET { (void)k; return Variant(int32_t(storedInt(o, "vornBevelInner", 0))); },
