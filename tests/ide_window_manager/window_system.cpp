@@ -290,8 +290,11 @@ void typeAsUser(const std::vector<Key>& keys)
 {
     const xcb_keycode_t ctrl = keycodeOf(0xffe3).code;   // Control_L
     const xcb_keycode_t shift = keycodeOf(0xffe1).code;  // Shift_L
+    const xcb_keycode_t alt = keycodeOf(0xffe9).code;    // Alt_L
     for (const Key& key : keys) {
         const KeyCode k = keycodeOf(key.keysym);
+        if (key.alt)
+            fakeKey(XCB_KEY_PRESS, alt);
         if (key.ctrl)
             fakeKey(XCB_KEY_PRESS, ctrl);
         if (key.shift || k.shift)
@@ -302,6 +305,8 @@ void typeAsUser(const std::vector<Key>& keys)
             fakeKey(XCB_KEY_RELEASE, shift);
         if (key.ctrl)
             fakeKey(XCB_KEY_RELEASE, ctrl);
+        if (key.alt)
+            fakeKey(XCB_KEY_RELEASE, alt);
     }
     xcb_flush(connection());
 }

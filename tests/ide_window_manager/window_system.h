@@ -67,6 +67,7 @@ struct Key {
     quint32 keysym;
     bool ctrl = false;
     bool shift = false;
+    bool alt = false;
 };
 void typeAsUser(const std::vector<Key>& keys);
 
