@@ -496,7 +496,7 @@ TEST(WindowPlacement, EveryWindowLeavesTheMainWindowsMenusAndToolBarInSight)
 // The main window's menus open where the user opened them, right under
 // their titles in the menu bar, over the tool bar and the windows below:
 // the rule that keeps windows clear of the bars is for windows, not for
-// the menus (nor for the pop-up menu of the editor, at the pointer).
+// menus.
 TEST_F(ViewMenuTest, TheMenusOpenUnderTheirTitles)
 {
     ASSERT_FALSE(frameWhenInside(win.get(), "main window").isNull());
