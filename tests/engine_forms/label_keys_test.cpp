@@ -1,7 +1,7 @@
 // A label's & marks its key, whether the form file or the script made the
 // label: the next letter drawn underlined, && drawn as one &, and Alt with
-// the letter moving the focus to the label's FocusControl (a label without
-// one takes no key).
+// the letter moving the focus to the label's FocusControl, named or not (a
+// label without one takes no key).
 #include "form_test_support.h"
 
 #include <QLabel>
@@ -64,6 +64,9 @@ struct LabelKeys : ScriptedForm {
                       "b := TLabel.Create(f); b.Name := 'ZipLabel'; b.FocusControl := a; b.Caption := 'Zip c&ode'; "
                       "b.Top := 120; b.Left := 8; b.Parent := f; "
                       "b := TLabel.Create(f); b.Name := 'Plain'; b.Caption := '&Plain'; b.Top := 160; b.Parent := f; "
+                      "a := TEdit.Create(f); a.Text := ''; a.SetBounds(120, 180, 120, 21); a.Parent := f; "
+                      "b := TLabel.Create(f); b.Name := 'UnnamedLabel'; b.Caption := '&Unnamed'; b.FocusControl := a; "
+                      "b.Top := 184; b.Left := 8; b.Parent := f; "
                       "f.Street.OnEnter := 'Entered'; f.NameEdit.OnEnter := 'Entered'; "
                       "f.FindComponent('City').OnEnter := 'Entered'; f.FindComponent('Zip').OnEnter := 'Entered'")),
                   QString());
@@ -103,7 +106,7 @@ TEST_F(LabelKeys, ALabelDrawsItsKeysMark)
         const char* caption;
     } labels[] = {
         {"StreetLabel", "&Street && No"}, {"NameLabel", "&Name"}, {"CityLabel", "&City && Co"},
-        {"ZipLabel", "Zip c&ode"},         {"Plain", "&Plain"},
+        {"ZipLabel", "Zip c&ode"},         {"Plain", "&Plain"},         {"UnnamedLabel", "&Unnamed"},
     };
     for (const auto& l : labels) {
         SCOPED_TRACE(l.name);
@@ -120,7 +123,8 @@ TEST_F(LabelKeys, ALabelDrawsItsKeysMark)
 }
 
 // Alt and a label's letter moves the focus to its focus control (running
-// its OnEnter); the letter of a label without one moves nothing.
+// its OnEnter), one without a name too; the letter of a label without one
+// moves nothing.
 TEST_F(LabelKeys, ALabelsKeyFocusesItsFocusControl)
 {
     auto* nameEdit = child<QLineEdit>("NameEdit");
@@ -143,6 +147,14 @@ TEST_F(LabelKeys, ALabelsKeyFocusesItsFocusControl)
         EXPECT_EQ(QApplication::focusWidget()->objectName(), QLatin1String(c.focus));
         EXPECT_EQ(heard(), QLatin1String(c.heard));
     }
+    // A focus control without a name (given before the label was placed)
+    // is the label's all the same.
+    EXPECT_EQ(run(QStringLiteral("Result := f.FindComponent('UnnamedLabel').FocusControl.Top")), QStringLiteral("180"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_U, Qt::AltModifier);
+    QCoreApplication::processEvents();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->y(), 180);
+    EXPECT_EQ(heard(), QString());
     // A focus control set again, or taken away, changes the label's key.
     ASSERT_EQ(run(QStringLiteral("f.FindComponent('ZipLabel').FocusControl := f.NameEdit; "
                                  "f.FindComponent('CityLabel').FocusControl := nil")),

@@ -763,7 +763,7 @@ void Place(QObject* control, Kind kind, QObject* parent, Kind parentKind)
             focus->setFocus(Qt::OtherFocusReason);
     }
     TabOrderPlaced(w, holder);
-    if (kind == Kind::Label && OwnProperty(w, "vornFocusControl").isValid())
+    if (kind == Kind::Label && !OwnProperty(w, "vornFocusControl").toString().isEmpty())
         focusControlOfLabel(as<QLabel>(w));
     recordMargins(w);
     if (storedInt(w, "vornAlign", 0) != 0)

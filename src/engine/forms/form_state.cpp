@@ -319,6 +319,20 @@ void focusControlOfLabel(QLabel* label)
     showAccelerator(label);
 }
 
+void SetLabelFocusControl(QObject* label, QObject* control)
+{
+    if (auto* l = qobject_cast<QLabel*>(label)) {
+        l->setBuddy(qobject_cast<QWidget*>(control));
+        showAccelerator(l);
+    }
+}
+
+QObject* LabelFocusControl(const QObject* label)
+{
+    const auto* l = qobject_cast<const QLabel*>(label);
+    return l ? l->buddy() : nullptr;
+}
+
 // Labels size to their captions unless told not to; the other controls
 // only when told to.
 bool autoSized(const QObject* o, Kind k)
