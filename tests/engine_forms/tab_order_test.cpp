@@ -168,15 +168,19 @@ TEST_F(TabOrder, ScriptsPlaceAndMoveControlsInTheOrder)
         {"f.FindComponent('Loose').Parent := f.Box", "Loose Added", "Loose=3 Added=2"},
         {"f.FindComponent('Added').Parent := nil", "Added Loose Inner1", "Added=-1 Loose=2 Inner1=1"},
         {"f.FindComponent('Added').Parent := f", "Added First", "Added=3 First=1"},
+        // A container taken off keeps the order of its controls, and goes
+        // last where it is put again.
+        {"f.Box.Parent := nil", "Box Inner2 Inner1 Loose", "Box=-1 Inner2=0 Inner1=1 Loose=2"},
+        {"f.Box.Parent := f", "Box Inner2 Inner1 Loose Added", "Box=3 Inner2=0 Inner1=1 Loose=2 Added=2"},
     };
     for (const auto& c : cases) {
         ASSERT_EQ(run(QString::fromLatin1(c.statements)), QString()) << c.statements;
         EXPECT_EQ(orders(c.names), QLatin1String(c.orders)) << c.statements;
     }
-    // Tab follows the numbers: Ok, First, Box (Inner2, Inner1, Loose), Added.
+    // Tab follows the numbers: Ok, First, Added, Box (Inner2, Inner1, Loose).
     focusOn("Ok");
-    EXPECT_EQ(walk(Qt::Key_Tab, 6), QStringList({"First", "Inner2", "Inner1", "Loose", "Added", "Ok"}));
-    EXPECT_EQ(walk(Qt::Key_Backtab, 3), QStringList({"Added", "Loose", "Inner1"}));
+    EXPECT_EQ(walk(Qt::Key_Tab, 6), QStringList({"First", "Added", "Inner2", "Inner1", "Loose", "Ok"}));
+    EXPECT_EQ(walk(Qt::Key_Backtab, 3), QStringList({"Loose", "Inner1", "Inner2"}));
 }
 
 // A form whose script makes its fields as it is created and puts the first

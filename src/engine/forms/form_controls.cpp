@@ -723,7 +723,7 @@ void Place(QObject* control, Kind kind, QObject* parent, Kind parentKind)
     }
     if (w->property("vornToolAction").isValid())
         throw EInvalidOperation(QStringLiteral("%1 cannot leave its tool bar").arg(name));
-    QWidget* const holder = TabOrderPlacing(w, container ? qobject_cast<QWidget*>(parent) : nullptr);
+    const TabPlacing placing = TabOrderPlacing(w, container ? qobject_cast<QWidget*>(parent) : nullptr);
     // A control without a parent keeps its Visible for when it has one.
     const bool visible = kind == Kind::TabSheet ? sheetVisible(w)
                          : w->parentWidget()     ? !w->isHidden()
@@ -735,6 +735,7 @@ void Place(QObject* control, Kind kind, QObject* parent, Kind parentKind)
     if (!container) {
         w->setParent(nullptr);
         w->setProperty("vornVisible", visible);
+        TabOrderPlaced(w, placing);
         return;
     }
     if (parentKind == Kind::PageControl) {
@@ -762,7 +763,7 @@ void Place(QObject* control, Kind kind, QObject* parent, Kind parentKind)
         if (focus && focus->isVisible() && focus->isEnabled() && focus->window()->isActiveWindow())
             focus->setFocus(Qt::OtherFocusReason);
     }
-    TabOrderPlaced(w, holder);
+    TabOrderPlaced(w, placing);
     if (kind == Kind::Label && !OwnProperty(w, "vornFocusControl").toString().isEmpty())
         focusControlOfLabel(as<QLabel>(w));
     recordMargins(w);

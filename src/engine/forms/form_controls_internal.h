@@ -254,9 +254,14 @@ int TabOrderOf(QWidget* control);
 // after it one place on; while a form file is read, its place once read.
 void SetTabOrderOf(QWidget* control, int order, bool loading);
 // Around Place: the control's parent before (the control or window it lay
-// on), then after it was placed.
-QWidget* TabOrderPlacing(QWidget* control, QWidget* parent);
-void TabOrderPlaced(QWidget* control, QWidget* oldHolder);
+// on) and whether its window's controls were numbered, then after it was
+// placed.
+struct TabPlacing {
+    QWidget* holder;
+    bool numbered;
+};
+TabPlacing TabOrderPlacing(QWidget* control, QWidget* parent);
+void TabOrderPlaced(QWidget* control, const TabPlacing& placing);
 void TabStopChanged(QWidget* control);
 // After a form file was read: its controls in the order the file gives.
 void FinishTabOrder(QWidget* window);

@@ -150,29 +150,41 @@ void SetTabOrderOf(QWidget* control, int order, bool loading)
     markStale(window);
 }
 
-QWidget* TabOrderPlacing(QWidget* control, QWidget* parent)
+TabPlacing TabOrderPlacing(QWidget* control, QWidget* parent)
 {
-    QWidget* old = control->parentWidget() ? holderOf(control) : nullptr;
+    QWidget* window = control->window();
+    const TabPlacing placing{control->parentWidget() ? holderOf(control) : nullptr, numbered(window)};
+    if (!parent)
+        return placing;
     // A control moved to another parent of its window goes after that
-    // parent's controls, whatever its place in the focus chain.
-    if (old && parent && old != parent && parent->window() == control->window())
-        number(control->window());
-    return old;
+    // parent's controls, whatever its place in the focus chain; one that
+    // comes with numbered controls on it, into the numbers of its window.
+    if (parent->window() == window ? placing.holder && placing.holder != parent : numbered(window))
+        number(parent->window());
+    return placing;
 }
 
-void TabOrderPlaced(QWidget* control, QWidget* oldHolder)
+void TabOrderPlaced(QWidget* control, const TabPlacing& placing)
 {
-    if (!control->parentWidget() || !listed(control))
+    // Taken off its parent, the control is a window of its own: the
+    // controls on it keep their numbers.
+    if (!control->parentWidget()) {
+        if (placing.numbered)
+            control->setProperty(kNumbered, true);
         return;
+    }
+    if (OwnProperty(control, kNumbered).isValid())
+        control->setProperty(kNumbered, QVariant());
     QWidget* window = control->window();
     QWidget* holder = holderOf(control);
-    if (!holder || !numbered(window) || (holder == oldHolder && OwnProperty(control, kKey).isValid()))
+    if (!listed(control) || !holder || !numbered(window)
+        || (holder == placing.holder && OwnProperty(control, kKey).isValid()))
         return;
-    int last = -1;
-    for (QWidget* w : listsOf(window, holder).controls.value(holder))
-        if (w != control)
-            last = std::max(last, storedInt(w, kKey, -1));
-    control->setProperty(kKey, last + 1);
+    std::vector<QWidget*> list = listsOf(window, holder).controls.value(holder);
+    list.erase(std::remove(list.begin(), list.end(), control), list.end());
+    list.push_back(control);
+    for (size_t i = 0; i < list.size(); ++i)
+        list[i]->setProperty(kKey, int(i));
     markStale(window);
 }
 
