@@ -644,7 +644,7 @@ GRID_KEYS = ["Tab", "shift+Tab", "Up", "Down", "Left", "Right", "Home", "End", "
 # A key that types into a cell (or opens its editor), then one that moves
 # on from the open editor: the move most apt to go wrong.
 GRID_TYPED = ["a", "b", "1", "F2", "Return"]
-GRID_MOVES = ["Tab", "Tab", "shift+Tab", "Up", "Down", "Prior", "Next", "ctrl+Home", "ctrl+End"]
+GRID_MOVES = ["Tab", "Tab", "Tab", "shift+Tab", "shift+Tab", "Up", "Down", "Prior", "Next", "ctrl+Home", "ctrl+End"]
 GRID_CELL_W, GRID_CELL_H = 40, 20
 
 
@@ -669,8 +669,8 @@ def make_grid_case(rng):
         column = rng.randrange(fc, cols)
         refused |= {(column, r) for r in range(fr, rows) if (column, r) != start}
     # (the cells next to the first one are where the first keys go)
-    for near in ((fc + 1, fr), (fc, fr + 1)):
-        if rng.random() < 0.5:
+    for near, chance in (((fc + 1, fr), 0.7), ((fc, fr + 1), 0.5)):
+        if rng.random() < chance:
             refused.add(near)
     refused_text = "".join(cell_key(c, r) for c, r in sorted(refused))
     ask_extra = rng.choice(["", "", "", "Sender.Tag := Sender.Tag + 1;", "Grid.Cells[0, 0] := 'x';"])
@@ -710,17 +710,19 @@ def make_grid_case(rng):
         lines.append("  if g.Cells[%d, %d] <> 'v%d%d' then WriteLn('FINDING: the refused cell %s holds ' + g.Cells[%d, %d]);"
                      % (c, r, c, r, cell_key(c, r), c, r))
     lines += ["  f.Free;", "  WriteLn('end');", "end"]
+    def at(c, r):
+        return "%d,%d" % (8 + 2 + c * (GRID_CELL_W + 1) + GRID_CELL_W // 2, 8 + 2 + r * (GRID_CELL_H + 1) + GRID_CELL_H // 2)
     keys = []
     while len(keys) < rng.choice([6, 10, 16]):
         chance = rng.random()
-        if chance < 0.4:
-            keys += [rng.choice(GRID_TYPED), rng.choice(GRID_MOVES)]
-        elif chance < 0.55:
-            c, r = rng.choice(sorted(refused)) if refused and rng.random() < 0.5 else (rng.randrange(cols),
-                                                                                      rng.randrange(rows))
-            x = 8 + 2 + c * (GRID_CELL_W + 1) + GRID_CELL_W // 2
-            y = 8 + 2 + r * (GRID_CELL_H + 1) + GRID_CELL_H // 2
-            keys.append("%s:%d,%d" % (rng.choice(["click", "click", "dclick"]), x, y))
+        if chance < 0.45:
+            # typed, moved on from the open editor, typed again
+            keys += [rng.choice(GRID_TYPED), rng.choice(GRID_MOVES), rng.choice(GRID_TYPED[:3])]
+        elif chance < 0.6 and refused:
+            # a refused cell double-clicked, then typed into
+            keys += ["dclick:" + at(*rng.choice(sorted(refused))), rng.choice(GRID_TYPED[:3])]
+        elif chance < 0.7:
+            keys.append("%s:%s" % (rng.choice(["click", "click", "dclick"]), at(rng.randrange(cols), rng.randrange(rows))))
         else:
             keys.append(rng.choice(GRID_KEYS))
     return unit, "\n".join(lines) + "\n", keys, SHAPE_FORM_FILE.replace("{controls}", "")
