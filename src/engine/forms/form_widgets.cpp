@@ -1874,13 +1874,6 @@ void Grid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
     QTableWidget::closeEditor(editor, hint);
 }
 
-bool Grid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
-{
-    if (index.isValid() && index != currentIndex())
-        return false;
-    return QTableWidget::edit(index, trigger, event);
-}
-
 QModelIndex Grid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
 {
     QModelIndex to = QTableWidget::moveCursor(action, modifiers);

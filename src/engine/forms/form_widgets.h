@@ -408,9 +408,6 @@ protected:
     // Tab and Shift+Tab in a cell's editor: a move to a refused cell leaves
     // the editor open where it is.
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
-    // The editor opens in the current cell alone (a double click on a cell
-    // the current cell could not go to opens none).
-    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     // A key's move stops at the fixed cells: Home goes to the first column
     // that is not fixed, Ctrl+Home to the first such cell, the page keys to
     // the first or last such row.
