@@ -297,12 +297,16 @@ void typeAsUser(const std::vector<Key>& keys)
             fakeKey(XCB_KEY_PRESS, alt);
         if (key.ctrl)
             fakeKey(XCB_KEY_PRESS, ctrl);
+        if (key.alt)
+            fakeKey(XCB_KEY_PRESS, alt);
         if (key.shift || k.shift)
             fakeKey(XCB_KEY_PRESS, shift);
         fakeKey(XCB_KEY_PRESS, k.code);
         fakeKey(XCB_KEY_RELEASE, k.code);
         if (key.shift || k.shift)
             fakeKey(XCB_KEY_RELEASE, shift);
+        if (key.alt)
+            fakeKey(XCB_KEY_RELEASE, alt);
         if (key.ctrl)
             fakeKey(XCB_KEY_RELEASE, ctrl);
         if (key.alt)
