@@ -27,6 +27,8 @@ const char* const kKey = "vornTabOrder";
 const char* const kNumbered = "vornTabNumbered";
 // On a numbered window whose focus chain is to be rebuilt.
 const char* const kStale = "vornTabChainStale";
+// On a window whose form file gives TabOrder lines, while it is read.
+const char* const kGiven = "vornTabOrderGiven";
 
 constexpr Kinds kDrawn = kinds(Kind::Label, Kind::Image, Kind::Bevel, Kind::Shape, Kind::PaintBox, Kind::SpeedButton,
                                Kind::Splitter);
@@ -133,6 +135,7 @@ void SetTabOrderOf(QWidget* control, int order, bool loading)
     // A form file's numbers are put in place once the whole file is read.
     if (loading) {
         control->setProperty(kKey, order);
+        control->window()->setProperty(kGiven, true);
         return;
     }
     // A control on no parent has no place to move in.
@@ -196,6 +199,10 @@ void TabStopChanged(QWidget* control)
 
 void FinishTabOrder(QWidget* window)
 {
+    // (A form file without TabOrder lines leaves its controls as made.)
+    if (!window->property(kGiven).toBool())
+        return;
+    window->setProperty(kGiven, QVariant());
     Lists lists = listsOf(window);
     bool given = false, moved = false;
     for (auto it = lists.controls.begin(); it != lists.controls.end(); ++it) {
