@@ -1522,7 +1522,6 @@ std::vector<QPixmap> ImagesOfStream(const QByteArray& data, int& width, int& hei
 // ---------------------------------------------------------------------------
 // Grids with fixed cells in place
 
-
 Grid::Grid(int rows, int columns, QWidget* parent) : QTableWidget(rows, columns, parent)
 {
     // By pixels: a cell scrolled under the fixed ones can come out whole.
@@ -1856,7 +1855,6 @@ std::optional<QAbstractItemView::CursorAction> Grid::cursorActionOf(const QKeyEv
     default: return std::nullopt;
     }
 }
-
 
 void Grid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
