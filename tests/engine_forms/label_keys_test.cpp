@@ -137,7 +137,8 @@ TEST_F(LabelKeys, ALabelsKeyFocusesItsFocusControl)
         const char* heard;
     } cases[] = {
         {Qt::Key_C, "City", "City"}, {Qt::Key_S, "Street", "Street"}, {Qt::Key_O, "Zip", "Zip"},
-        {Qt::Key_N, "Zip", ""},      {Qt::Key_P, "Zip", ""},           {Qt::Key_C, "City", "City"},
+        {Qt::Key_N, "Zip", ""},      {Qt::Key_P, "Zip", ""},           {Qt::Key_Q, "Zip", ""},
+        {Qt::Key_C, "City", "City"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QStringLiteral("Alt+%1").arg(QChar(c.key)).toStdString());
@@ -164,4 +165,7 @@ TEST_F(LabelKeys, ALabelsKeyFocusesItsFocusControl)
     QCoreApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("NameEdit"));
     EXPECT_EQ(heard(), QStringLiteral("NameEdit"));
+    // No Alt letter, taken or not, was typed into a field.
+    for (const char* field : {"Street", "NameEdit", "City", "Zip"})
+        EXPECT_EQ(child<QLineEdit>(field)->text(), QString()) << field;
 }

@@ -175,6 +175,10 @@ private:
         const QString typed = key->text().left(1);
         if (!press || typed.isEmpty())
             return taken;
+        // An Alt letter that no label, button or menu took types nothing,
+        // as on the platform (nor is it a character for OnKeyPress).
+        if ((key->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) == Qt::AltModifier && typed[0].isPrint())
+            return true;
         Variant ch(typed);
         auto cleared = [&] {
             const QString text = VariantToString(ch);
