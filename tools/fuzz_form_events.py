@@ -26,7 +26,19 @@ modally, beside a form shown from the modal one (modeless) or from an
 OnExit (modally), and the dialog keys (Tab, Shift+Tab, Return, Escape, the
 arrows, Ctrl+Tab ...) are typed as the user's keyboard types them, to
 whichever window the window manager made active; the script ends once the
-keys are typed.
+keys are typed. Among the keys cases, some are grids and some are forms
+in a tab order of their own, checked by the script itself (a check that
+fails writes a line beginning "FINDING", a finding of the harness): a
+string grid whose OnSelectCell refuses some cells, driven with the keys
+that move between cells and edit them and with clicks on its cells,
+where no text may be set but the current cell's, nor any refused cell's,
+and the current cell is never a refused one; and controls of the form file
+(some given TabOrder lines) and of the script, moved in the tab order,
+placed on other parents, taken off them, hidden, disabled and freed,
+whose TabOrder must read as the form library numbers them and whose focus
+Tab and Shift+Tab must move in that order, the form opening on the first.
+--shapes keeps the keys cases to some of their shapes (focus, grid,
+taborder).
 
 With --kind closing, each case is three forms (owned by none, by each
 other, or by a button on a panel of one, which the main block, an
@@ -63,6 +75,7 @@ is.
                         [--seconds S] [--cpu-seconds T] [--jobs J]
                         [--stack-kb KB] [--save DIR] [--list]
                         [--kind events|focus|keys|closing|modal[,...]]
+                        [--shapes focus,grid,taborder]
 
 --stack-kb runs the runner with that native stack (as ulimit -s does).
 --valgrind runs the runner under valgrind's memcheck, which also sees Qt's
@@ -604,6 +617,340 @@ end
 """
 
 
+# --- Grids and tab orders under the user's keys (--kind keys)
+
+# How often each shape of the keys cases comes (out of their sum).
+KEY_SHAPE_WEIGHTS = {"focus": 2, "grid": 1, "taborder": 1}
+# The timer of a form of these shapes: once the control that should have
+# the focus has it (or after a second), "up" is written for the harness;
+# "stop" ends the modal wait.
+SHAPE_UNIT_TICK = """procedure Tick(Sender);
+var F;
+begin
+  Ticks := Ticks + 1;
+  {check}
+  if not Up and (Ticks >= 3) and ((First = nil) or First.Focused or (Ticks > 50)) then begin
+    Up := True; AssignFile(F, 'up'); Rewrite(F); WriteLn(F, 'up'); CloseFile(F);
+  end else if Up then begin
+    try AssignFile(F, 'stop'); Reset(F); CloseFile(F); ModalResult := mrOk; except end;
+    if Ticks > 3000 then ModalResult := mrOk;
+  end;
+end;
+"""
+SHAPE_FORM_FILE = """object FzForm: TFzForm
+  Left = 10
+  Top = 10
+  Width = 420
+  Height = 320
+  Caption = 'FzKeys'
+{controls}  object Tk: TTimer
+    Interval = 20
+    OnTimer = Tick
+  end
+end
+"""
+GRID_KEYS = ["Tab", "shift+Tab", "Up", "Down", "Left", "Right", "Home", "End", "ctrl+Home", "ctrl+End", "Prior",
+             "Next", "F2", "Return", "Escape", "BackSpace", "a", "1"]
+# A key that types into a cell (or opens its editor), then one that moves
+# on from the open editor: the move most apt to go wrong.
+GRID_TYPED = ["a", "b", "1", "F2", "Return"]
+GRID_MOVES = ["Tab", "Tab", "Tab", "shift+Tab", "shift+Tab", "Up", "Down", "Prior", "Next", "ctrl+Home", "ctrl+End"]
+GRID_CELL_W, GRID_CELL_H = 40, 20
+
+
+def cell_key(c, r):
+    return ";%d,%d;" % (c, r)
+
+
+def make_grid_case(rng):
+    """A string grid whose OnSelectCell refuses some cells (a whole column
+    at times, as an invoice's computed one), the keys and clicks that move
+    between its cells and edit them."""
+    cols, rows = rng.randint(3, 6), rng.randint(3, 6)
+    fc, fr = rng.choice([0, 1, 1]), rng.choice([0, 1, 1])
+    options = ["goFixedVertLine", "goFixedHorzLine", "goVertLine", "goHorzLine"]
+    for option, chance in (("goEditing", 0.85), ("goTabs", 0.75), ("goAlwaysShowEditor", 0.2), ("goRowSelect", 0.1)):
+        if rng.random() < chance:
+            options.append(option)
+    start = (fc, fr)
+    cells = [(c, r) for c in range(fc, cols) for r in range(fr, rows) if (c, r) != start]
+    refused = set(rng.sample(cells, int(len(cells) * rng.uniform(0.2, 0.6))))
+    if rng.random() < 0.5:
+        column = rng.randrange(fc, cols)
+        refused |= {(column, r) for r in range(fr, rows) if (column, r) != start}
+    # (the cells next to the first one are where the first keys go)
+    for near, chance in (((fc + 1, fr), 0.7), ((fc, fr + 1), 0.5)):
+        if rng.random() < chance:
+            refused.add(near)
+    refused_text = "".join(cell_key(c, r) for c, r in sorted(refused))
+    ask_extra = rng.choice(["", "", "", "Sender.Tag := Sender.Tag + 1;", "Grid.Cells[0, 0] := 'x';"])
+    unit = ("{$FORM TFzForm, Fz.dfm}\nvar Ticks, Up, First, Grid, Refused;\n"
+            "function CellKey(C, R);\nbegin\n  Result := ';' + IntToStr(C) + ',' + IntToStr(R) + ';';\nend;\n"
+            "procedure Ask(Sender; ACol, ARow; var CanSelect);\nbegin\n"
+            "  CanSelect := Pos(CellKey(ACol, ARow), Refused) = 0;\n  %s\nend;\n"
+            "procedure Edited(Sender; ACol, ARow; Value);\nbegin\n"
+            "  if (ACol <> Grid.Col) or (ARow <> Grid.Row) then\n"
+            "    WriteLn('FINDING: the text of cell ' + CellKey(ACol, ARow) + ' set to ' + Value"
+            " + ' while the current cell is ' + CellKey(Grid.Col, Grid.Row));\n"
+            "  if Pos(CellKey(ACol, ARow), Refused) > 0 then\n"
+            "    WriteLn('FINDING: the text of the refused cell ' + CellKey(ACol, ARow) + ' set to ' + Value);\n"
+            "end;\n" % ask_extra)
+    unit += SHAPE_UNIT_TICK.replace(
+        "{check}", "if Pos(CellKey(Grid.Col, Grid.Row), Refused) > 0 then\n"
+                   "    WriteLn('FINDING: the current cell ' + CellKey(Grid.Col, Grid.Row) + ' is a refused one');")
+    unit += "begin\nend\n"
+    lines = ["uses Fz;", "var f, g, c, r;", "begin",
+             "  f := TFzForm.Create(nil);",
+             "  f.Ticks := 0; f.Up := False; f.Refused := '%s';" % refused_text,
+             "  g := TStringGrid.Create(f); g.Name := 'G';",
+             "  g.ColCount := %d; g.RowCount := %d; g.FixedCols := %d; g.FixedRows := %d;" % (cols, rows, fc, fr),
+             "  g.DefaultColWidth := %d; g.DefaultRowHeight := %d;" % (GRID_CELL_W, GRID_CELL_H),
+             "  g.SetBounds(8, 8, %d, %d);" % (cols * (GRID_CELL_W + 1) + 8, rows * (GRID_CELL_H + 1) + 8),
+             "  g.Options := [%s];" % ", ".join(options),
+             "  g.Parent := f;",
+             "  for c := 0 to %d do for r := 0 to %d do g.Cells[c, r] := 'v' + IntToStr(c) + IntToStr(r);"
+             % (cols - 1, rows - 1),
+             "  g.Col := %d; g.Row := %d;" % start,
+             "  f.Grid := g; f.First := g;",
+             "  g.OnSelectCell := 'Ask'; g.OnSetEditText := 'Edited';"]
+    if rng.random() < 0.4:
+        lines.append("  c := TEdit.Create(f); c.Parent := f; c.SetBounds(8, 250, 100, 21);")
+    lines.append("  try f.ShowModal; except WriteLn('modal: ' + LastExceptionMessage); end;")
+    for c, r in sorted(refused):
+        lines.append("  if g.Cells[%d, %d] <> 'v%d%d' then WriteLn('FINDING: the refused cell %s holds ' + g.Cells[%d, %d]);"
+                     % (c, r, c, r, cell_key(c, r), c, r))
+    lines += ["  f.Free;", "  WriteLn('end');", "end"]
+    def at(c, r):
+        return "%d,%d" % (8 + 2 + c * (GRID_CELL_W + 1) + GRID_CELL_W // 2, 8 + 2 + r * (GRID_CELL_H + 1) + GRID_CELL_H // 2)
+    keys = []
+    while len(keys) < rng.choice([6, 10, 16]):
+        chance = rng.random()
+        if chance < 0.45:
+            # typed, moved on from the open editor, typed again
+            keys += [rng.choice(GRID_TYPED), rng.choice(GRID_MOVES), rng.choice(GRID_TYPED[:3])]
+        elif chance < 0.6 and refused:
+            # a refused cell double-clicked, then typed into
+            keys += ["dclick:" + at(*rng.choice(sorted(refused))), rng.choice(GRID_TYPED[:3])]
+        elif chance < 0.7:
+            keys.append("%s:%s" % (rng.choice(["click", "click", "dclick"]), at(rng.randrange(cols), rng.randrange(rows))))
+        else:
+            keys.append(rng.choice(GRID_KEYS))
+    return unit, "\n".join(lines) + "\n", keys, SHAPE_FORM_FILE.replace("{controls}", "")
+
+
+# The controls that take the focus in the tab order's forms, and what a
+# script does to them.
+TAB_LEAVES = ["TEdit", "TButton", "TCheckBox"]
+
+
+class TabModel:
+    """The tab lists as the form library keeps them: each parent's windowed
+    controls in order; a control placed goes last, a TabOrder set moves it
+    (within the list), a control taken off its parent has no place."""
+
+    def __init__(self):
+        self.lists = {"f": []}
+        self.parent, self.cls = {}, {}
+        self.visible, self.enabled, self.stop = {}, {}, {}
+
+    def add(self, name, cls, parent):
+        self.cls[name] = cls
+        self.visible[name] = self.enabled[name] = self.stop[name] = True
+        self.parent[name] = None
+        if cls == "TPanel":
+            self.lists[name] = []
+        self.place(name, parent)
+
+    def place(self, name, parent):
+        old = self.parent[name]
+        if old == parent:
+            return
+        if old is not None:
+            self.lists[old].remove(name)
+        self.parent[name] = parent
+        if parent is not None:
+            self.lists[parent].append(name)
+
+    def move(self, name, order):
+        parent = self.parent[name]
+        if parent is None:
+            return
+        lst = self.lists[parent]
+        lst.remove(name)
+        lst.insert(max(0, min(order, len(lst))), name)
+
+    def free(self, name):
+        for child in list(self.lists.get(name, [])):
+            self.free(child)
+        self.place(name, None)
+        for table in (self.parent, self.cls, self.visible, self.enabled, self.stop):
+            del table[name]
+        self.lists.pop(name, None)
+
+    def order(self, name):
+        parent = self.parent[name]
+        return -1 if parent is None else self.lists[parent].index(name)
+
+    def inside(self, name, container):
+        while name is not None:
+            if name == container:
+                return True
+            name = self.parent.get(name)
+        return False
+
+    def walk(self):
+        """The controls Tab goes through, from the form's first."""
+        out = []
+
+        def visit(holder):
+            for name in self.lists[holder]:
+                if not (self.visible[name] and self.enabled[name]):
+                    continue
+                if self.cls[name] == "TPanel":
+                    visit(name)
+                elif self.stop[name]:
+                    out.append(name)
+        visit("f")
+        return out
+
+
+def make_tab_order_case(rng):
+    """Controls of the form file (some given TabOrder lines, in the order
+    the form library fixes them up) and of the script, on the form and on
+    panels, moved in the tab order and between parents; the script checks
+    every control's TabOrder, and the focus the user's Tab and Shift+Tab
+    move as the walk says."""
+    model = TabModel()
+    body, counter = [], [0]
+
+    def file_controls(holder, depth, indent):
+        names = []
+        for _ in range(rng.randint(1 if depth else 2, 4 if depth else 5)):
+            counter[0] += 1
+            kind = rng.choice(TAB_LEAVES + TAB_LEAVES + ["TLabel"] + (["TPanel"] if depth < 2 else []))
+            name = ("P%d" if kind == "TPanel" else "F%d") % counter[0]
+            text = ["%sobject %s: %s" % (indent, name, kind),
+                    "%s  Left = %d" % (indent, 8 + 60 * (counter[0] % 5)),
+                    "%s  Top = %d" % (indent, 8 + 30 * (counter[0] // 5))]
+            if kind == "TPanel":
+                text += ["%s  Width = 150" % indent, "%s  Height = 90" % indent]
+            elif kind != "TLabel":
+                text.append("%s  OnEnter = Entered" % indent)
+            if kind == "TLabel":
+                text.append("%s  Caption = '%s'" % (indent, name))
+            body.append(text)
+            entry = len(body) - 1
+            if kind != "TLabel":
+                model.cls[name] = kind
+                names.append((name, entry))
+            if kind == "TPanel":
+                model.lists[name] = []
+                inner = file_controls(name, depth + 1, indent + "  ")
+                model.lists[name] = [n for n, _ in inner]
+                for n, _ in inner:
+                    model.parent[n] = name
+            body[entry].append("%send" % indent) if kind != "TPanel" else None
+            if kind == "TPanel":
+                body.append(["%send" % indent])
+        # TabOrder lines, fixed up as the form library does after reading.
+        count = len(names)
+        wanted = [None] * count
+        for name, entry in names:
+            if rng.random() < 0.55:
+                j = rng.randint(-1, count)
+                body[entry].insert(3, "%s  TabOrder = %d" % (indent, j))
+                if 0 <= j < count:
+                    wanted[j] = name
+        order = [n for n, _ in names]
+        for i, name in enumerate(wanted):
+            if name is not None:
+                order.remove(name)
+                order.insert(i, name)
+        return [(n, None) for n in order]
+
+    top = file_controls("f", 0, "  ")
+    model.lists["f"] = [n for n, _ in top]
+    for n in model.lists["f"]:
+        model.parent[n] = "f"
+    for name in list(model.cls):
+        model.visible[name] = model.enabled[name] = model.stop[name] = True
+    controls = "".join(line + "\n" for entry in body for line in entry)
+    made = []
+    lines = ["uses Fz;", "var f, x;", "begin", "  f := TFzForm.Create(nil);",
+             "  f.Ticks := 0; f.Up := False; f.Walk := ''; f.First := nil;"]
+    for _ in range(rng.randint(2, 7)):
+        alive = list(model.cls)
+        containers = ["f"] + [n for n in alive if model.cls[n] == "TPanel"]
+        op = rng.choice(["add", "add", "order", "order", "order", "parent", "unparent", "free", "hide", "disable",
+                         "nostop"])
+        target = rng.choice(alive) if alive else None
+        if op == "add" or target is None:
+            counter[0] += 1
+            cls = rng.choice(TAB_LEAVES + ["TPanel"])
+            name = ("P%d" if cls == "TPanel" else "S%d") % counter[0]
+            parent = rng.choice(containers)
+            lines.append("  x := %s.Create(f); x.Name := '%s'; x.SetBounds(%d, %d, 60, 24); x.Parent := %s;"
+                         % (cls, name, 8 + 50 * (counter[0] % 6), 150 + 12 * (counter[0] % 8),
+                            "f" if parent == "f" else "f.FindComponent('%s')" % parent))
+            if cls != "TPanel":
+                lines.append("  x.OnEnter := 'Entered';")
+            model.add(name, cls, parent)
+            made.append(name)
+        elif op == "order":
+            value = rng.randint(-2, len(model.lists[model.parent[target]]) + 2 if model.parent[target] else 3)
+            lines.append("  f.FindComponent('%s').TabOrder := %d;" % (target, value))
+            model.move(target, value)
+        elif op == "parent":
+            choices = [c for c in containers if not model.inside(c, target)]
+            parent = rng.choice(choices)
+            lines.append("  f.FindComponent('%s').Parent := %s;"
+                         % (target, "f" if parent == "f" else "f.FindComponent('%s')" % parent))
+            model.place(target, parent)
+        elif op == "unparent":
+            lines.append("  f.FindComponent('%s').Parent := nil;" % target)
+            model.place(target, None)
+        elif op == "free":
+            # (only what the script made, all of it)
+            if target in made and all(n in made for n in model.cls if model.inside(n, target)):
+                lines.append("  f.FindComponent('%s').Free;" % target)
+                model.free(target)
+        elif op == "hide":
+            lines.append("  f.FindComponent('%s').Visible := False;" % target)
+            model.visible[target] = False
+        elif op == "disable":
+            lines.append("  f.FindComponent('%s').Enabled := False;" % target)
+            model.enabled[target] = False
+        elif op == "nostop" and model.cls[target] != "TPanel":
+            lines.append("  f.FindComponent('%s').TabStop := False;" % target)
+            model.stop[target] = False
+    for name in sorted(model.cls):
+        lines.append("  if f.FindComponent('%s').TabOrder <> %d then WriteLn('FINDING: %s.TabOrder reads ' + "
+                     "IntToStr(f.FindComponent('%s').TabOrder) + ', not %d');" % (name, model.order(name), name, name,
+                                                                                 model.order(name)))
+    walk = model.walk()
+    keys, expected = [], []
+    if walk:
+        lines.append("  f.First := f.FindComponent('%s');" % walk[0])
+        expected.append(walk[0])
+        at = 0
+        for _ in range(rng.choice([3, 6, 10])):
+            back = rng.random() < 0.25
+            keys.append("shift+Tab" if back else "Tab")
+            if len(walk) > 1:
+                at = (at + (-1 if back else 1)) % len(walk)
+                expected.append(walk[at])
+    lines.append("  try f.ShowModal; except WriteLn('modal: ' + LastExceptionMessage); end;")
+    if walk:
+        text = " ".join(expected) + " "
+        lines.append("  if f.Walk <> '%s' then WriteLn('FINDING: the focus went ' + f.Walk + 'and not %s');"
+                     % (text, text))
+    lines += ["  f.Free;", "  WriteLn('end');", "end"]
+    unit = ("{$FORM TFzForm, Fz.dfm}\nvar Ticks, Up, First, Walk;\n"
+            "procedure Entered(Sender);\nbegin\n  Walk := Walk + Sender.Name + ' ';\nend;\n")
+    unit += SHAPE_UNIT_TICK.replace("{check}", "") + "begin\nend\n"
+    return unit, "\n".join(lines) + "\n", keys, SHAPE_FORM_FILE.replace("{controls}", controls)
+
+
 # --- Closing and freeing axes (--kind closing)
 
 # What a form's OnDestroy does, each step inside a try of its own: shows
@@ -855,7 +1202,7 @@ def run_case(args, index, unit, script, form_file=FORM_FILE, keys=(), kind=None)
                                      preexec_fn=limit(args.cpu_seconds, args.stack_kb))
                 type_keys(work, p, keys)
                 out, err = p.communicate(timeout=max(60, args.cpu_seconds))
-                p.stderr_bytes = err
+                p.stderr_bytes, p.stdout_bytes = err, out
             else:
                 p = subprocess.run(command, cwd=work, env=env, capture_output=True,
                                    preexec_fn=limit(args.cpu_seconds, args.stack_kb),
@@ -868,6 +1215,7 @@ def run_case(args, index, unit, script, form_file=FORM_FILE, keys=(), kind=None)
                 return "a modal wait never ended (a minute of the clock)", e.stderr or b""
             return "wall time limit", e.stderr or b""
         err = p.stderr_bytes if args.kind == "keys" else p.stderr
+        out = p.stdout_bytes if args.kind == "keys" else p.stdout
         if p.returncode < 0:
             sig = -p.returncode
             what = "processor time" if sig in (signal.SIGXCPU, signal.SIGKILL) else signal.Signals(sig).name
@@ -875,13 +1223,17 @@ def run_case(args, index, unit, script, form_file=FORM_FILE, keys=(), kind=None)
         if any(m in err for m in SANITIZER_MARKS):
             return "sanitizer report", err
         if kind == "closing":
-            twice = destroyed_twice(p.stdout)
+            twice = destroyed_twice(out)
             if twice:
                 return "OnDestroy ran twice (form %s)" % ", ".join(twice), err
         if p.returncode not in (0, 1):
             return "exit status %d" % p.returncode, err
         if p.returncode == 1 and b"RUNTIME ERROR" not in err and b"File library" not in err:
             return "an error that is no script's error", err
+        # A check of the script's own that failed.
+        checks = [line for line in out.splitlines() if line.startswith(b"FINDING")]
+        if checks:
+            return checks[0].decode("utf-8", "replace"), b"\n".join(checks) + b"\n" + err
         return None, err
     finally:
         shutil.rmtree(work, ignore_errors=True)
@@ -900,8 +1252,23 @@ def type_keys(work, p, keys):
     else:
         # (the window manager activates the window it maps)
         time.sleep(0.2)
-        subprocess.run(["xdotool", "key", "--delay", "15"] + list(keys), stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, timeout=60)
+        # Keys in runs; a click ("click:x,y", "dclick:x,y") at that place of
+        # the active window.
+        run = []
+        for key in list(keys) + [None]:
+            if key is not None and ":" not in key:
+                run.append(key)
+                continue
+            if run:
+                subprocess.run(["xdotool", "key", "--delay", "15"] + run, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL, timeout=60)
+                run = []
+            if key is not None:
+                how, place = key.split(":")
+                x, y = place.split(",")
+                subprocess.run(["xdotool", "getactivewindow", "mousemove", "--window", "%1", x, y, "click"]
+                               + (["--repeat", "2", "--delay", "40"] if how == "dclick" else []) + ["1"],
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
         time.sleep(0.2)
     with open(os.path.join(work, "stop"), "w") as fh:
         fh.write("stop\n")
@@ -920,6 +1287,7 @@ def main():
     ap.add_argument("--save")
     ap.add_argument("--list", action="store_true")
     ap.add_argument("--kind", default="events")
+    ap.add_argument("--shapes", default="focus,grid,taborder")
     args = ap.parse_args()
     kinds = args.kind.split(",")
     for k in kinds:
@@ -927,6 +1295,9 @@ def main():
             ap.error("unknown kind: %s" % k)
     if "keys" in kinds and len(kinds) > 1:
         ap.error("keys takes no other kind")
+    shapes = args.shapes.split(",")
+    if not shapes or any(shape not in ("focus", "grid", "taborder") for shape in shapes):
+        ap.error("--shapes takes focus, grid and taborder")
     if args.list:
         for cls, _, events in CONTROLS:
             for event, kind, triggers in events:
@@ -960,8 +1331,15 @@ def main():
                     unit, script = make_modal_case(rng)
                     form_file, keys = MODAL_FORM_FILE, []
                 else:
-                    unit, script, keys = make_focus_case(rng, kind == "keys")
-                    form_file = FOCUS_FORM_FILE
+                    shape = rng.choice([s for s in shapes for _ in range(KEY_SHAPE_WEIGHTS[s])]) \
+                        if kind == "keys" else "focus"
+                    if shape == "grid":
+                        unit, script, keys, form_file = make_grid_case(rng)
+                    elif shape == "taborder":
+                        unit, script, keys, form_file = make_tab_order_case(rng)
+                    else:
+                        unit, script, keys = make_focus_case(rng, kind == "keys")
+                        form_file = FOCUS_FORM_FILE
                 pending[pool.submit(run_case, args, index, unit, script, form_file, keys, kind)] = (
                     index, unit, script, form_file, keys)
                 index += 1

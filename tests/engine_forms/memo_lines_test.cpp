@@ -760,3 +760,34 @@ TEST_F(MemoLines, ChangesStayOneEditWhileHandlersKeepTagsAndFormatsChange)
         EXPECT_EQ(run(QStringLiteral("f.%1.OnChange := ''").arg(QLatin1String(c.control))), QString());
     }
 }
+
+// A selection's text the script replaces (SelText) or deletes
+// (ClearSelection) is a step of the control's undo, as the user's own
+// typing is: the user's Ctrl+Z and the script's Undo take the script's
+// change back first, then what the user typed before it.
+TEST_F(MemoLines, ASelectionsEditIsUndoneLikeTheUsers)
+{
+    for (const char* control : {"M", "R"}) {
+        SCOPED_TRACE(control);
+        auto* view = child<QAbstractScrollArea>(control);
+        ASSERT_NE(view, nullptr);
+        const auto text = [&] { return document(control)->toPlainText(); };
+        ASSERT_EQ(run(QStringLiteral("f.%1.Text := 'one two'").arg(QLatin1String(control))), QString());
+        view->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(view, QStringLiteral("!"));
+        ASSERT_EQ(text(), QStringLiteral("one two!"));
+        EXPECT_EQ(run(QStringLiteral("f.%1.SelStart := 4; f.%1.SelLength := 3; f.%1.SelText := 'TWO'; Result := f.%1.Text")
+                          .arg(QLatin1String(control))),
+                  QStringLiteral("one TWO!"));
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(text(), QStringLiteral("one two!"));
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(text(), QStringLiteral("one two"));
+        // (the script's changes one after another are one step)
+        EXPECT_EQ(run(QStringLiteral("f.%1.SelStart := 0; f.%1.SelLength := 4; f.%1.ClearSelection; f.%1.SelText := '1 '; "
+                                     "c := f.%1.Text; f.%1.Undo; Result := c + '|' + f.%1.Text")
+                          .arg(QLatin1String(control))),
+                  QStringLiteral("1 two|one two"));
+    }
+}

@@ -651,3 +651,88 @@ TEST_F(FormByUser, AFormIsMinimisedAndMaximisedOnlyAsItsBorderOffers)
         ASSERT_TRUE(settled([&] { return wm::minimised(window()) == c.minimises && wm::viewable(window()) != c.minimises; }));
     }
 }
+
+// An invoice as its author built it: the script makes the customer field
+// and its label (Alt+C) as the form is created and puts the field first;
+// the grid's computed column (2) refuses the current cell. The user's
+// keys go where the author put them: the form opens on the customer
+// field, Tab goes on to the grid, a Tab into the computed column leaves
+// the cell being typed in open, and Alt+C goes back to the customer.
+TEST_F(FormByUser, AnInvoiceTakesTheKeysWhereItsAuthorPutThem)
+{
+    open(R"(object UserForm: TUserForm
+  Caption = 'Invoice'
+  ClientWidth = 420
+  ClientHeight = 260
+  OnCreate = FormCreate
+  object Ok: TButton
+    Left = 8
+    Top = 220
+    Caption = 'OK'
+    TabOrder = 1
+  end
+  object Lines: TStringGrid
+    Left = 8
+    Top = 60
+    Width = 400
+    Height = 140
+    ColCount = 4
+    RowCount = 4
+    Options = [goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goEditing, goTabs]
+    TabOrder = 0
+    OnSelectCell = LinesSelectCell
+    OnSetEditText = LinesSetEditText
+  end
+  object Log: TLabel
+    Left = 100
+    Top = 224
+  end
+end
+)",
+         R"(var Customer;
+procedure FormCreate(Sender);
+var l;
+begin
+  Customer := TEdit.Create(Self);
+  Customer.Name := 'Customer';
+  Customer.Text := '';
+  Customer.SetBounds(100, 16, 150, 21);
+  Customer.Parent := Self;
+  l := TLabel.Create(Self);
+  l.Caption := '&Customer';
+  l.SetBounds(8, 20, 80, 13);
+  l.Parent := Self;
+  l.FocusControl := Customer;
+  Customer.TabOrder := 0;
+end;
+procedure LinesSelectCell(Sender; ACol, ARow; var CanSelect);
+begin
+  CanSelect := ACol <> 2;
+end;
+procedure LinesSetEditText(Sender; ACol, ARow; Value);
+begin
+  if (ACol <> Lines.Col) or (ARow <> Lines.Row) then
+    Log.Caption := Log.Caption + 'not the current cell: ';
+  Log.Caption := Log.Caption + Value + ';';
+end;)");
+    auto* customer = child<QLineEdit>("Customer");
+    auto* lines = child<QTableWidget>("Lines");
+    ASSERT_NE(customer, nullptr);
+    ASSERT_TRUE(settled([&] { return focusIn("Customer"); }));
+    wm::typeAsUser({letter('a'), letter('b')});
+    ASSERT_TRUE(settled([&] { return customer->text() == QStringLiteral("ab"); })) << customer->text().toStdString();
+    wm::typeAsUser({Tab});
+    ASSERT_TRUE(settled([&] { return focusIn("Lines"); }));
+    EXPECT_EQ(lines->currentColumn(), 1);
+    wm::typeAsUser({letter('2'), Tab, letter('5'), Tab, letter('7')});
+    ASSERT_TRUE(settled([&] { return log() == QStringLiteral("2;25;257;"); })) << log().toStdString();
+    EXPECT_EQ(lines->currentColumn(), 1);
+    ASSERT_NE(lines->item(1, 1), nullptr);
+    EXPECT_EQ(lines->item(1, 1)->text(), QStringLiteral("257"));
+    EXPECT_TRUE(!lines->item(1, 2) || lines->item(1, 2)->text().isEmpty());
+    // (the field entered so has its text chosen, and the key typed takes
+    // its place)
+    wm::typeAsUser({{quint32('c'), false, false, true}, letter('d')});
+    ASSERT_TRUE(settled([&] { return customer->text() == QStringLiteral("d"); })) << customer->text().toStdString();
+    EXPECT_EQ(log(), QStringLiteral("2;25;257;"));
+}

@@ -492,3 +492,45 @@ TEST(WindowPlacement, EveryWindowLeavesTheMainWindowsMenusAndToolBarInSight)
     FrmAuditScriptInfo = nullptr;
     QFile::remove(casehelpers::GetConfigurationFilePath());
 }
+
+// The main window's menus open where the user opened them, right under
+// their titles in the menu bar, over the tool bar and the windows below:
+// the rule that keeps windows clear of the bars is for windows, not for
+// menus.
+TEST_F(ViewMenuTest, TheMenusOpenUnderTheirTitles)
+{
+    ASSERT_FALSE(frameWhenInside(win.get(), "main window").isNull());
+    wm::activateAsUser(win.get());
+    ASSERT_TRUE(waitFor([&] { return win->isActiveWindow(); }));
+    QMenuBar* bar = win->menuBar();
+    const QWidget* tools = win->findChild<QToolBar*>();
+    ASSERT_NE(tools, nullptr);
+    const struct {
+        const char* title;
+        quint32 letter;
+    } menus[] = {{"File", 'f'}, {"View", 'v'}};
+    for (const auto& m : menus) {
+        SCOPED_TRACE(m.title);
+        QAction* title = nullptr;
+        for (QAction* a : bar->actions())
+            if (a->text().remove(u'&') == QLatin1String(m.title))
+                title = a;
+        ASSERT_NE(title, nullptr);
+        wm::typeAsUser({{m.letter, false, false, true}});
+        QMenu* menu = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            return menu && menu == title->menu() && !wm::widgetOnScreen(menu).isNull();
+        }));
+        // Where the X server has it: its corner at the title's bottom left.
+        const QRect titleOnScreen = QRect(bar->mapToGlobal(bar->actionGeometry(title).topLeft()), bar->actionGeometry(title).size());
+        QRect shown;
+        EXPECT_TRUE(waitFor([&] {
+            shown = wm::widgetOnScreen(menu);
+            return std::abs(shown.top() - (titleOnScreen.bottom() + 1)) <= 2 && std::abs(shown.left() - titleOnScreen.left()) <= 2;
+        }, 2000)) << "the menu at " << describe(shown) << ", its title at " << describe(titleOnScreen);
+        EXPECT_LE(shown.top(), wm::widgetOnScreen(tools).top()) << describe(shown);
+        wm::typeAsUser({{0xff1b}});   // Escape
+        ASSERT_TRUE(waitFor([&] { return !menu->isVisible(); }));
+    }
+}

@@ -293,6 +293,8 @@ void typeAsUser(const std::vector<Key>& keys)
     const xcb_keycode_t alt = keycodeOf(0xffe9).code;    // Alt_L
     for (const Key& key : keys) {
         const KeyCode k = keycodeOf(key.keysym);
+        if (key.alt)
+            fakeKey(XCB_KEY_PRESS, alt);
         if (key.ctrl)
             fakeKey(XCB_KEY_PRESS, ctrl);
         if (key.alt)
@@ -307,6 +309,8 @@ void typeAsUser(const std::vector<Key>& keys)
             fakeKey(XCB_KEY_RELEASE, alt);
         if (key.ctrl)
             fakeKey(XCB_KEY_RELEASE, ctrl);
+        if (key.alt)
+            fakeKey(XCB_KEY_RELEASE, alt);
     }
     xcb_flush(connection());
 }

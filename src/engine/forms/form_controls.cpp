@@ -523,12 +523,16 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
         applyGridOptions(grid);
         // The current cell never goes to a fixed one; OnSelectCell may keep
         // it where it was.
+        grid->refuses = [grid, delegate](int col, int row) {
+            if (row < 0 || col < 0)
+                return false;
+            if (col < storedInt(grid, "vornFixedCols", 1) || row < storedInt(grid, "vornFixedRows", 1))
+                return true;
+            return delegate->selectCell && !delegate->selectCell(col, row);
+        };
         QObject::connect(grid, &QTableWidget::currentCellChanged, grid,
-                         [grid, delegate](int row, int col, int oldRow, int oldCol) {
-                             const bool fixed = col < storedInt(grid, "vornFixedCols", 1) || row < storedInt(grid, "vornFixedRows", 1);
-                             bool refused = fixed && row >= 0 && col >= 0;
-                             if (!refused && delegate->selectCell && row >= 0 && col >= 0)
-                                 refused = !delegate->selectCell(col, row);
+                         [grid](int row, int col, int oldRow, int oldCol) {
+                             const bool refused = grid->refusedMove(col, row);
                              if (refused)
                                  grid->refuseCell();
                              if (refused && oldRow >= 0 && oldCol >= 0) {
@@ -732,6 +736,7 @@ void Place(QObject* control, Kind kind, QObject* parent, Kind parentKind)
     }
     if (w->property("vornToolAction").isValid())
         throw EInvalidOperation(QStringLiteral("%1 cannot leave its tool bar").arg(name));
+    const TabPlacing placing = TabOrderPlacing(w, container ? qobject_cast<QWidget*>(parent) : nullptr);
     // A control without a parent keeps its Visible for when it has one.
     const bool visible = kind == Kind::TabSheet ? sheetVisible(w)
                          : w->parentWidget()     ? !w->isHidden()
@@ -743,6 +748,7 @@ void Place(QObject* control, Kind kind, QObject* parent, Kind parentKind)
     if (!container) {
         w->setParent(nullptr);
         w->setProperty("vornVisible", visible);
+        TabOrderPlaced(w, placing);
         return;
     }
     if (parentKind == Kind::PageControl) {
@@ -770,6 +776,9 @@ void Place(QObject* control, Kind kind, QObject* parent, Kind parentKind)
         if (focus && focus->isVisible() && focus->isEnabled() && focus->window()->isActiveWindow())
             focus->setFocus(Qt::OtherFocusReason);
     }
+    TabOrderPlaced(w, placing);
+    if (kind == Kind::Label && !OwnProperty(w, "vornFocusControl").toString().isEmpty())
+        focusControlOfLabel(as<QLabel>(w));
     recordMargins(w);
     if (storedInt(w, "vornAlign", 0) != 0)
         realign(w);
@@ -903,18 +912,7 @@ void FinishLoading(QWidget* window)
     for (QWidget* w : window->findChildren<QWidget*>())
         if (w->window() == window)
             all.push_back(w);
-    // Focus order by TabOrder, among the controls of each parent.
-    for (QWidget* parent : all) {
-        std::vector<QWidget*> ordered;
-        for (QWidget* w : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (OwnProperty(w, "vornTabOrder").isValid())
-                ordered.push_back(w);
-        std::stable_sort(ordered.begin(), ordered.end(), [](QWidget* a, QWidget* b) {
-            return OwnProperty(a, "vornTabOrder").toInt() < OwnProperty(b, "vornTabOrder").toInt();
-        });
-        for (size_t i = 1; i < ordered.size(); ++i)
-            QWidget::setTabOrder(ordered[i - 1], ordered[i]);
-    }
+    FinishTabOrder(window);
     QSet<QWidget*> arranged;
     for (QWidget* w : all) {
         // Qt's own parts of the controls (most of the widgets) are no
@@ -936,7 +934,7 @@ void FinishLoading(QWidget* window)
                 chooseComboText(as<QComboBox>(w), text.toString());
         }
         if (auto* label = qobject_cast<QLabel*>(w); label && OwnProperty(label, "vornFocusControl").isValid())
-            label->setBuddy(qobject_cast<QWidget*>(componentNamed(window, OwnProperty(label, "vornFocusControl").toString(), kControls)));
+            focusControlOfLabel(label);
         if (auto* tabs = qobject_cast<QTabWidget*>(w); tabs && OwnProperty(tabs, "vornActivePage").isValid()) {
             QWidget* page = tabs->findChild<QWidget*>(OwnProperty(tabs, "vornActivePage").toString());
             ChangeGuardScope programmatic(tabs);
@@ -1016,6 +1014,9 @@ void ShowWidget(QWidget* widget)
 
 void PrepareShow(QWidget* window)
 {
+    // The form opens on the first control of its tab order that can take
+    // the focus.
+    SettleTabOrder(window);
     const int state = storedInt(window, "vornWindowState", 0);
     const int align = storedInt(window, "vornAlign", 0);
     QScreen* screen = window->screen() ? window->screen() : QApplication::primaryScreen();

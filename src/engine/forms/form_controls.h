@@ -76,6 +76,14 @@ bool IsScriptDialog(const QWidget* window);
 // titled with the application's name and marked as the script's.
 void ShowFormNotice(QWidget* parent, const QString& text, bool warning);
 
+// A label's FocusControl given as the control itself (it may have no name
+// to find it by, nor lie on the form yet): the label's Alt letter focuses
+// it. The control a label focuses (nullptr: none).
+void SetLabelFocusControl(QObject* label, QObject* control);
+QObject* LabelFocusControl(const QObject* label);
+// The window's focus chain follows its tab order again, if that changed.
+void SettleTabOrder(QWidget* window);
+
 // A new control of the kind under parent (the container of the control
 // it is placed on: a widget, a menu, an action list), with window the
 // form's window.

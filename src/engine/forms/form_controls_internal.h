@@ -247,6 +247,27 @@ void watch(QWidget* container);
 // Set on a form's window while its description is read.
 inline const char* const kReadingForm = "vornReadingForm";
 
+// ---------------------------------------------------------------------------
+// The tab order (form_tab_order.cpp)
+
+// The control's place in its parent's tab list (-1: it has none).
+int TabOrderOf(QWidget* control);
+// Moves the control to that place (within the list's bounds), the others
+// after it one place on; while a form file is read, its place once read.
+void SetTabOrderOf(QWidget* control, int order, bool loading);
+// Around Place: the control's parent before (the control or window it lay
+// on) and whether its window's controls were numbered, then after it was
+// placed.
+struct TabPlacing {
+    QWidget* holder;
+    bool numbered;
+};
+TabPlacing TabOrderPlacing(QWidget* control, QWidget* parent);
+void TabOrderPlaced(QWidget* control, const TabPlacing& placing);
+void TabStopChanged(QWidget* control);
+// After a form file was read: its controls in the order the file gives.
+void FinishTabOrder(QWidget* window);
+
 constexpr int akLeft = 1, akTop = 2, akRight = 4, akBottom = 8;
 void recordMargins(QWidget* w);
 int spacing(const Variant& v);
@@ -338,6 +359,8 @@ QTabWidget* tabsOf(const QWidget* page);
 bool sheetVisible(const QWidget* page);
 void setSheetVisible(QWidget* page, bool visible);
 void setCaption(QObject* o, Kind k, const QString& text, bool loading);
+void showAccelerator(QLabel* label);
+void focusControlOfLabel(QLabel* label);
 bool autoSized(const QObject* o, Kind k);
 void fitToText(QWidget* w, Kind k);
 void setText(QObject* o, Kind k, const QString& text);

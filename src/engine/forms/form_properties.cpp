@@ -501,9 +501,13 @@ const PropertyDef kProperties[] = {
     // --- Focus
     {"TabStop", kControls,
      GET { (void)k; return Variant(as<QWidget>(o)->focusPolicy() != Qt::NoFocus); },
-     SET { (void)k; (void)loading; as<QWidget>(o)->setFocusPolicy(VariantToBoolean(v) ? Qt::StrongFocus : Qt::NoFocus); }},
-    {"TabOrder", kControls, GET { (void)k; return Variant(int32_t(storedInt(o, "vornTabOrder", 0))); },
-     SET { (void)k; (void)loading; o->setProperty("vornTabOrder", VariantToInteger(v)); }},
+     SET {
+         (void)k; (void)loading;
+         as<QWidget>(o)->setFocusPolicy(VariantToBoolean(v) ? Qt::StrongFocus : Qt::NoFocus);
+         TabStopChanged(as<QWidget>(o));
+     }},
+    {"TabOrder", kControls, GET { (void)k; return Variant(int32_t(TabOrderOf(const_cast<QWidget*>(as<QWidget>(o))))); },
+     SET { (void)k; SetTabOrderOf(as<QWidget>(o), VariantToInteger(v), loading); }},
     // --- Labels, panels, bevels
     {"Alignment", kLabels | kLineEdits | kinds(Kind::CheckBox, Kind::RadioButton),
      GET { (void)k; return Variant(int32_t(storedInt(o, "vornAlignment", 0))); },
@@ -552,7 +556,12 @@ const PropertyDef kProperties[] = {
          as<QWidget>(o)->setAutoFillBackground(!VariantToBoolean(v) && o->property("vornColor").isValid());
      }},
     {"FocusControl", bit(Kind::Label), GET { (void)k; return Variant(o->property("vornFocusControl").toString()); },
-     SET { (void)k; (void)loading; o->setProperty("vornFocusControl", nameOf(v)); }, fRef},
+     SET {
+         (void)k;
+         o->setProperty("vornFocusControl", nameOf(v));
+         if (!loading)
+             focusControlOfLabel(as<QLabel>(o));
+     }, fRef},
     {"BevelOuter", bit(Kind::Panel), GET { (void)k; return Variant(int32_t(storedInt(o, "vornBevelOuter", 2))); },
      SET { (void)k; (void)loading; o->setProperty("vornBevelOuter", ordinalOf(v, kBevelCut)); setPanelFrame(as<QLabel>(o)); }},
     {"BevelInner", bit(Kind::Panel), GET { (void)k; return Variant(int32_t(storedInt(o, "vornBevelInner", 0))); },

@@ -278,7 +278,11 @@ void setCaption(QObject* o, Kind k, const QString& text, bool loading)
         o->setProperty("vornCaption", text);
         as<QLabel>(o)->setText(VariantToBoolean(stored(o, "vornShowCaption", Variant(true))) ? text : QString());
         break;
-    case Kind::Label: case Kind::StaticText: as<QLabel>(o)->setText(text); break;
+    case Kind::Label:
+        as<QLabel>(o)->setText(text);
+        showAccelerator(as<QLabel>(o));
+        break;
+    case Kind::StaticText: as<QLabel>(o)->setText(text); break;
     case Kind::GroupBox: case Kind::RadioGroup: as<QGroupBox>(o)->setTitle(text); break;
     case Kind::TabSheet: {
         o->setProperty("vornCaption", text);
@@ -291,6 +295,43 @@ void setCaption(QObject* o, Kind k, const QString& text, bool loading)
     }
     if (!loading && autoSized(o, k))
         fitToText(as<QWidget>(o), k);
+}
+
+// Qt's label draws its text's & as a key's mark (the next letter
+// underlined, && one &) only while it has a control to focus (its buddy),
+// and then takes that key. A label with none draws them so too, its key
+// taken by no one: given itself as the buddy for a moment, it reads the
+// marks of its text, and then gives the key up again.
+void showAccelerator(QLabel* label)
+{
+    if (label->buddy())
+        return;
+    label->setBuddy(label);
+    label->setBuddy(nullptr);
+}
+
+// The label's control to focus with its key: the control named, once the
+// label and that control lie on a form (the form file's are found once it
+// is read).
+void focusControlOfLabel(QLabel* label)
+{
+    const QString name = OwnProperty(label, "vornFocusControl").toString();
+    label->setBuddy(name.isEmpty() ? nullptr : qobject_cast<QWidget*>(componentNamed(label, name, kControls)));
+    showAccelerator(label);
+}
+
+void SetLabelFocusControl(QObject* label, QObject* control)
+{
+    if (auto* l = qobject_cast<QLabel*>(label)) {
+        l->setBuddy(qobject_cast<QWidget*>(control));
+        showAccelerator(l);
+    }
+}
+
+QObject* LabelFocusControl(const QObject* label)
+{
+    const auto* l = qobject_cast<const QLabel*>(label);
+    return l ? l->buddy() : nullptr;
 }
 
 // Labels size to their captions unless told not to; the other controls

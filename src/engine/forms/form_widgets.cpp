@@ -49,6 +49,7 @@
 #include <QVBoxLayout>
 #include <QtEndian>
 #include <algorithm>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -822,6 +823,13 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
 
 bool GridDelegate::eventFilter(QObject* object, QEvent* event)
 {
+    // A press on the grid takes the focus from the cell's editor before the
+    // grid hears the press, which decides whether the edit ends.
+    if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason)
+        if (auto* grid = dynamic_cast<Grid*>(parent()); grid && QApplication::focusWidget() == grid && object->isWidgetType()) {
+            grid->editorLeftForPress(static_cast<QWidget*>(object));
+            return false;
+        }
     // Escape gives the edit up: the cell has its text back (the script
     // hears it set again) as the editor closes.
     auto* edit = qobject_cast<QLineEdit*>(object);
@@ -1726,12 +1734,66 @@ void Grid::scrollTo(const QModelIndex& index, ScrollHint hint)
         verticalScrollBar()->setValue(verticalScrollBar()->value() + r.top() - fixedHeight());
 }
 
+bool Grid::refusedMove(int col, int row)
+{
+    const QPersistentModelIndex allowed = std::exchange(FAllowed, QPersistentModelIndex());
+    if (allowed.isValid() && allowed.column() == col && allowed.row() == row)
+        return false;
+    return refuses && refuses(col, row);
+}
+
+bool Grid::refusedAhead(const QModelIndex& to)
+{
+    FAllowed = QPersistentModelIndex();
+    if (!to.isValid() || to == currentIndex() || !refuses)
+        return false;
+    const QPointer<Grid> self(this);
+    const bool refused = refuses(to.column(), to.row());
+    if (self && !refused)
+        FAllowed = to;
+    return refused;
+}
+
+void Grid::editorLeftForPress(QWidget* editor)
+{
+    FEditorLeft = editor;
+    // A press the grid's cells did not hear (on a fixed cell, a scroll
+    // bar) ends the edit, as the focus leaving it does.
+    QMetaObject::invokeMethod(this, [this] {
+        QWidget* editor = std::exchange(FEditorLeft, nullptr);
+        if (editor && hasFocus() && indexWidget(currentIndex()) == editor) {
+            QAbstractItemDelegate* delegate = itemDelegateForIndex(currentIndex());
+            Q_EMIT delegate->commitData(editor);
+            Q_EMIT delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+    }, Qt::QueuedConnection);
+}
+
 void Grid::mousePressEvent(QMouseEvent* e)
 {
+    const QPointer<QWidget> editor = std::exchange(FEditorLeft, nullptr);
+    // A press on a cell the current cell may not go to selects nothing
+    // (nor does a drag from it), and an edit under way goes on.
+    const QPointer<Grid> self(this);
+    if (refusedAhead(indexAt(e->position().toPoint()))) {
+        FPressRefused = true;
+        if (editor)
+            editor->setFocus(Qt::MouseFocusReason);
+        return;
+    }
+    if (!self)
+        return;
     FPressRefused = false;
     FPressing = true;
     QTableWidget::mousePressEvent(e);
+    if (!self)
+        return;
     FPressing = false;
+    FAllowed = QPersistentModelIndex();
+    // A press that left the current cell where it was leaves its edit
+    // going on; one that moved it ended the edit.
+    if (editor && indexWidget(currentIndex()) == editor)
+        editor->setFocus(Qt::MouseFocusReason);
 }
 
 void Grid::mouseReleaseEvent(QMouseEvent* e)
@@ -1754,18 +1816,60 @@ void Grid::keyPressEvent(QKeyEvent* e)
             return;
         }
     }
+    // A key that would move the current cell to a refused one does
+    // nothing (an editor open in the current cell keeps the keys).
+    if (const std::optional<CursorAction> move = cursorActionOf(e, tabKeyNavigation())) {
+        const QPointer<Grid> self(this);
+        if (refusedAhead(moveCursor(*move, e->modifiers())) || !self)
+            return;
+    }
     const QItemSelection before = selectionModel()->selection();
     const QPersistentModelIndex current = currentIndex();
     FKeyRefused = false;
     FKeying = true;
     QTableWidget::keyPressEvent(e);
     FKeying = false;
+    FAllowed = QPersistentModelIndex();
     if (std::exchange(FKeyRefused, false))
         selectionModel()->select(before, QItemSelectionModel::ClearAndSelect);
     // (A handler that freed the grid meanwhile left its widget to the event
     // loop, and its click runs no handler.)
     else if (cellChangedByKey && currentIndex() != current)
         cellChangedByKey();
+}
+
+std::optional<QAbstractItemView::CursorAction> Grid::cursorActionOf(const QKeyEvent* e, bool tabs)
+{
+    using A = QAbstractItemView;
+    switch (e->key()) {
+    case Qt::Key_Down: return A::MoveDown;
+    case Qt::Key_Up: return A::MoveUp;
+    case Qt::Key_Left: return A::MoveLeft;
+    case Qt::Key_Right: return A::MoveRight;
+    case Qt::Key_Home: return A::MoveHome;
+    case Qt::Key_End: return A::MoveEnd;
+    case Qt::Key_PageUp: return A::MovePageUp;
+    case Qt::Key_PageDown: return A::MovePageDown;
+    case Qt::Key_Tab: return tabs ? std::optional(A::MoveNext) : std::nullopt;
+    case Qt::Key_Backtab: return tabs ? std::optional(A::MovePrevious) : std::nullopt;
+    default: return std::nullopt;
+    }
+}
+
+void Grid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem) {
+        const QPointer<Grid> self(this);
+        if (refusedAhead(moveCursor(hint == QAbstractItemDelegate::EditNextItem ? MoveNext : MovePrevious, Qt::NoModifier))
+            || !self)
+            return;
+        QTableWidget::closeEditor(editor, hint);
+        FAllowed = QPersistentModelIndex();
+        return;
+    }
+    // (An editor closing as a key's or a press's move goes on keeps what
+    // that move asked.)
+    QTableWidget::closeEditor(editor, hint);
 }
 
 QModelIndex Grid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)

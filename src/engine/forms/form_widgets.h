@@ -26,6 +26,7 @@
 #include <QTreeWidget>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QAbstractScrollArea;
@@ -383,6 +384,15 @@ public:
         FPressRefused = FPressing;
         FKeyRefused = FKeying;
     }
+    // Whether the current cell may not go to a cell: set by the form (a
+    // fixed cell, or one OnSelectCell refuses).
+    std::function<bool(int col, int row)> refuses;
+    // The answer for the cell the current cell is going to: a move of the
+    // user's, asked before it was made, is not asked again as it is made.
+    bool refusedMove(int col, int row);
+    // The cell's editor lost the focus to a press on the grid: the press
+    // decides whether the edit ends (the current cell moves) or goes on.
+    void editorLeftForPress(QWidget* editor);
     // Runs when a key moved the current cell (the arrows, Home and End, the
     // page keys, Tab), as a click.
     std::function<void()> cellChangedByKey;
@@ -395,6 +405,9 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    // Tab and Shift+Tab in a cell's editor: a move to a refused cell leaves
+    // the editor open where it is.
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     // A key's move stops at the fixed cells: Home goes to the first column
     // that is not fixed, Ctrl+Home to the first such cell, the page keys to
     // the first or last such row.
@@ -412,6 +425,16 @@ private:
     // The column (row) whose line after it is at p of a fixed view, or -1.
     int lineAt(QTableView* view, const QPoint& p, bool columns) const;
 
+    // Asks whether the user's move of the current cell to the cell is
+    // refused, before it is made: a refused move is not made at all (the
+    // current cell, its selection and its editor stay as they are).
+    bool refusedAhead(const QModelIndex& to);
+    // The move of the current cell a key makes (Tab and Shift+Tab only
+    // where the grid moves with them), as Qt's views map the keys.
+    static std::optional<CursorAction> cursorActionOf(const QKeyEvent* e, bool tabs);
+
+    QPersistentModelIndex FAllowed;   // asked ahead and allowed
+    QPointer<QWidget> FEditorLeft;
     bool FPressing = false;
     bool FPressRefused = false;
     bool FKeying = false;

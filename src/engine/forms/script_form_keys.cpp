@@ -175,6 +175,10 @@ private:
         const QString typed = key->text().left(1);
         if (!press || typed.isEmpty())
             return taken;
+        // An Alt letter that no label, button or menu took types nothing,
+        // as on the platform (nor is it a character for OnKeyPress).
+        if ((key->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) == Qt::AltModifier && typed[0].isPrint())
+            return true;
         Variant ch(typed);
         auto cleared = [&] {
             const QString text = VariantToString(ch);
@@ -262,7 +266,8 @@ private:
             if (wantsTab(widget))
                 return FormKey::None;
             // The window moves the focus from the widget that has it (where
-            // nothing can take it, the key does nothing).
+            // nothing can take it, the key does nothing), in its tab order.
+            formcontrols::SettleTabOrder(FWindow);
             QKeyEvent tab(QEvent::KeyPress, back ? Qt::Key_Backtab : Qt::Key_Tab, mods);
             const QPointer<KeyDispatcher> self(this);
             const QEvent* outer = std::exchange(FToWindow, &tab);

@@ -53,7 +53,11 @@ void accessorGet(void*, TatVirtualMachine& m)
     if (formcontrols::ReferenceProperty(kind, m.CurrentPropertyName())) {
         TScriptForm* form = formOfEvent(dynamic_cast<TComponent*>(const_cast<TObject*>(object)));
         const QString name = VariantToString(value);
-        value = objectOrNil(form && !name.isEmpty() ? form->FindComponent(name) : nullptr);
+        TComponent* named = form && !name.isEmpty() ? form->FindComponent(name) : nullptr;
+        // (a label's focus control may have no name)
+        if (!named && kind == Kind::Label && is(m.CurrentPropertyName(), "FocusControl"))
+            named = componentOf(form, formcontrols::LabelFocusControl(controlOf(object)));
+        value = objectOrNil(named);
     }
     m.ReturnOutputArg(value);
 }
@@ -85,8 +89,9 @@ void accessorSet(void*, TatVirtualMachine& m)
     QObject* control = controlOf(object, formcontrols::KeptProperty(kind, name));
     Variant value = m.GetInputArg(0);
     // A property naming another component takes the component too.
+    TComponent* component = nullptr;
     if (formcontrols::ReferenceProperty(kind, name) && !value.isString()) {
-        auto* component = dynamic_cast<TComponent*>(VariantToObject(value));
+        component = dynamic_cast<TComponent*>(VariantToObject(value));
         value = Variant(component ? component->Name() : QString());
     }
     const auto clicking = std::find_if(std::begin(kClickingWrites), std::end(kClickingWrites),
@@ -100,6 +105,9 @@ void accessorSet(void*, TatVirtualMachine& m)
     }
     if (!formcontrols::SetProperty(control, kind, name, value))
         m.RuntimeError(QStringLiteral("Unknown property: '%1'").arg(name));
+    // A label's focus control is the control given, found by its name or not.
+    if (component && kind == Kind::Label && is(name, "FocusControl"))
+        formcontrols::SetLabelFocusControl(control, controlOf(component));
     Variant after;
     if (!clicks || !held || !formcontrols::GetProperty(control, kind, name, after)
         || VariantToString(after) == VariantToString(before))
