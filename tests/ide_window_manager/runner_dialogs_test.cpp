@@ -80,9 +80,21 @@ TEST(RunnerDialogs, TheWindowManagersCloseCancelsTheDialogWhateverItsFieldsHold)
     auto titled = [](quint32 window, const char* title) {
         return waitFor([&] { return wm::windowTitle(window) == QLatin1String(title); }, 20000);
     };
+    // Whether the close query the window's close asked saw mrCancel and let
+    // the dialog go: the caption, once it is no longer the one shown, adds
+    // what the query saw, unless the next round's caption already came.
+    auto cancelled = [](quint32 window, const QString& shown, int next) {
+        QString now;
+        waitFor([&] { return (now = wm::windowTitle(window)) != shown; }, 20000);
+        const bool yes = now == shown + QStringLiteral(" 2") || now == QStringLiteral("Entry %1").arg(next);
+        EXPECT_TRUE(yes) << "the caption after the close: " << now.toStdString();
+        return yes;
+    };
 
-    ASSERT_NE(activeTitled(QStringLiteral("Entry 1")), 0u);
+    const quint32 first = activeTitled(QStringLiteral("Entry 1"));
+    ASSERT_NE(first, 0u);
     wm::typeAsUser({AltF4});
+    ASSERT_TRUE(cancelled(first, QStringLiteral("Entry 1"), 2)) << "Alt+F4";
 
     const quint32 second = activeTitled(QStringLiteral("Entry 2"));
     ASSERT_NE(second, 0u);
@@ -91,12 +103,14 @@ TEST(RunnerDialogs, TheWindowManagersCloseCancelsTheDialogWhateverItsFieldsHold)
     ASSERT_GT(bar, 0) << "the window manager gave the dialog no title bar";
     EXPECT_TRUE(wm::clickAsUser({frame.right() - bar / 2, frame.top() + bar / 2}))
         << "the window manager passed no click on";
+    ASSERT_TRUE(cancelled(second, QStringLiteral("Entry 2"), 3)) << "the close button";
 
     const quint32 third = activeTitled(QStringLiteral("Entry 3"));
     ASSERT_NE(third, 0u);
     wm::typeAsUser({Return});
     ASSERT_TRUE(titled(third, "Entry 3 1")) << "OK asked no close query";
     wm::typeAsUser({AltF4});
+    ASSERT_TRUE(cancelled(third, QStringLiteral("Entry 3 1"), 4)) << "Alt+F4 after a refused OK";
 
     const quint32 fourth = activeTitled(QStringLiteral("Entry 4"));
     ASSERT_NE(fourth, 0u);
