@@ -82,11 +82,17 @@ TEST(RunnerDialogs, TheWindowManagersCloseCancelsTheDialogWhateverItsFieldsHold)
     };
     // Whether the close query the window's close asked saw mrCancel and let
     // the dialog go: the caption, once it is no longer the one shown, adds
-    // what the query saw, unless the next round's caption already came.
+    // what the query saw, unless the dialog went (its window may go with
+    // it) and the next round's came.
     auto cancelled = [](quint32 window, const QString& shown, int next) {
         QString now;
-        waitFor([&] { return (now = wm::windowTitle(window)) != shown; }, 20000);
-        const bool yes = now == shown + QStringLiteral(" 2") || now == QStringLiteral("Entry %1").arg(next);
+        bool gone = false;
+        waitFor([&] {
+            now = wm::windowTitle(window);
+            gone = windowTitled(QStringLiteral("Entry %1").arg(next)) != 0;
+            return gone || (now != shown && !now.isEmpty());
+        }, 20000);
+        const bool yes = gone || now == shown + QStringLiteral(" 2");
         EXPECT_TRUE(yes) << "the caption after the close: " << now.toStdString();
         return yes;
     };
