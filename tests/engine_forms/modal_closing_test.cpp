@@ -88,6 +88,17 @@ struct Dialog : ScriptedForm {
     }
     // The window's close as the platform asks it (its close button, Alt+F4).
     void closeAsPlatform() const { form->Window()->windowHandle()->close(); }
+    // A close that must cancel the dialog: one it refuses is noted, and the
+    // dialog hidden to end its wait at once.
+    bool closeRefused = false;
+    void cancelAsPlatform()
+    {
+        closeAsPlatform();
+        if (form->Window()->isVisible()) {
+            closeRefused = true;
+            form->Window()->hide();
+        }
+    }
 };
 
 } // namespace
@@ -98,7 +109,7 @@ struct Dialog : ScriptedForm {
 TEST_F(Dialog, TheWindowsCloseCancelsAndTheCloseQuerySeesIt)
 {
     size_t done = 0;
-    EXPECT_EQ(showModal({{[&] { return modalUp(); }, [&] { closeAsPlatform(); }}}, done), QStringLiteral("2"));
+    EXPECT_EQ(showModal({{[&] { return modalUp(); }, [&] { cancelAsPlatform(); }}}, done), QStringLiteral("2"));
     EXPECT_EQ(done, 1u);
     EXPECT_EQ(run(QStringLiteral("Result := f.Queries")), QStringLiteral("2"));
 
@@ -109,13 +120,14 @@ TEST_F(Dialog, TheWindowsCloseCancelsAndTheCloseQuerySeesIt)
                          {[&] { return form->Window()->property("vornTag").toInt() == 1; },
                           [&] {
                               refused = modalUp() && form->ModalResult() == 0;
-                              closeAsPlatform();
+                              cancelAsPlatform();
                           }}},
                         done),
               QStringLiteral("2"));
     EXPECT_EQ(done, 2u);
     EXPECT_TRUE(refused) << "OK with the field empty closed the dialog";
     EXPECT_EQ(run(QStringLiteral("Result := f.Queries")), QStringLiteral("12"));
+    EXPECT_FALSE(closeRefused) << "the dialog refused the window's close";
 
     // A close the query refuses leaves the dialog up without a result.
     run(QStringLiteral("f.Queries := 0"));
@@ -128,8 +140,8 @@ TEST_F(Dialog, TheWindowsCloseCancelsAndTheCloseQuerySeesIt)
 }
 
 // A dialog hidden by its OnResize as it shows, or shown again by its
-// OnHide as its close hides it, ends its wait (mrCancel when nothing set a
-// result); its Visible then reads False and it can wait again.
+// OnHide as its close or a hide hides it, ends its wait (mrCancel when
+// nothing set a result); its Visible then reads False and it can wait again.
 TEST_F(Dialog, HiddenByItsOwnHandlersTheDialogEndsItsWait)
 {
     // (Sized anew, the window gets the resize Qt tells of as it shows.)
@@ -142,6 +154,20 @@ TEST_F(Dialog, HiddenByItsOwnHandlersTheDialogEndsItsWait)
     run(QStringLiteral("f.Reshows := 1"));
     EXPECT_EQ(showModal({{[&] { return modalUp(); }, [&] { closeAsPlatform(); }}}, done), QStringLiteral("2"));
     EXPECT_EQ(done, 1u);
+
+    // Hidden without a close (as its handlers hide it) and shown again by
+    // its OnHide: the wait ends all the same, and the step after never comes.
+    run(QStringLiteral("f.Hide; f.Reshows := 1"));
+    bool waitWentOn = false;
+    EXPECT_EQ(showModal({{[&] { return modalUp(); }, [&] { form->Window()->hide(); }},
+                         {[&] { return modalUp(); },
+                          [&] {
+                              waitWentOn = true;
+                              closeAsPlatform();
+                          }}},
+                        done),
+              QStringLiteral("2"));
+    EXPECT_FALSE(waitWentOn) << "the dialog hidden and shown again went on waiting";
 
     run(QStringLiteral("f.Hide; f.Reshows := 0"));
     EXPECT_EQ(showModal({{[&] { return modalUp(); },

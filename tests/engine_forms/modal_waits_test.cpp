@@ -253,6 +253,60 @@ bool modalUp(const char* caption)
     return w && ModalScriptFormWindow() == w;
 }
 
+// The later form's and the dialog's units of the language, with their form
+// files in dir, and the main script (its text made by the caller).
+void addUnits(TatScripter& scripter, const QTemporaryDir& dir, const Language& language, const QString& main)
+{
+    scripter.SetLoadFormEvents(true);
+    scripter.SetDefaultLanguage(language.language);
+    scripter.LibOptions().SetSearchPath({dir.path()});
+    scripter.LibOptions().SetFormFileExt(QStringLiteral(".sfm"));
+    for (const auto& [file, description, unit, source] :
+         {std::tuple{"later.sfm", kLaterForm, "LaterUnit", language.laterUnit},
+          std::tuple{"dialog.sfm", kDialogForm, "DlgUnit", language.dialogUnit}}) {
+        QFile out(dir.filePath(QString::fromLatin1(file)));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(description);
+        out.close();
+        TatScript* script = scripter.AddScript(language.language);
+        script->SetUnitName(QString::fromLatin1(unit));
+        script->SetSourceCode(StringsFromText(QString::fromLatin1(source)));
+    }
+    TatScript* script = scripter.AddScript(language.language);
+    scripter.SetCurrentScript(script);
+    script->SetSourceCode(StringsFromText(main));
+}
+
+// Runs the main script while a timer takes each step once it is ready
+// (from an event of its own: an act that opens a modal form waits inside
+// it, and the timer goes on); past the bound every form is hidden, which
+// ends the waits (the failure names the step). The result, or the error.
+struct Step {
+    const char* what;
+    std::function<bool()> ready;
+    std::function<void()> act;
+};
+QString runSteps(TatScripter& scripter, const std::vector<Step>& steps, size_t& done)
+{
+    done = 0;
+    const WaitBound bound(30000);
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        if (done < steps.size() && steps[done].ready())
+            QTimer::singleShot(0, steps[done++].act);
+        else if (bound.over())
+            for (QWidget* w : QApplication::topLevelWidgets())
+                w->hide();
+    });
+    driver.start(5);
+    QString result;
+    const QString error = errorOf([&] { result = VariantToString(scripter.Execute()); });
+    driver.stop();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        w->hide();
+    return error.isEmpty() ? result : error;
+}
+
 } // namespace
 
 TEST(ModalWaits, AFormShownWhileAModalFormWaitsTakesInputAndTheFormsUpBeforeStayHeldOff)
@@ -274,35 +328,14 @@ TEST(ModalWaits, AFormShownWhileAModalFormWaitsTakesInputAndTheFormsUpBeforeStay
             TatScripter scripter;
             if (debugger)
                 scripter.SetUserInterface(&host);
-            scripter.SetLoadFormEvents(true);
-            scripter.SetDefaultLanguage(shape.language->language);
-            scripter.LibOptions().SetSearchPath({dir.path()});
-            scripter.LibOptions().SetFormFileExt(QStringLiteral(".sfm"));
-            for (const auto& [file, description, unit, source] :
-                 {std::tuple{"later.sfm", kLaterForm, "LaterUnit", shape.language->laterUnit},
-                  std::tuple{"dialog.sfm", kDialogForm, "DlgUnit", shape.language->dialogUnit}}) {
-                QFile out(dir.filePath(QString::fromLatin1(file)));
-                ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-                out.write(description);
-                out.close();
-                TatScript* script = scripter.AddScript(shape.language->language);
-                script->SetUnitName(QString::fromLatin1(unit));
-                script->SetSourceCode(StringsFromText(QString::fromLatin1(source)));
-            }
-            TatScript* main = scripter.AddScript(shape.language->language);
-            scripter.SetCurrentScript(main);
-            main->SetSourceCode(StringsFromText(QString::fromLatin1(shape.language->main).arg(QLatin1String(shape.how))));
+            addUnits(scripter, dir, *shape.language,
+                     QString::fromLatin1(shape.language->main).arg(QLatin1String(shape.how)));
 
             // What the user does, each step once the one before has had its
             // effect; clicks on held-off forms come before a step whose
             // effect shows, and would show before it.
-            struct Step {
-                const char* what;
-                std::function<bool()> ready;
-                std::function<void()> act;
-            };
             const bool byClick = QLatin1String(shape.how) == QLatin1String("click");
-            QString inner, laterAfterInner, before;
+            QString before;
             int laters = 0;
             const std::vector<Step> steps = {
                 {"the dialog is up", [] { return modalUp("Dialog") && form("Before"); },
@@ -348,28 +381,9 @@ TEST(ModalWaits, AFormShownWhileAModalFormWaitsTakesInputAndTheFormsUpBeforeStay
                  }},
             };
             size_t done = 0;
-            const WaitBound bound(30000);
-            QTimer driver;
-            QObject::connect(&driver, &QTimer::timeout, [&] {
-                if (done < steps.size() && steps[done].ready()) {
-                    // Acted from an event of its own: an act that opens a
-                    // modal form waits inside it, and this timer goes on.
-                    QTimer::singleShot(0, steps[done++].act);
-                } else if (bound.over()) {
-                    // Ends the wait: the failure names the step.
-                    for (QWidget* w : QApplication::topLevelWidgets())
-                        w->hide();
-                }
-            });
-            driver.start(5);
-            QString result;
-            const QString error = errorOf([&] { result = VariantToString(scripter.Execute()); });
-            driver.stop();
-            for (QWidget* w : QApplication::topLevelWidgets())
-                w->hide();
+            const QString result = runSteps(scripter, steps, done);
             // A step that never came ends the test (each would wait its bound).
             ASSERT_EQ(done, steps.size()) << "stopped before: " << (done < steps.size() ? steps[done].what : "");
-            EXPECT_EQ(error, QString());
             EXPECT_EQ(result, QStringLiteral("1"));
             EXPECT_EQ(laters, 1) << "the dialog's Open took a click while the inner form was up";
             EXPECT_EQ(before, QStringLiteral("Count")) << "the form up before the dialog took a click";
@@ -410,62 +424,29 @@ end
             TatScripter scripter;
             if (debugger)
                 scripter.SetUserInterface(&host);
-            scripter.SetLoadFormEvents(true);
-            scripter.LibOptions().SetSearchPath({dir.path()});
-            scripter.LibOptions().SetFormFileExt(QStringLiteral(".sfm"));
-            for (const auto& [file, description, unit, source] :
-                 {std::tuple{"later.sfm", kLaterForm, "LaterUnit", kPascal.laterUnit},
-                  std::tuple{"dialog.sfm", kDialogForm, "DlgUnit", kPascal.dialogUnit}}) {
-                QFile out(dir.filePath(QString::fromLatin1(file)));
-                ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-                out.write(description);
-                out.close();
-                TatScript* script = scripter.AddScript(slPascal);
-                script->SetUnitName(QString::fromLatin1(unit));
-                script->SetSourceCode(StringsFromText(QString::fromLatin1(source)));
-            }
-            TatScript* script = scripter.AddScript(slPascal);
-            scripter.SetCurrentScript(script);
-            script->SetSourceCode(StringsFromText(QString::fromLatin1(main).arg(QLatin1String(how))));
+            addUnits(scripter, dir, kPascal, QString::fromLatin1(main).arg(QLatin1String(how)));
 
             const bool made = QLatin1String(how) == QLatin1String("made");
             const char* shown = made ? "Made" : "Before again";
             // The click on the form shown during the wait, then one on the
             // dialog's Open, whose effect (a later form) comes after the
             // first click's, when that one was taken.
-            size_t done = 0;
-            const std::vector<std::function<bool()>> ready = {
-                [&] { return modalUp("Dialog") && form(shown); },
-                [] { return form("Later") != nullptr; },
-            };
-            const std::vector<std::function<void()>> acts = {
-                [&] {
-                    clickAsPlatform(shown, "CountButton");
-                    clickAsPlatform("Dialog", "OpenButton");
-                },
-                [] { clickAsPlatform("Dialog", "OkButton"); },
-            };
             QString count;
-            const WaitBound bound(30000);
-            QTimer driver;
-            QObject::connect(&driver, &QTimer::timeout, [&] {
-                if (done < ready.size() && ready[done]()) {
-                    if (done == 1)
-                        count = text(shown, "CountButton");
-                    QTimer::singleShot(0, acts[done++]);
-                } else if (bound.over()) {
-                    for (QWidget* w : QApplication::topLevelWidgets())
-                        w->hide();
-                }
-            });
-            driver.start(5);
-            QString result;
-            const QString error = errorOf([&] { result = VariantToString(scripter.Execute()); });
-            driver.stop();
-            for (QWidget* w : QApplication::topLevelWidgets())
-                w->hide();
-            ASSERT_EQ(done, ready.size());
-            EXPECT_EQ(error, QString());
+            const std::vector<Step> steps = {
+                {"the form is shown during the wait", [&] { return modalUp("Dialog") && form(shown); },
+                 [&] {
+                     clickAsPlatform(shown, "CountButton");
+                     clickAsPlatform("Dialog", "OpenButton");
+                 }},
+                {"the later form is up", [] { return form("Later") != nullptr; },
+                 [&] {
+                     count = text(shown, "CountButton");
+                     clickAsPlatform("Dialog", "OkButton");
+                 }},
+            };
+            size_t done = 0;
+            const QString result = runSteps(scripter, steps, done);
+            ASSERT_EQ(done, steps.size()) << "stopped before: " << (done < steps.size() ? steps[done].what : "");
             EXPECT_EQ(result, QStringLiteral("1"));
             EXPECT_EQ(count, QLatin1String(made ? "Count+" : "Count"))
                 << (made ? "the form made before the wait took no click" : "the form up before the wait took a click");

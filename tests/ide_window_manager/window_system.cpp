@@ -71,10 +71,12 @@ QRect geometryOf(xcb_window_t window)
 
 QSize screenSize() { return geometryOf(root()).size(); }
 
-QRect frameOnScreen(const QWidget* window)
+QRect frameOnScreen(const QWidget* window) { return frameOnScreen(quint32(idOf(window))); }
+
+QRect frameOnScreen(quint32 window)
 {
     const xcb_window_t top = root();
-    xcb_window_t w = idOf(window);
+    xcb_window_t w = window;
     xcb_window_t parent = parentOf(w);
     if (parent == top)
         return {};

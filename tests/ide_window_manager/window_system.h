@@ -12,11 +12,12 @@ namespace wm {
 // The size of the screen (the root window).
 QSize screenSize();
 
-// The rectangle a top-level window takes on the screen, the window
-// manager's frame included: that of the window's ancestor that is a child
-// of the root window. Null while the window manager has not framed the
-// window yet (the window is no child of a frame).
+// The rectangle a top-level window (of this or any program) takes on the
+// screen, the window manager's frame included: that of the window's ancestor
+// that is a child of the root window. Null while the window manager has
+// not framed the window yet (the window is no child of a frame).
 QRect frameOnScreen(const QWidget* window);
+QRect frameOnScreen(quint32 window);
 
 // A widget's rectangle on the screen, from the position of its top-level
 // window on the X server.
