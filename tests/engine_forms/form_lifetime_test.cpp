@@ -341,9 +341,16 @@ const char* const kTwinForm = R"(object Twin: TTwin
     Caption = 'Go'
     OnClick = GoClick
   end
+  object Images: TImageList
+    Width = 24
+    Height = 20
+  end
   object L: TLabel
     Left = 10
     Top = 90
+    Width = 80
+    Height = 30
+    AutoSize = False
     Caption = 'none'
   end
 end
@@ -397,6 +404,13 @@ TEST(FormsOfOneClass, EachKeepsItsOwnControlsAndScriptVariables)
     ASSERT_NE(b, nullptr);
     TScriptForm* const c = ownedForm(b);
     ASSERT_NE(c, nullptr);
+    // The one text of a property's name in the description stands for
+    // another property on an image list than on a control.
+    scripter.AddObject(QStringLiteral("Made"), c);
+    scripter.SetSourceCode(StringsFromText(QStringLiteral(
+        "var f;\nbegin\n  f := Made;\n"
+        "  Result := ((f.Images.Width * 100 + f.Images.Height) * 100 + f.L.Width) * 100 + f.L.Height;\nend\n")));
+    EXPECT_EQ(errorOf([&] { EXPECT_EQ(VariantToString(scripter.Execute()), QStringLiteral("24208030")); }), QString());
     struct Seen {
         QString text, button, label, title;
         int left, editWidth, width;
