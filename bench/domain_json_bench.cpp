@@ -2,14 +2,26 @@
 // memory), then reads the document back into new objects; prints the
 // document size and the best of five runs of each. Then the parse alone,
 // under the nesting bound every outside text is read with, against the
-// JSON library's own parse of the same text.
+// JSON library's own parse of the same text, by processor time.
 #include "domain/domain_json.h"
 #include "domain/entities.h"
 #include "platform/json/json_nesting.h"
 #include <QElapsedTimer>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <vector>
+
+namespace {
+
+qint64 threadCpuNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+} // namespace
 
 int main()
 {
@@ -71,19 +83,24 @@ int main()
                  + "\",\"ClassIdentifier\":\"Sizes\",\"StringValue\":\"size\",\"IntegerValue\":" + QByteArray::number(i)
                  + ",\"FloatValue\":" + QByteArray::number(i * 1.5) + "}";
     items += "]";
+    // Each parse by the thread's processor time, the best of ten; the two
+    // take turns at going first (the one that goes second finds the heap
+    // holding the first one's values).
     for (const auto& [what, utf8] : {std::pair{"audit file", text.toUtf8()}, std::pair{"value-list items", items}}) {
         qint64 bestBounded = -1, bestPlain = -1;
-        for (int run = 0; run < 5; ++run) {
-            QElapsedTimer t;
-            t.start();
-            const nlohmann::ordered_json bounded = json::ParseBounded(utf8);
-            const qint64 b = t.nsecsElapsed();
-            bestBounded = bestBounded < 0 ? b : std::min(bestBounded, b);
-            t.restart();
-            const auto plain =
-                nlohmann::ordered_json::parse(utf8.constData(), utf8.constData() + utf8.size(), nullptr, false);
-            const qint64 p = t.nsecsElapsed();
-            bestPlain = bestPlain < 0 ? p : std::min(bestPlain, p);
+        for (int run = 0; run < 10; ++run) {
+            nlohmann::ordered_json bounded, plain;
+            for (const bool boundedNow : {run % 2 == 0, run % 2 != 0}) {
+                const qint64 start = threadCpuNanoseconds();
+                if (boundedNow)
+                    bounded = json::ParseBounded(utf8);
+                else
+                    plain = nlohmann::ordered_json::parse(utf8.constData(), utf8.constData() + utf8.size(), nullptr,
+                                                          false);
+                const qint64 took = threadCpuNanoseconds() - start;
+                qint64& best = boundedNow ? bestBounded : bestPlain;
+                best = best < 0 ? took : std::min(best, took);
+            }
             if (bounded != plain)
                 std::printf("the bounded parse read another value\n");
         }

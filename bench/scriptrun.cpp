@@ -23,7 +23,9 @@
 #include "engine/scripter.h"
 #include "engine/values.h"
 #include "libraries/default_libraries.h"
+#include "libraries/textfile.h"
 #include "platform/rtl/formatsettings.h"
+#include "scriptrun_output.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -54,11 +56,9 @@ extern const char kFormsModuleSha256[];
 
 namespace {
 
-// Standard output through one large buffer: a script that prints a line per
-// iteration must not be timed by its output.
+// WriteLn with one argument: a line of standard output (scriptrun_output.h).
 class Output {
 public:
-    Output() { std::setvbuf(stdout, FBuffer, _IOFBF, sizeof FBuffer); }
     void WriteLn(TatVirtualMachine& machine)
     {
         if (machine.InputArgCount() != 1) {
@@ -66,16 +66,10 @@ public:
             return;
         }
         const QByteArray text = VariantToString(machine.GetInputArg(0)).toUtf8();
-        std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
-        std::fputc('\n', stdout);
+        runner_output::WriteLine(text.constData(), size_t(text.size()));
     }
     // The text-file routine that a call with two arguments goes to.
     TMachineProc FFileWriteLn{};
-
-private:
-    // Static: the buffer must outlive main, where the exit flushes what a
-    // failed write left in it.
-    static inline char FBuffer[1 << 16];
 };
 
 // Why the file at path cannot be the forms module, before it is loaded
@@ -206,6 +200,8 @@ private:
         FLayer = start(&Application);
         if (const auto told = reinterpret_cast<void (*)(void (*)())>(module.resolve("vorn_script_event_failed")))
             told(&EventFailed);
+        if (const auto told = reinterpret_cast<void (*)(void (*)())>(module.resolve("vorn_script_before_waiting")))
+            told(&runner_output::Flush);
         if (FAnswers)
             if (const auto answer = reinterpret_cast<void (*)(IMachineUserInterface*)>(
                     module.resolve("vorn_script_dialog_answers")))
@@ -244,7 +240,7 @@ public:
     {
         if (IMachineUserInterface* boxes = onDisplay())
             return boxes->InputQuery(caption, prompt, value);
-        std::fflush(stdout);
+        runner_output::Flush();
         if (isatty(STDIN_FILENO)) {
             const QByteArray asked = (prompt.isEmpty() ? caption : prompt).toUtf8();
             std::fprintf(stderr, "%s ", asked.constData());
@@ -291,8 +287,7 @@ private:
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         text.replace(u'\r', u'\n');
         const QByteArray bytes = text.toUtf8();
-        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-        std::fputc('\n', stdout);
+        runner_output::WriteLine(bytes.constData(), size_t(bytes.size()));
     }
 
     FormsOnDemand& FForms;
@@ -300,7 +295,7 @@ private:
 
 int fail(const QString& text)
 {
-    std::fflush(stdout);
+    runner_output::Flush();
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     const QByteArray bytes = shown.toUtf8();
@@ -446,6 +441,11 @@ int main(int argc, char** argv)
     SetDefaultScriptFormClass(ScriptFormClassType());
     SetScriptFormFactory(&forms);
     RegisterDefaultLibraries();
+    // Output waiting in the buffer is written out before the runner waits
+    // for input: a script's text file read from a terminal or a pipe (below),
+    // an input query (Dialogs), a form's message loop (the forms module).
+    runner_output::Start();
+    TTextFileRec::BeforeWaitingRead = runner_output::Flush;
     Output output;
     Dialogs dialogs(forms);
     // What the scripter's handlers write to (below) outlives it: the forms
@@ -534,7 +534,7 @@ int main(int argc, char** argv)
         if (!eventErrors.isEmpty())
             return fail(eventErrors.join(u'\n'));
         if (eventErrorsPrinted) {
-            std::fflush(stdout);
+            runner_output::Flush();
             return 1;
         }
     } catch (const Exception& e) {
@@ -551,12 +551,9 @@ int main(int argc, char** argv)
         return fail(eventErrors.join(u'\n'));
     }
     // Output that could not be written (a full disk) fails the run: the
-    // lines were lost. A write during the run leaves the error set.
-    const bool flushed = std::fflush(stdout) == 0;
-    const int cause = errno;
-    if (!flushed)
+    // lines were lost, at the end or during the run.
+    runner_output::Flush();
+    if (const int cause = runner_output::Failure())
         return fail(QStringLiteral("Cannot write the standard output: %1").arg(QString::fromLocal8Bit(std::strerror(cause))));
-    if (std::ferror(stdout))
-        return fail(QStringLiteral("Cannot write the standard output"));
     return 0;
 }

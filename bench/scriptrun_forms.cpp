@@ -7,6 +7,7 @@
 #include "engine/forms/script_form.h"
 #include "ide/qt_user_interface.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <memory>
 
@@ -14,6 +15,8 @@ namespace {
 
 // The program's slot for the widget application (set at the start).
 std::unique_ptr<QCoreApplication>* g_application = nullptr;
+// Runs each time the message loop is about to wait for events (null: none).
+void (*g_beforeWaiting)() = nullptr;
 
 // Makes the widget application when there is a display to open (or
 // QT_QPA_PLATFORM names a platform); without one the platform would end
@@ -30,6 +33,9 @@ bool makeApplication()
     static char name[] = "scriptrun";
     static char* argv[] = {name, nullptr};
     *g_application = std::make_unique<QApplication>(argc, argv);
+    if (g_beforeWaiting)
+        if (QAbstractEventDispatcher* events = QAbstractEventDispatcher::instance())
+            QObject::connect(events, &QAbstractEventDispatcher::aboutToBlock, events, g_beforeWaiting);
     return true;
 }
 
@@ -59,6 +65,13 @@ extern "C" Q_DECL_EXPORT IMachineUserInterface* vorn_script_dialogs()
 extern "C" Q_DECL_EXPORT void vorn_script_dialog_answers(IMachineUserInterface* answers)
 {
     formcontrols::SetDialogAnswers(answers);
+}
+
+// told runs each time the message loop is about to wait for events (the
+// user's, a timer's): the program writes out the output it holds then.
+extern "C" Q_DECL_EXPORT void vorn_script_before_waiting(void (*told)())
+{
+    g_beforeWaiting = told;
 }
 
 // told runs each time an event routine the message loop ran has ended with

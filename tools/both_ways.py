@@ -44,10 +44,12 @@ def _children_cpu():
     return r.ru_utime + r.ru_stime
 
 
-def run(runner, path, fast, cpu_seconds=60.0, wall_seconds=60.0, env=None, stdin_data=None, cwd=None):
+def run(runner, path, fast, cpu_seconds=60.0, wall_seconds=60.0, env=None, stdin_data=None, cwd=None,
+        address_limit_kb=0):
     """One run of the script at path, its fast paths on or off, in the
     folder cwd (files a script writes land there; the script's units are
-    found beside it whatever the folder)."""
+    found beside it whatever the folder), under an address-space limit of
+    address_limit_kb (as ulimit -v sets it; 0: none)."""
     environment = dict(os.environ if env is None else env)
     environment.setdefault("QT_QPA_PLATFORM", "offscreen")
     environment.setdefault("ASAN_OPTIONS", "detect_leaks=0")
@@ -58,6 +60,8 @@ def run(runner, path, fast, cpu_seconds=60.0, wall_seconds=60.0, env=None, stdin
         cpu = max(1, int(cpu_seconds + 0.999))
         resource.setrlimit(resource.RLIMIT_CPU, (cpu, cpu + 5))
         resource.setrlimit(resource.RLIMIT_STACK, (STACK_BYTES, STACK_BYTES))
+        if address_limit_kb:
+            resource.setrlimit(resource.RLIMIT_AS, (address_limit_kb * 1024, address_limit_kb * 1024))
 
     command = [runner, "--fast-paths=" + ("on" if fast else "off"), "--count-fast-paths", path]
     # (Processor time of the children is summed over the threads that run

@@ -9,13 +9,18 @@ of bench/scripts at their own size, and the examples. Each run is bounded
 by processor time and by wall time: a script that does not end, or one
 that ends by a signal, fails the comparison with its name.
 
+With --address-limit-kb every run has an address-space limit (ulimit -v),
+as shared servers, batch systems and some containers set one; the
+benchmark scripts and the examples must then end as they do without it,
+with exit status 0.
+
 The runs must show that the switch works: a script whose run without the
 fast paths bound any record to one is refused (both runs would have taken
 them), and so is the whole run when no script took a fast path with them
 on.
 
     compare_fast_paths.py --runner build/bin/scriptrun [--jobs N]
-                          [--cpu-seconds T] [--wall-seconds W] [SCRIPT...]
+                          [--cpu-seconds T] [--wall-seconds W] [--address-limit-kb KB] [SCRIPT...]
 """
 import argparse
 import concurrent.futures
@@ -42,6 +47,12 @@ def scripts():
     return found
 
 
+def must_succeed(path):
+    """A benchmark script or an example: it prints its result and ends with
+    exit status 0."""
+    return any(path.parent == ROOT / d for d in ("bench/scripts", "examples"))
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--runner", required=True)
@@ -50,6 +61,8 @@ def main():
                     help="processor seconds one run may take (the slowest, bench/scripts/loop.pas on the plain "
                          "records, takes about 1.5)")
     ap.add_argument("--wall-seconds", type=float, default=60)
+    ap.add_argument("--address-limit-kb", type=int, default=0,
+                    help="address-space limit of every run (ulimit -v; 0: none)")
     ap.add_argument("scripts", nargs="*", help="these scripts instead of the project's")
     args = ap.parse_args()
     runner = os.path.abspath(args.runner)
@@ -64,9 +77,15 @@ def main():
 
         def compare(path):
             fast, plain = both_ways.both(runner, str(path), cpu_seconds=args.cpu_seconds,
-                                         wall_seconds=args.wall_seconds, env=env, cwd=runtime)
+                                         wall_seconds=args.wall_seconds, env=env, cwd=runtime,
+                                         address_limit_kb=args.address_limit_kb)
             problems = [("%s (fast paths %s)" % (why, way)) for way, o in (("on", fast), ("off", plain))
                         if (why := both_ways.failure(o))]
+            if args.address_limit_kb and must_succeed(path):
+                problems += [("%s under ulimit -v %d (fast paths %s)%s" % (
+                    o.status, args.address_limit_kb, way,
+                    "".join(": " + line for line in o.err.decode("utf-8", "replace").strip().splitlines()[-1:])))
+                    for way, o in (("on", fast), ("off", plain)) if o.status != "exit 0"]
             refused = both_ways.switch_failure(fast, plain)
             if refused:
                 return ["not compared: " + refused], "", fast.fast_records or 0

@@ -13,20 +13,26 @@ processor time, which a busy machine does not change, so with --cases and
 no --seconds the verdict is the same however loaded the machine is.
 
     fuzz_scripts.py --runner build/bin/scriptrun [--seed N] [--seconds S]
-                    [--cases N] [--cpu-seconds T] [--save DIR]
+                    [--cases N] [--cpu-seconds T] [--jobs J] [--save DIR]
 
-The same seed gives the same mutants in the same order.
+The same seed gives the same mutants in the same order, whatever the
+number of cases run at once (--jobs).
 """
 import argparse
+import collections
+import concurrent.futures
+import itertools
 import os
 import pathlib
 import random
 import re
 import resource
+import shutil
 import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
@@ -115,11 +121,6 @@ def mutant(rng, scripts):
     return name, steps, data
 
 
-def children_cpu():
-    r = resource.getrusage(resource.RUSAGE_CHILDREN)
-    return r.ru_utime + r.ru_stime
-
-
 # The records a mutant over the processor time bound may take when it is
 # run again: one that merely loops long (its own loop of millions of turns)
 # halts after them well within the bound, one that hangs elsewhere does not.
@@ -129,6 +130,28 @@ RECORD_LIMIT = 20000000
 WALL_SECONDS = 60
 # The native stack each run has (as ulimit -s gives it).
 STACK_BYTES = 2 * 1024 * 1024
+
+
+def run_process(command, cwd, env, preexec_fn, err_path):
+    """Runs the command, its error output into err_path. Gives its exit
+    status as subprocess does (a negative signal number; None when it did
+    not end within WALL_SECONDS and was killed), the error output and the
+    processor time the process took (its own, whatever runs beside it)."""
+    with open(err_path, "w+b") as err:
+        p = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=err, env=env,
+                             cwd=cwd, preexec_fn=preexec_fn)
+        ended = []
+        waiter = threading.Thread(target=lambda: ended.append(os.wait4(p.pid, 0)), daemon=True)
+        waiter.start()
+        waiter.join(WALL_SECONDS)
+        timed_out = not ended
+        if timed_out:
+            p.kill()
+            waiter.join()
+        _, status, usage = ended[0]
+        p.returncode = os.waitstatus_to_exitcode(status)   # (reaped here, not by Popen)
+        err.seek(0)
+        return None if timed_out else p.returncode, err.read(), usage.ru_utime + usage.ru_stime
 
 
 def run(runner, path, cpu_seconds, options=()):
@@ -148,19 +171,15 @@ def run(runner, path, cpu_seconds, options=()):
         # 2 GB and seconds of processor time, many times that beside other
         # such runs.)
         resource.setrlimit(resource.RLIMIT_STACK, (STACK_BYTES, STACK_BYTES))
-    before = children_cpu()
-    try:
-        p = subprocess.run([runner, *options, path], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.PIPE, env=env, cwd=os.path.dirname(path), preexec_fn=limit,
-                           timeout=WALL_SECONDS)
-    except subprocess.TimeoutExpired as e:
+    returncode, stderr, cpu = run_process([runner, *options, path], os.path.dirname(path), env, limit,
+                                          path + ".err")
+    if returncode is None:
         # (Waiting without using the processor: no bound of processor time
         # ends it.)
-        return "wall time limit", e.stderr or b"", children_cpu() - before
-    cpu = children_cpu() - before
-    if any(mark in p.stderr for mark in SANITIZER_MARKS):
-        return "sanitizer", p.stderr, cpu
-    if p.returncode == -signal.SIGXCPU:
+        return "wall time limit", stderr, cpu
+    if any(mark in stderr for mark in SANITIZER_MARKS):
+        return "sanitizer", stderr, cpu
+    if returncode == -signal.SIGXCPU:
         if not options:
             again, err, more = run(runner, path, cpu_seconds, ("--max-records", str(RECORD_LIMIT)))
             if again == "script error" and b"Halted after %d records" % RECORD_LIMIT in err:
@@ -168,13 +187,13 @@ def run(runner, path, cpu_seconds, options=()):
             if again != "processor time limit":
                 return again, err, cpu
         return "processor time limit", b"", cpu
-    if p.returncode < 0:
-        return "signal %d" % -p.returncode, p.stderr, cpu
-    if p.returncode == 0:
+    if returncode < 0:
+        return "signal %d" % -returncode, stderr, cpu
+    if returncode == 0:
         return "ran", b"", cpu
-    if p.returncode == 1:
-        return "script error", p.stderr if options else b"", cpu
-    return "exit %d" % p.returncode, p.stderr, cpu
+    if returncode == 1:
+        return "script error", stderr if options else b"", cpu
+    return "exit %d" % returncode, stderr, cpu
 
 
 def main():
@@ -185,6 +204,7 @@ def main():
     ap.add_argument("--cases", type=int, default=0, help="stop after this many cases (0: only the time limit)")
     ap.add_argument("--cpu-seconds", type=float, default=5,
                     help="processor seconds one run may take (some twelve times the slowest run of seed 1, 0.4 s)")
+    ap.add_argument("--jobs", type=int, default=1, help="cases run at once")
     ap.add_argument("--save", default="", help="folder for the scripts of findings")
     args = ap.parse_args()
     args.runner = os.path.abspath(args.runner)
@@ -199,28 +219,53 @@ def main():
     counts = {}
     findings = []
     start = time.monotonic()
-    cases = 0
     slowest = 0.0
-    with tempfile.TemporaryDirectory(prefix="fuzz_scripts_") as work:
-        path = os.path.join(work, "mutant.pas")
+
+    def cases():
+        """The mutants in the seed's order (numbered from 1), until the
+        number of cases or the time is up."""
+        case = 0
         while ((args.seconds == 0 or time.monotonic() - start < args.seconds)
-               and (args.cases == 0 or cases < args.cases)):
-            name, steps, data = mutant(rng, scripts)
+               and (args.cases == 0 or case < args.cases)):
+            case += 1
+            yield (case, *mutant(rng, scripts))
+
+    with tempfile.TemporaryDirectory(prefix="fuzz_scripts_") as work:
+        def run_case(case, name, steps, data):
+            # Each mutant in a folder of its own: a file one writes where it
+            # runs meets no other's.
+            folder = os.path.join(work, "case%d" % case)
+            os.mkdir(folder)
+            path = os.path.join(folder, "mutant.pas")
             with open(path, "wb") as f:
                 f.write(data)
             outcome, err, cpu = run(args.runner, path, args.cpu_seconds)
-            slowest = max(slowest, cpu)
-            cases += 1
-            counts[outcome] = counts.get(outcome, 0) + 1
-            if outcome not in ("ran", "script error", "long loop"):
-                findings.append((cases, name, steps, outcome))
-                print("case %d from %s (%s): %s" % (cases, name, "+".join(steps), outcome))
-                if err:
-                    sys.stdout.write(err.decode("utf-8", "replace")[-3000:])
-                if args.save:
-                    os.makedirs(args.save, exist_ok=True)
-                    with open(os.path.join(args.save, "case%06d.pas" % cases), "wb") as f:
-                        f.write(data)
+            shutil.rmtree(folder, ignore_errors=True)
+            return case, name, steps, data, outcome, err, cpu
+
+        # The cases run --jobs at a time; their outcomes are reported in
+        # their order.
+        with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
+            pending = collections.deque()
+            waiting = cases()
+            for ahead in itertools.islice(waiting, 2 * max(1, args.jobs)):
+                pending.append(pool.submit(run_case, *ahead))
+            while pending:
+                case, name, steps, data, outcome, err, cpu = pending.popleft().result()
+                for ahead in itertools.islice(waiting, 1):
+                    pending.append(pool.submit(run_case, *ahead))
+                slowest = max(slowest, cpu)
+                counts[outcome] = counts.get(outcome, 0) + 1
+                if outcome not in ("ran", "script error", "long loop"):
+                    findings.append((case, name, steps, outcome))
+                    print("case %d from %s (%s): %s" % (case, name, "+".join(steps), outcome))
+                    if err:
+                        sys.stdout.write(err.decode("utf-8", "replace")[-3000:])
+                    if args.save:
+                        os.makedirs(args.save, exist_ok=True)
+                        with open(os.path.join(args.save, "case%06d.pas" % case), "wb") as f:
+                            f.write(data)
+    cases = sum(counts.values())
     elapsed = time.monotonic() - start
     print("seed %d: %d cases in %.0f s from %d scripts; slowest %.2f processor s"
           % (args.seed, cases, elapsed, len(scripts), slowest))

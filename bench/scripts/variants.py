@@ -36,6 +36,7 @@ import argparse
 import os
 import re
 import shlex
+import shutil
 import statistics
 import subprocess
 import sys
@@ -528,6 +529,8 @@ def main():
                     help="only run each variant once and compare its output with its base's")
     args = ap.parse_args()
     runner = shlex.split(args.runner)
+    if not runner or not shutil.which(runner[0]):
+        sys.exit("variants.py: the runner %s cannot be run: no such program (or not executable)" % args.runner)
     if args.check:
         args.runs = 0
     pin = []
@@ -556,6 +559,11 @@ def main():
         if not files:
             continue
         want = output_of(runner + [path])
+        if want == ["FAIL"]:
+            # (A runner that fails on the base compares nothing.)
+            results.append((base, None, True))
+            print("%-12s FAILED: the runner %s failed on %s" % (base, args.runner, path))
+            continue
         times = {path: []}
         for _, f in files:
             times[f] = []

@@ -102,10 +102,12 @@ int TTextFileRec::open(int flags)
         return InOutCodeOfSystemError(errno, FName);
     // Folders open for reading on POSIX systems; Delphi refuses them.
     struct stat st;
-    if (::fstat(handle, &st) == 0 && S_ISDIR(st.st_mode)) {
+    const bool known = ::fstat(handle, &st) == 0;
+    if (known && S_ISDIR(st.st_mode)) {
         ::close(handle);
         return io_error::AccessDenied;
     }
+    FMayWait = !known || (!S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode));
     FHandle = handle;
     FBufPos = FBufEnd = 0;
     return 0;
@@ -185,6 +187,8 @@ int TTextFileRec::writeBuffer()
 int TTextFileRec::fillBuffer()
 {
     FBufPos = FBufEnd = 0;
+    if (FMayWait && BeforeWaitingRead)
+        BeforeWaitingRead();
     ssize_t n;
     do
         n = ::read(FHandle, FBuffer, BufSize);

@@ -85,6 +85,12 @@ public:
     int FilePos(int32_t& blocks);
     int FileSize(int32_t& blocks);
 
+    // Runs before a read that may wait for its bytes (from a terminal, a
+    // pipe or a socket, not a regular file): a program that holds its own
+    // output writes it out there, as the one who answers may be waiting
+    // for it. None when null.
+    static inline void (*BeforeWaitingRead)() = nullptr;
+
 private:
     int open(int flags);
     int checkInput() const;
@@ -99,6 +105,7 @@ private:
     char FBuffer[BufSize] = {};
     int FBufPos = 0;   // next byte to read or write
     int FBufEnd = 0;   // bytes read into the buffer
+    bool FMayWait = false;   // a read may wait (not a regular file)
 };
 
 // The file object scripts hold in a variable: made by AssignFile, freed
