@@ -322,3 +322,137 @@ TEST(FormsFreedWithTheirOwner, OnDestroyRunsAndItsModalFormsWork)
             EXPECT_EQ(errors, QStringList());
         }
 }
+
+namespace {
+
+const char* const kTwinForm = R"(object Twin: TTwin
+  Width = 300
+  Height = 200
+  Caption = 'Twin'
+  object E: TEdit
+    Left = 10
+    Top = 10
+    Width = 100
+    Text = 'start'
+  end
+  object Go: TButton
+    Left = 10
+    Top = 50
+    Caption = 'Go'
+    OnClick = GoClick
+  end
+  object Images: TImageList
+    Width = 24
+    Height = 20
+  end
+  object L: TLabel
+    Left = 10
+    Top = 90
+    Width = 80
+    Height = 30
+    AutoSize = False
+    Caption = 'none'
+  end
+end
+)";
+
+const char* const kTwinScript = R"({$FORM TTwin, twin.sfm}
+var Mark;
+procedure SetMark(v);
+begin
+  Mark := v;
+end;
+procedure GoClick(Sender);
+begin
+  L.Caption := Mark;
+  E.Left := E.Left + 1;
+end;
+begin
+end
+)";
+
+} // namespace
+
+// Forms of one class are read from the one description and run the one
+// compiled script: what a script or a click changes in one form (its
+// controls' properties, the variables of its script) leaves the others as
+// they were, and a form made afterwards starts from the description.
+TEST(FormsOfOneClass, EachKeepsItsOwnControlsAndScriptVariables)
+{
+    QTemporaryDir dir;
+    TatScripter scripter;
+    scripter.DefineClassByRTTI(TObject::StaticClass(), roInclude);
+    scripter.SetLoadFormEvents(true);
+    addFormUnit(scripter, dir, "twin.sfm", kTwinForm, "TwinUnit", kTwinScript);
+    // The first form owns the second, which owns the third (made after the
+    // first was changed).
+    scripter.SetSourceCode(StringsFromText(QStringLiteral(
+        "uses TwinUnit;\nvar a, b, c;\nbegin\n  a := TTwin.Create(nil); b := TTwin.Create(a);\n"
+        "  a.E.Text := 'changed'; a.E.Left := 77; a.E.Width := 150; a.Go.Caption := 'Stop';\n"
+        "  a.L.Caption := 'mine'; a.Caption := 'First'; a.Width := 333;\n"
+        "  a.SetMark('a'); b.SetMark('b');\n  a.Show; b.Show;\n  c := TTwin.Create(b);\n  Result := a;\nend\n")));
+    std::unique_ptr<TScriptForm> a;
+    EXPECT_EQ(errorOf([&] { a.reset(dynamic_cast<TScriptForm*>(VariantToObject(scripter.Execute()))); }), QString());
+    ASSERT_TRUE(a);
+    auto ownedForm = [](TComponent* owner) -> TScriptForm* {
+        for (int i = 0; i < owner->ComponentCount(); ++i)
+            if (auto* f = dynamic_cast<TScriptForm*>(owner->Components(i)))
+                return f;
+        return nullptr;
+    };
+    TScriptForm* const b = ownedForm(a.get());
+    ASSERT_NE(b, nullptr);
+    TScriptForm* const c = ownedForm(b);
+    ASSERT_NE(c, nullptr);
+    // The one text of a property's name in the description stands for
+    // another property on an image list than on a control.
+    scripter.AddObject(QStringLiteral("Made"), c);
+    scripter.SetSourceCode(StringsFromText(QStringLiteral(
+        "var f;\nbegin\n  f := Made;\n"
+        "  Result := ((f.Images.Width * 100 + f.Images.Height) * 100 + f.L.Width) * 100 + f.L.Height;\nend\n")));
+    EXPECT_EQ(errorOf([&] { EXPECT_EQ(VariantToString(scripter.Execute()), QStringLiteral("24208030")); }), QString());
+    struct Seen {
+        QString text, button, label, title;
+        int left, editWidth, width;
+    };
+    auto seen = [](TScriptForm* f) {
+        QWidget* w = f->Window();
+        auto* edit = w->findChild<QLineEdit*>(QStringLiteral("E"));
+        return Seen{edit->text(), w->findChild<QPushButton*>(QStringLiteral("Go"))->text(),
+                    w->findChild<QLabel*>(QStringLiteral("L"))->text(), w->windowTitle(), edit->x(), edit->width(),
+                    w->width()};
+    };
+    auto expectSeen = [&](TScriptForm* f, const Seen& want, const char* which) {
+        SCOPED_TRACE(which);
+        const Seen got = seen(f);
+        EXPECT_EQ(got.text, want.text);
+        EXPECT_EQ(got.button, want.button);
+        EXPECT_EQ(got.label, want.label);
+        EXPECT_EQ(got.title, want.title);
+        EXPECT_EQ(got.left, want.left);
+        EXPECT_EQ(got.editWidth, want.editWidth);
+        EXPECT_EQ(got.width, want.width);
+    };
+    const Seen described{QStringLiteral("start"), QStringLiteral("Go"), QStringLiteral("none"), QStringLiteral("Twin"), 10, 100, 300};
+    expectSeen(a.get(), {QStringLiteral("changed"), QStringLiteral("Stop"), QStringLiteral("mine"), QStringLiteral("First"), 77, 150, 333},
+               "changed");
+    expectSeen(b, described, "other");
+    expectSeen(c, described, "made after");
+
+    // A click runs the handler in its own form's script, with that form's
+    // variables and controls.
+    auto click = [](TScriptForm* f) {
+        f->Window()->activateWindow();
+        ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == f->Window(); }));
+        QTest::mouseClick(f->Window()->findChild<QPushButton*>(QStringLiteral("Go")), Qt::LeftButton);
+    };
+    click(b);
+    EXPECT_EQ(seen(b).label, QStringLiteral("b"));
+    EXPECT_EQ(seen(b).left, 11);
+    click(a.get());
+    EXPECT_EQ(seen(a.get()).label, QStringLiteral("a"));
+    EXPECT_EQ(seen(a.get()).left, 78);
+    EXPECT_EQ(seen(b).label, QStringLiteral("b"));
+    EXPECT_EQ(seen(b).left, 11);
+    expectSeen(c, described, "made after, after the clicks");
+}

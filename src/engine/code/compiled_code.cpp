@@ -409,10 +409,13 @@ void TatScript::writeCodeHead(QByteArray& stream, qsizetype recordBytes)
     w.i32(int32_t(info.size()));
     stream.append(28, '\0');
 
-    for (int i = 0; classes && i < classes->Count(); ++i) {
+    // The classes with an implicit reference, the count above of them (the
+    // scan ends at the last).
+    for (int i = 0, written = 0; classes && written < implicitCount && i < classes->Count(); ++i) {
         const TatClassRef* ref = classes->Items(i)->ImplicitClassRef();
         if (!ref)
             continue;
+        ++written;
         const QString& className = classes->Items(i)->Name();
         w.i32(classes->Items(i)->Index());
         w.i32(ref->ElementIndex);

@@ -907,22 +907,27 @@ void FinishLoading(QWidget* window)
             applyToolBarButtons(as<QToolBar>(o));
         }
 
-    // The form's widgets (its menus and dialogs are windows of their own).
+    // The form's widgets (its menus and dialogs are windows of their own),
+    // each with its kind.
     std::vector<QWidget*> all = {window};
     for (QWidget* w : window->findChildren<QWidget*>())
         if (w->window() == window)
             all.push_back(w);
+    std::vector<Kind> kindOfAll(all.size());
+    for (size_t i = 0; i < all.size(); ++i)
+        kindOfAll[i] = KindOf(all[i]);
     FinishTabOrder(window);
     QSet<QWidget*> arranged;
-    for (QWidget* w : all) {
+    for (size_t i = 0; i < all.size(); ++i) {
+        QWidget* w = all[i];
+        const Kind k = kindOfAll[i];
         // Qt's own parts of the controls (most of the widgets) are no
         // controls and carry none of the properties asked below.
-        if (w != window && KindOf(w) == Kind::None && w->dynamicPropertyNames().isEmpty()) {
+        if (w != window && k == Kind::None && w->dynamicPropertyNames().isEmpty()) {
             if (auto* area = qobject_cast<QScrollArea*>(w); area && area->widget())
                 FitScrollPage(area->widget());
             continue;
         }
-        const Kind k = KindOf(w);
         const bool indexGiven = OwnProperty(w, "vornItemIndex").isValid();
         if (const QVariant index = OwnProperty(w, "vornItemIndex"); index.isValid() && has(kItems, k)) {
             setItemIndex(w, k, index.toInt());
@@ -972,8 +977,9 @@ void FinishLoading(QWidget* window)
             FitScrollPage(area->widget());
     }
     // Companions that stand beside their controls: labels and lists.
-    for (QWidget* w : all) {
-        const Kind k = KindOf(w);
+    for (size_t i = 0; i < all.size(); ++i) {
+        QWidget* w = all[i];
+        const Kind k = kindOfAll[i];
         if (EditLabel* label = k == Kind::LabeledEdit ? editLabelOf(w) : nullptr)
             label->place();
         if (SimpleList* list = k == Kind::ComboBox ? formwidgets::HelperOf<SimpleList>(w) : nullptr)

@@ -2067,12 +2067,31 @@ const PropertyDef* findProperty(Kind kind, const QString& name)
             map[QString::fromLatin1(p.name)].push_back(&p);   // in the table's order
         return map;
     }();
+    // The forms of a class read the same names (one parsed description)
+    // for the same kinds: the last answer for a name's text block and kind
+    // is kept. The entry holds the text, so its block is not reused for
+    // another while kept; a text without a block of its own is looked up.
+    struct Recent {
+        QString name;
+        Kind kind = Kind::None;
+        const PropertyDef* def = nullptr;
+    };
+    thread_local Recent recent[64];
+    const bool owned = name.data_ptr().isMutable();
+    Recent& slot = recent[(quintptr(name.constData()) >> 4 ^ quintptr(kind) * 7) & 63];
+    if (owned && slot.kind == kind && slot.name.constData() == name.constData() && slot.name.size() == name.size())
+        return slot.def;
+    const PropertyDef* found = nullptr;
     const auto it = byName.find(name);
     if (it != byName.end())
         for (const PropertyDef* p : it->second)
-            if (has(p->kinds, kind))
-                return p;
-    return nullptr;
+            if (has(p->kinds, kind)) {
+                found = p;
+                break;
+            }
+    if (owned)
+        slot = Recent{name, kind, found};
+    return found;
 }
 
 // Where a control may be placed: on one of the kinds given (empty: on

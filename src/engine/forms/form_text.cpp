@@ -4,6 +4,8 @@
 #include "engine/forms/form_text.h"
 #include "engine/compiler/parser.h"
 
+#include <QSet>
+
 namespace {
 
 struct Token {
@@ -17,6 +19,16 @@ class Lexer {
 public:
     explicit Lexer(const QString& text) : FText(text) { advance(); }
     int objects = 0;   // the objects read so far
+    // A property or class name as written, one copy of each spelling: the
+    // tree's names then share their text (and what is kept by it).
+    QString name(const QString& text)
+    {
+        const auto it = FNames.constFind(text);
+        if (it != FNames.cend())
+            return *it;
+        FNames.insert(text);
+        return text;
+    }
     const Token& peek() const { return FToken; }
     Token take()
     {
@@ -153,6 +165,7 @@ private:
     }
 
     const QString& FText;
+    QSet<QString> FNames;
     qsizetype FPos = 0;
     int FLine = 1;
     Token FToken;
@@ -246,7 +259,7 @@ TFormValue parseValue(Lexer& lex, int depth, const QString& name)
                         lex.fail(QStringLiteral("property name expected"));
                     TFormProperty p;
                     p.line = lex.peek().line;
-                    p.name = lex.take().text;
+                    p.name = lex.name(lex.take().text);
                     if (const Token eq = lex.take(); !isSymbol(eq, u'='))
                         Lexer::failAt(eq, QStringLiteral("'=' expected"));
                     p.value = parseValue(lex, depth + 1, p.name);
@@ -303,9 +316,9 @@ std::unique_ptr<TFormObject> parseObject(Lexer& lex, int depth)
         if (lex.peek().kind != Token::Name)
             lex.fail(QStringLiteral("class name expected"));
         object->name = first;
-        object->className = lex.take().text;
+        object->className = lex.name(lex.take().text);
     } else {
-        object->className = first;
+        object->className = lex.name(first);
     }
     for (;;) {
         const Token& t = lex.peek();
@@ -323,7 +336,7 @@ std::unique_ptr<TFormObject> parseObject(Lexer& lex, int depth)
             lex.fail(QStringLiteral("property name expected"));
         TFormProperty p;
         p.line = t.line;
-        p.name = lex.take().text;
+        p.name = lex.name(lex.take().text);
         if (!isSymbol(lex.peek(), u'='))
             lex.fail(QStringLiteral("'=' expected"));
         lex.take();
