@@ -197,17 +197,10 @@ TEST_F(FocusMoves, AContainersOnEnterThatChangesTheWayEndsTheMove)
             QCoreApplication::processEvents();
             clearLog();
             EXPECT_EQ(run(QLatin1String(c.how)), QLatin1String(c.error));
-            // (Beside others, Qt gives the focus to the next one when M
-            // cannot have it, which leaves P.)
-            if (*c.focus) {
-                EXPECT_EQ(log(), QLatin1String(c.log));
-                EXPECT_EQ(focusName(), QLatin1String(c.focus));
-            } else if (alone) {
-                EXPECT_EQ(log(), QLatin1String(c.log));
-            } else {
-                EXPECT_TRUE(log().startsWith(QLatin1String(c.log))) << log().toStdString();
-                EXPECT_NE(focusName(), QStringLiteral("M"));
-            }
+            // (Beside others too, the focus goes nowhere when M cannot have
+            // it: Qt's passing it on to the next one is no move.)
+            EXPECT_EQ(log(), QLatin1String(c.log));
+            EXPECT_EQ(focusName(), QLatin1String(c.focus));
         }
     }
 }
@@ -386,4 +379,253 @@ TEST_F(FocusMoves, TabReachingAFormWhileAModalOneItOpenedIsUpEnds)
     QTest::keyClick(e, Qt::Key_Tab);
     ASSERT_TRUE(waitFor([&] { return typed; }));
     EXPECT_TRUE(log().startsWith(QStringLiteral("exit E;"))) << log().toStdString();
+}
+
+namespace {
+
+// A form whose script makes, in this order (which is the Tab order), an
+// edit E, a group box G1 holding the edit M, a group box G2 holding the
+// edit N, and an edit X; every one notes its OnEnter and OnExit, the edits
+// and the form the keys typed. G1's OnEnter takes the shapes below; a
+// timer (Tm) runs a move or a free as a handler.
+const char* const kWayScript = R"({$FORM TFocusForm, form.sfm}
+var Ea, Ga, Ma, Gb, Nb, Xa, Tm, How;
+procedure Note(S);
+begin
+  Log.Caption := Log.Caption + S + ';';
+end;
+procedure Entered(Sender);
+begin
+  Note('enter ' + Sender.Name);
+end;
+procedure Exited(Sender);
+begin
+  Note('exit ' + Sender.Name);
+end;
+procedure Typed(Sender; var Key);
+begin
+  Note('key ' + Sender.Name);
+end;
+procedure MoveOutAndFree(Sender);
+begin
+  Entered(Sender);
+  Ma.Parent := Self;
+  Ga.Free;
+end;
+procedure HideTarget(Sender);
+begin
+  Entered(Sender);
+  Ma.Visible := False;
+end;
+procedure HideIt(Sender);
+begin
+  Entered(Sender);
+  Ga.Visible := False;
+end;
+procedure DisableTarget(Sender);
+begin
+  Entered(Sender);
+  Ma.Enabled := False;
+end;
+procedure DisableIt(Sender);
+begin
+  Entered(Sender);
+  Ga.Enabled := False;
+end;
+procedure FreeTarget(Sender);
+begin
+  Entered(Sender);
+  Ma.Free;
+end;
+procedure MoveByTimer(Sender);
+begin
+  Tm.Enabled := False;
+  Ma.SetFocus;
+  Note('moved');
+end;
+procedure FreeAndGoOn;
+begin
+  Ma.Free;
+  if How = 1 then begin
+    Nb.SetFocus;
+    Xa.SetFocus;
+  end else if How = 2 then
+    ActiveControl := Nb;
+  Note('freed');
+end;
+procedure FreeByKey(Sender; var Key);
+begin
+  FreeAndGoOn;
+end;
+procedure FreeByTimer(Sender);
+begin
+  Tm.Enabled := False;
+  FreeAndGoOn;
+end;
+function Make(Edit, Parent, Name, Y);
+begin
+  if Edit then begin
+    Result := TEdit.Create(Self);
+    Result.OnKeyPress := 'Typed';
+  end else
+    Result := TGroupBox.Create(Self);
+  Result.Parent := Parent;
+  Result.Name := Name;
+  Result.SetBounds(8, Y, 150, 60);
+  if Edit then
+    Result.Height := 21;
+  Result.OnEnter := 'Entered';
+  Result.OnExit := 'Exited';
+end;
+procedure Setup;
+begin
+  Ea := Make(True, Self, 'E', 8);
+  Ga := Make(False, Self, 'G1', 40);
+  Ma := Make(True, Ga, 'M', 20);
+  Gb := Make(False, Self, 'G2', 110);
+  Nb := Make(True, Gb, 'N', 20);
+  Xa := Make(True, Self, 'X', 180);
+  OnKeyPress := 'Typed';
+  Tm := TTimer.Create(Self);
+  Tm.Enabled := False;
+  Tm.Interval := 1;
+end;
+begin
+end
+)";
+
+struct FocusWays : FocusMoves {
+    QStringList errors;   // of the handlers
+    void SetUp() override
+    {
+        scripter.OnRuntimeError = [this](TatCustomScripter*, QString& msg, int, int, bool&) { errors << msg; };
+        scripter.DefineClassByRTTI(TObject::StaticClass(), roInclude);
+        reopen();
+    }
+    void reopen()
+    {
+        delete std::exchange(form, nullptr);
+        open("TFocusForm", kFocusForm, kWayScript);
+        ASSERT_EQ(run(QStringLiteral("f.Setup")), QString());
+        activate();
+    }
+    QString active() { return run(QStringLiteral("if f.ActiveControl <> nil then Result := f.ActiveControl.Name")); }
+    // A key as the window gets it from the keyboard: its focus widget has
+    // it (the window, where none has the focus).
+    void type(Qt::Key key) { QTest::keyClick(form->Window()->windowHandle(), key); }
+    // The timer's routine runs once, as a handler of the shown form.
+    void byTimer(const char* routine)
+    {
+        ASSERT_EQ(run(QStringLiteral("f.Tm.OnTimer := '%1'; f.Tm.Enabled := True").arg(QLatin1String(routine))),
+                  QString());
+        const QString end = QLatin1String(routine) == QLatin1String("MoveByTimer") ? QStringLiteral("moved;")
+                                                                                 : QStringLiteral("freed;");
+        ASSERT_TRUE(waitFor([&] { return log().endsWith(end) || !errors.isEmpty(); })) << log().toStdString();
+    }
+};
+
+} // namespace
+
+// A move through G1, whose OnEnter changes what the move goes to, follows
+// one rule whichever way the move comes (the user's Tab, a statement of
+// the main block, a timer's handler): the target is entered if it still
+// can be, else the move is dropped there and no control has the focus
+// (the keys typed go to the form); an error only where a statement asked
+// for a control that is gone, from the main block and from a handler alike.
+TEST_F(FocusWays, AContainersOnEnterThatChangesTheTargetFollowsTheRuleEveryWay)
+{
+    const QString kGone = QStringLiteral("Cannot focus a disabled or invisible window");
+    const struct {
+        const char* shape;   // G1's OnEnter
+        const char* log;     // after "exit E;enter G1;"
+        const char* focus;   // the control with the focus ("" none), the ActiveControl
+    } cases[] = {
+        {"MoveOutAndFree", "enter M;", "M"},
+        {"HideTarget", "", ""},
+        {"HideIt", "", ""},
+        {"DisableTarget", "", ""},
+        {"DisableIt", "", ""},
+        {"FreeTarget", "", ""},
+    };
+    for (const auto& c : cases)
+        for (const char* way : {"Tab", "statement", "timer"}) {
+            SCOPED_TRACE(std::string(c.shape) + " by " + way);
+            reopen();
+            errors.clear();
+            ASSERT_EQ(run(QStringLiteral("f.Ea.SetFocus; f.Ga.OnEnter := '%1'").arg(QLatin1String(c.shape))), QString());
+            ASSERT_EQ(focusName(), QStringLiteral("E"));
+            clearLog();
+            QString expected = QStringLiteral("exit E;enter G1;") + QLatin1String(c.log);
+            const bool gone = !strcmp(c.shape, "FreeTarget");
+            if (!strcmp(way, "Tab")) {
+                type(Qt::Key_Tab);
+            } else if (!strcmp(way, "statement")) {
+                const QString error = run(QStringLiteral("f.Ma.SetFocus"));
+                EXPECT_EQ(error.contains(kGone), gone) << error.toStdString();
+            } else {
+                byTimer("MoveByTimer");
+                if (gone) {
+                    ASSERT_EQ(errors.size(), 1);
+                    EXPECT_TRUE(errors[0].contains(kGone)) << errors[0].toStdString();
+                } else {
+                    EXPECT_EQ(errors, QStringList());
+                    expected += QStringLiteral("moved;");
+                }
+            }
+            QCoreApplication::processEvents();
+            EXPECT_EQ(log(), expected);
+            EXPECT_EQ(focusName(), QLatin1String(c.focus));
+            EXPECT_EQ(active(), QLatin1String(c.focus));
+            // What the user types next goes where the focus is; Tab leaves
+            // a control entered once, and none left already.
+            clearLog();
+            type(Qt::Key_K);
+            EXPECT_EQ(log(), QStringLiteral("key %1;").arg(*c.focus ? QLatin1String(c.focus) : QLatin1String("FocusForm")));
+            if (*c.focus) {
+                clearLog();
+                type(Qt::Key_Tab);
+                EXPECT_TRUE(log().startsWith(QStringLiteral("exit %1;").arg(QLatin1String(c.focus)))) << log().toStdString();
+                EXPECT_FALSE(log().contains(QStringLiteral("exit E;"))) << log().toStdString();
+            }
+        }
+}
+
+// The control with the focus (M, in G1) freed by a handler (its own key's,
+// a timer's) or by the main block: the focus goes nowhere (not on to N,
+// the next control) and G1 has the form's focus; the moves made next run
+// their handlers, G1's OnExit first, N's OnEnter among them.
+TEST_F(FocusWays, MovesAfterTheFocusedControlIsFreedRunTheirHandlers)
+{
+    const struct {
+        int how;   // what follows the free
+        const char* log;
+        const char* focus;
+    } cases[] = {
+        {1, "exit G1;enter G2;enter N;exit N;exit G2;enter X;freed;", "X"},
+        {2, "exit G1;enter G2;enter N;freed;", "N"},
+        {0, "freed;", ""},
+    };
+    for (const auto& c : cases)
+        for (const char* way : {"key", "timer", "statement"}) {
+            SCOPED_TRACE(std::to_string(c.how) + " by " + way);
+            reopen();
+            ASSERT_EQ(run(QStringLiteral("f.How := %1; f.Ma.SetFocus").arg(c.how)), QString());
+            ASSERT_EQ(focusName(), QStringLiteral("M"));
+            clearLog();
+            if (!strcmp(way, "key")) {
+                ASSERT_EQ(run(QStringLiteral("f.Ma.OnKeyPress := 'FreeByKey'")), QString());
+                type(Qt::Key_Z);
+            } else if (!strcmp(way, "timer")) {
+                byTimer("FreeByTimer");
+            } else {
+                EXPECT_EQ(run(QStringLiteral("f.FreeAndGoOn")), QString());
+            }
+            QCoreApplication::processEvents();
+            EXPECT_EQ(log(), QLatin1String(c.log));
+            EXPECT_EQ(focusName(), QLatin1String(c.focus));
+            EXPECT_EQ(active(), QLatin1String(c.focus));
+            clearLog();
+            type(Qt::Key_K);
+            EXPECT_EQ(log(), QStringLiteral("key %1;").arg(*c.focus ? QLatin1String(c.focus) : QLatin1String("FocusForm")));
+        }
 }
