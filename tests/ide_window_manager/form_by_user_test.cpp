@@ -651,3 +651,165 @@ TEST_F(FormByUser, AFormIsMinimisedAndMaximisedOnlyAsItsBorderOffers)
         ASSERT_TRUE(settled([&] { return wm::minimised(window()) == c.minimises && wm::viewable(window()) != c.minimises; }));
     }
 }
+
+namespace {
+
+// Fields a script makes, in this order (the Tab order): an edit E, a group
+// box G1 holding the edit M, a group box G2 holding the edit N, an edit X.
+// Each notes its OnEnter and OnExit, the edits and the form the keys
+// typed; G1's OnEnter takes the shapes, a timer moves the focus to M as
+// a handler, and M's OnKeyPress may free M and move on.
+const char* const kWayRoutines = R"(var Ea, Ga, Ma, Nb, Xa, Tm;
+procedure Note(S);
+begin
+  Log.Caption := Log.Caption + S + ';';
+end;
+procedure Entered(Sender);
+begin
+  Note('enter ' + Sender.Name);
+end;
+procedure Exited(Sender);
+begin
+  Note('exit ' + Sender.Name);
+end;
+procedure Typed(Sender; var Key);
+begin
+  Note('key ' + Sender.Name);
+end;
+procedure MoveOutAndFree(Sender);
+begin
+  Entered(Sender);
+  Ma.Parent := Self;
+  Ga.Free;
+end;
+procedure HideTarget(Sender);
+begin
+  Entered(Sender);
+  Ma.Visible := False;
+end;
+procedure DisableIt(Sender);
+begin
+  Entered(Sender);
+  Ga.Enabled := False;
+end;
+procedure FreeTarget(Sender);
+begin
+  Entered(Sender);
+  Ma.Free;
+end;
+procedure MoveByTimer(Sender);
+begin
+  Tm.Enabled := False;
+  try
+    Ma.SetFocus;
+  except
+    Note('error');
+  end;
+  Note('moved');
+end;
+procedure FreeByKey(Sender; var Key);
+begin
+  Ma.Free;
+  Nb.SetFocus;
+  Xa.SetFocus;
+  Note('freed');
+end;
+function Make(Edit, Parent, Name, Y);
+begin
+  if Edit then begin
+    Result := TEdit.Create(Self);
+    Result.OnKeyPress := 'Typed';
+  end else
+    Result := TGroupBox.Create(Self);
+  Result.Parent := Parent;
+  Result.Name := Name;
+  Result.SetBounds(8, Y, 150, 60);
+  if Edit then
+    Result.Height := 21;
+  Result.OnEnter := 'Entered';
+  Result.OnExit := 'Exited';
+end;
+procedure Setup;
+var g;
+begin
+  Ea := Make(True, Self, 'E', 8);
+  Ga := Make(False, Self, 'G1', 40);
+  Ma := Make(True, Ga, 'M', 20);
+  g := Make(False, Self, 'G2', 110);
+  Nb := Make(True, g, 'N', 20);
+  Xa := Make(True, Self, 'X', 180);
+  OnKeyPress := 'Typed';
+  Tm := TTimer.Create(Self);
+  Tm.Enabled := False;
+  Tm.Interval := 1;
+end;)";
+
+const char* const kWayForm = R"(object UserForm: TUserForm
+  Caption = 'Fields'
+  ClientWidth = 300
+  ClientHeight = 260
+  object Log: TLabel
+    Left = 8
+    Top = 230
+  end
+end
+)";
+
+} // namespace
+
+// A move into G1 whose OnEnter frees, hides or disables the control the
+// move goes to (or takes it out of G1 and frees G1) follows one rule with
+// the user's Tab and from a timer: the target is entered if it still can
+// be, else the move is dropped and no control has the focus, so the keys
+// the user types next reach the form, never another group box's edit.
+// The control with the focus freed by its own key's handler takes the
+// focus with it: the moves the handler makes next run their handlers.
+TEST_F(FormByUser, FocusMovesThatLoseTheirTargetFollowOneRule)
+{
+    const struct {
+        const char* shape;
+        const char* log;     // after "exit E;enter G1;"
+        const char* focus;   // "" none
+    } cases[] = {
+        {"MoveOutAndFree", "enter M;", "M"},
+        {"HideTarget", "", ""},
+        {"DisableIt", "", ""},
+        {"FreeTarget", "", ""},
+    };
+    const auto focusNowhere = [] {
+        QWidget* focus = QApplication::focusWidget();
+        return !focus || focus->objectName().isEmpty() || focus->isWindow();
+    };
+    for (const auto& c : cases)
+        for (const bool byTimer : {false, true}) {
+            SCOPED_TRACE(std::string(c.shape) + (byTimer ? ", a timer's SetFocus" : ", Tab"));
+            open(kWayForm, kWayRoutines);
+            made->DefineClassByRTTI(TObject::StaticClass(), roInclude);
+            run(QStringLiteral("f.Setup; f.Ga.OnEnter := '%1'; f.Ea.SetFocus").arg(QLatin1String(c.shape)).toUtf8().constData());
+            ASSERT_TRUE(settled([&] { return focusIn("E"); }));
+            clearLog();
+            QString expected = QStringLiteral("exit E;enter G1;") + QLatin1String(c.log);
+            if (byTimer) {
+                run("f.Tm.OnTimer := 'MoveByTimer'; f.Tm.Enabled := True");
+                expected += QLatin1String(!strcmp(c.shape, "FreeTarget") ? "error;moved;" : "moved;");
+            } else {
+                wm::typeAsUser({Tab});
+            }
+            ASSERT_TRUE(settled([&] { return log() == expected; })) << log().toStdString();
+            EXPECT_TRUE(*c.focus ? focusIn(c.focus) : focusNowhere());
+            clearLog();
+            wm::typeAsUser({letter('k')});
+            ASSERT_TRUE(settled([&] { return !log().isEmpty(); }));
+            EXPECT_EQ(log(), QStringLiteral("key %1;").arg(QLatin1String(*c.focus ? c.focus : "UserForm")));
+        }
+
+    open(kWayForm, kWayRoutines);
+    made->DefineClassByRTTI(TObject::StaticClass(), roInclude);
+    run("f.Setup; f.Ma.OnKeyPress := 'FreeByKey'; f.Ma.SetFocus");
+    ASSERT_TRUE(settled([&] { return focusIn("M"); }));
+    clearLog();
+    wm::typeAsUser({letter('z')});
+    ASSERT_TRUE(settled([&] { return log().endsWith(QStringLiteral("freed;")); })) << log().toStdString();
+    EXPECT_EQ(log(), QStringLiteral("exit G1;enter G2;enter N;exit N;exit G2;enter X;freed;"));
+    EXPECT_TRUE(focusIn("X"));
+}
