@@ -389,7 +389,7 @@ namespace {
 // and the form the keys typed. G1's OnEnter takes the shapes below; a
 // timer (Tm) runs a move or a free as a handler.
 const char* const kWayScript = R"({$FORM TFocusForm, form.sfm}
-var Ea, Ga, Ma, Gb, Nb, Xa, Tm, How;
+var Ea, Ga, Ma, Gb, Nb, Xa, Tm, How, Runs, Back, Next;
 procedure Note(S);
 begin
   Log.Caption := Log.Caption + S + ';';
@@ -405,6 +405,15 @@ end;
 procedure Typed(Sender; var Key);
 begin
   Note('key ' + Sender.Name);
+end;
+procedure BackAndOn(Sender);
+begin
+  Exited(Sender);
+  Runs := Runs + 1;
+  if Runs <= 3 then begin
+    Back.SetFocus;
+    Next.SetFocus;
+  end;
 end;
 procedure MoveOutAndFree(Sender);
 begin
@@ -628,4 +637,41 @@ TEST_F(FocusWays, MovesAfterTheFocusedControlIsFreedRunTheirHandlers)
             type(Qt::Key_K);
             EXPECT_EQ(log(), QStringLiteral("key %1;").arg(*c.focus ? QLatin1String(c.focus) : QLatin1String("FocusForm")));
         }
+}
+
+// An OnExit (of E, or of G1 as the focus leaves M) that takes the focus
+// back to the control it leaves and then on to where the move goes leaves
+// that control once: its OnExit runs once (the control it took the focus
+// back to is left again without it), and the move goes on there, whether
+// the user's Tab or a statement made it.
+TEST_F(FocusWays, AnOnExitThatTakesTheFocusBackAndOnLeavesTheControlOnce)
+{
+    const struct {
+        const char* from;     // the control with the focus first
+        const char* onExit;   // the control whose OnExit is BackAndOn
+        const char* way;      // the move
+        const char* next;     // where it goes
+        const char* log;
+    } cases[] = {
+        {"Ea", "Ea", "Tab", "Ma", "exit E;enter E;enter G1;enter M;"},
+        {"Ea", "Ea", "f.Xa.SetFocus", "Xa", "exit E;enter E;enter X;"},
+        {"Ma", "Ga", "Tab", "Nb", "exit M;exit G1;enter G1;enter M;enter G2;enter N;"},
+        {"Ma", "Ga", "f.Xa.SetFocus", "Xa", "exit M;exit G1;enter G1;enter M;enter X;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.onExit) + " by " + c.way);
+        reopen();
+        ASSERT_EQ(run(QStringLiteral("f.Runs := 0; f.Back := f.%1; f.Next := f.%2; f.%1.SetFocus; f.%3.OnExit := 'BackAndOn'")
+                          .arg(QLatin1String(c.from), QLatin1String(c.next), QLatin1String(c.onExit))),
+                  QString());
+        clearLog();
+        if (!strcmp(c.way, "Tab"))
+            type(Qt::Key_Tab);
+        else
+            EXPECT_EQ(run(QLatin1String(c.way)), QString());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(log(), QLatin1String(c.log));
+        EXPECT_EQ(run(QStringLiteral("Result := f.Runs")), QStringLiteral("1"));
+        EXPECT_EQ(run(QStringLiteral("Result := f.Next.Name")), focusName());
+    }
 }
