@@ -428,7 +428,7 @@ public:
     // the focus goes nowhere, as the move it was on is dropped.
     bool passedOn(QWidget* old, QWidget* now) const
     {
-        if (!FEntering || !old || old == now || old->window() != FWindow || !holds(FEntering, old)
+        if (!FEntering || !old || old->window() != FWindow || !holds(FEntering, old)
             || (old->isVisible() && old->isEnabled()))
             return false;
         now->clearFocus();
