@@ -537,7 +537,7 @@ struct FocusWays : FocusMoves {
 
 // A move through G1, whose OnEnter changes what the move goes to, follows
 // one rule whichever way the move comes (the user's Tab, a statement of
-// the main block, a timer's handler): the target is entered if it still
+// the main block, while the form is active or not, a timer's handler): the target is entered if it still
 // can be, else the move is dropped there and no control has the focus
 // (the keys typed go to the form); an error only where a statement asked
 // for a control that is gone, from the main block and from a handler alike.
@@ -557,7 +557,7 @@ TEST_F(FocusWays, AContainersOnEnterThatChangesTheTargetFollowsTheRuleEveryWay)
         {"FreeTarget", "", ""},
     };
     for (const auto& c : cases)
-        for (const char* way : {"Tab", "statement", "timer"}) {
+        for (const char* way : {"Tab", "statement", "timer", "statement, another window active"}) {
             SCOPED_TRACE(std::string(c.shape) + " by " + way);
             reopen();
             errors.clear();
@@ -571,6 +571,21 @@ TEST_F(FocusWays, AContainersOnEnterThatChangesTheTargetFollowsTheRuleEveryWay)
             } else if (!strcmp(way, "statement")) {
                 const QString error = run(QStringLiteral("f.Ma.SetFocus"));
                 EXPECT_EQ(error.contains(kGone), gone) << error.toStdString();
+            } else if (strcmp(way, "timer")) {
+                QWidget other;
+                other.show();
+                other.activateWindow();
+                QApplication::setActiveWindow(&other);
+                const QString error = run(QStringLiteral("f.Ma.SetFocus"));
+                EXPECT_EQ(error.contains(kGone), gone) << error.toStdString();
+                EXPECT_EQ(log(), expected);
+                EXPECT_EQ(active(), QLatin1String(c.focus));
+                // The form active again: the focus comes back to the
+                // control entered, running nothing. (Where none was, Qt
+                // gives it to the first control, a move of its own.)
+                activate();
+                if (!*c.focus)
+                    continue;
             } else {
                 byTimer("MoveByTimer");
                 if (gone) {
