@@ -26,7 +26,12 @@ modally, beside a form shown from the modal one (modeless) or from an
 OnExit (modally), and the dialog keys (Tab, Shift+Tab, Return, Escape, the
 arrows, Ctrl+Tab ...) are typed as the user's keyboard types them, to
 whichever window the window manager made active; the script ends once the
-keys are typed.
+keys are typed. Two in five focus and keys cases are checked against the
+focus rule as they run (make_checked_focus_case): the control with the
+focus is freed and the focus moved on, a move goes through a container
+whose OnEnter frees, hides or disables the control the move goes to, and
+the handlers write "VIOLATION ..." where the rule is broken, which is a
+finding.
 
 With --kind closing, each case is three forms (owned by none, by each
 other, or by a button on a panel of one, which the main block, an
