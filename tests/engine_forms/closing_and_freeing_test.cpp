@@ -203,6 +203,21 @@ TEST_F(ClosingAndFreeing, AFormWhoseFreeIsPendingGoesOnce)
     EXPECT_EQ(notes, QStringList());
     settle();
     EXPECT_EQ(notes, (QStringList{"Left goes", "Left gone"}));
+    // Freed before its pending free came, with a form made at once after
+    // it (where memory lets it, at its place): the pending free is
+    // dropped, and the new form stays.
+    for (const char* pending : {"f.Close", "f.Release"}) {
+        SCOPED_TRACE(pending);
+        notes.clear();
+        goes.clear();
+        const QString kept = QStringLiteral("Kept%1").arg(QLatin1String(pending).mid(2));
+        EXPECT_EQ(run(QStringLiteral("  f := Made('F'); f.CloseAction := caFree; f.Show; %1; f.Free;\n"
+                                     "  g := Made('%2'); g.Show;")
+                          .arg(QLatin1String(pending), kept)),
+                  QString());
+        settle();
+        EXPECT_FALSE(notes.contains(kept + QStringLiteral(" goes"))) << notes.join(u',').toStdString();
+    }
 }
 
 // caMinimize ends a modal wait (by a modal result, or by a close) with its
