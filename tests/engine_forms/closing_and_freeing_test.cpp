@@ -116,6 +116,8 @@ struct ClosingAndFreeing : ::testing::Test {
                                             this});
         addFormUnit(*scripter, dir, "form.sfm", kRuleForm, "FormUnit", kRuleScript);
     }
+    // (The forms left made go with the scripter, their OnDestroy noted.)
+    void TearDown() override { scripter.reset(); }
     // Runs a script using the form unit: its error ("" none).
     QString run(const QString& body)
     {
