@@ -452,6 +452,22 @@ begin
   Ma.SetFocus;
   Note('moved');
 end;
+// (Once the form shown has given E the focus; a wait in which it never
+// does ends on the six thousandth tick, at least a minute.)
+procedure MoveInWait(Sender);
+begin
+  Runs := Runs + 1;
+  if not Ea.Focused then begin
+    if Runs < 6000 then
+      Exit;
+    Note('E never focused');
+  end;
+  Tm.Enabled := False;
+  Log.Caption := '';
+  ModalResult := mrOk;
+  Ma.SetFocus;
+  Note('moved');
+end;
 procedure FreeAndGoOn;
 begin
   Ma.Free;
@@ -688,5 +704,38 @@ TEST_F(FocusWays, AnOnExitThatTakesTheFocusBackAndOnLeavesTheControlOnce)
         EXPECT_EQ(log(), QLatin1String(c.log));
         EXPECT_EQ(run(QStringLiteral("Result := f.Runs")), QStringLiteral("1"));
         EXPECT_EQ(run(QStringLiteral("Result := f.Next.Name")), focusName());
+    }
+}
+
+// The same moves from a timer of the form shown modally, the active one
+// (the timer ends the wait as it moves): a target gone is an error there
+// as well, the others no error, the target entered if it still can be.
+TEST_F(FocusWays, AMoveFromATimerOfAModalFormFollowsTheRule)
+{
+    const struct {
+        const char* shape;
+        const char* log;
+        bool error;
+    } cases[] = {
+        {"MoveOutAndFree", "exit E;enter G1;enter M;moved;", false},
+        {"HideTarget", "exit E;enter G1;moved;", false},
+        {"DisableIt", "exit E;enter G1;moved;", false},
+        {"FreeTarget", "exit E;enter G1;", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shape);
+        reopen();
+        errors.clear();
+        EXPECT_EQ(run(QStringLiteral("f.Hide; f.ActiveControl := f.Ea; f.Ga.OnEnter := '%1';"
+                                     " f.Runs := 0; f.Tm.Interval := 10; f.Tm.OnTimer := 'MoveInWait'; f.Tm.Enabled := True;"
+                                     " Result := f.ShowModal")
+                          .arg(QLatin1String(c.shape))),
+                  QStringLiteral("1"));
+        EXPECT_EQ(log(), QLatin1String(c.log));
+        ASSERT_EQ(errors.size(), c.error ? 1 : 0) << errors.join(u'|').toStdString();
+        if (c.error) {
+            EXPECT_TRUE(errors[0].contains(QStringLiteral("Cannot focus a disabled or invisible window")))
+                << errors[0].toStdString();
+        }
     }
 }
