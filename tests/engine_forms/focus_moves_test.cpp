@@ -5,6 +5,7 @@
 // or moves the control (or its containers) ends the move or sends it
 // another way, never round and round.
 #include "form_test_support.h"
+#include "common/focus_way_routines.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -383,30 +384,12 @@ TEST_F(FocusMoves, TabReachingAFormWhileAModalOneItOpenedIsUpEnds)
 
 namespace {
 
-// A form whose script makes, in this order (which is the Tab order), an
-// edit E, a group box G1 holding the edit M, a group box G2 holding the
-// edit N, and an edit X; every one notes its OnEnter and OnExit, the edits
-// and the form the keys typed. G1's OnEnter takes the shapes below; a
-// timer (Tm) runs a move or a free as a handler.
-const char* const kWayScript = R"({$FORM TFocusForm, form.sfm}
-var Ea, Ga, Ma, Gb, Nb, Xa, Tm, How, Runs, Back, Next;
-procedure Note(S);
-begin
-  Log.Caption := Log.Caption + S + ';';
-end;
-procedure Entered(Sender);
-begin
-  Note('enter ' + Sender.Name);
-end;
-procedure Exited(Sender);
-begin
-  Note('exit ' + Sender.Name);
-end;
-procedure Typed(Sender; var Key);
-begin
-  Note('key ' + Sender.Name);
-end;
-procedure BackAndOn(Sender);
+// A form with the fields of focusway::kRoutines (G1's OnEnter takes its
+// shapes); its timer runs a move or a free as a handler, and an OnExit
+// may take the focus back and on.
+const std::string kWayScript = std::string("{$FORM TFocusForm, form.sfm}\n"
+                                           "var Ea, Ga, Ma, Gb, Nb, Xa, Tm, How, Runs, Back, Next;\n")
+                               + focusway::kRoutines + R"(procedure BackAndOn(Sender);
 begin
   Exited(Sender);
   Runs := Runs + 1;
@@ -414,37 +397,6 @@ begin
     Back.SetFocus;
     Next.SetFocus;
   end;
-end;
-procedure MoveOutAndFree(Sender);
-begin
-  Entered(Sender);
-  Ma.Parent := Self;
-  Ga.Free;
-end;
-procedure HideTarget(Sender);
-begin
-  Entered(Sender);
-  Ma.Visible := False;
-end;
-procedure HideIt(Sender);
-begin
-  Entered(Sender);
-  Ga.Visible := False;
-end;
-procedure DisableTarget(Sender);
-begin
-  Entered(Sender);
-  Ma.Enabled := False;
-end;
-procedure DisableIt(Sender);
-begin
-  Entered(Sender);
-  Ga.Enabled := False;
-end;
-procedure FreeTarget(Sender);
-begin
-  Entered(Sender);
-  Ma.Free;
 end;
 procedure MoveByTimer(Sender);
 begin
@@ -487,34 +439,6 @@ begin
   Tm.Enabled := False;
   FreeAndGoOn;
 end;
-function Make(Edit, Parent, Name, Y);
-begin
-  if Edit then begin
-    Result := TEdit.Create(Self);
-    Result.OnKeyPress := 'Typed';
-  end else
-    Result := TGroupBox.Create(Self);
-  Result.Parent := Parent;
-  Result.Name := Name;
-  Result.SetBounds(8, Y, 150, 60);
-  if Edit then
-    Result.Height := 21;
-  Result.OnEnter := 'Entered';
-  Result.OnExit := 'Exited';
-end;
-procedure Setup;
-begin
-  Ea := Make(True, Self, 'E', 8);
-  Ga := Make(False, Self, 'G1', 40);
-  Ma := Make(True, Ga, 'M', 20);
-  Gb := Make(False, Self, 'G2', 110);
-  Nb := Make(True, Gb, 'N', 20);
-  Xa := Make(True, Self, 'X', 180);
-  OnKeyPress := 'Typed';
-  Tm := TTimer.Create(Self);
-  Tm.Enabled := False;
-  Tm.Interval := 1;
-end;
 begin
 end
 )";
@@ -530,7 +454,7 @@ struct FocusWays : FocusMoves {
     void reopen()
     {
         delete std::exchange(form, nullptr);
-        open("TFocusForm", kFocusForm, kWayScript);
+        open("TFocusForm", kFocusForm, kWayScript.c_str());
         ASSERT_EQ(run(QStringLiteral("f.Setup")), QString());
         activate();
     }

@@ -11,6 +11,7 @@
 #include "engine/scripter.h"
 #include "engine/values.h"
 #include "window_system.h"
+#include "common/focus_way_routines.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -654,50 +655,10 @@ TEST_F(FormByUser, AFormIsMinimisedAndMaximisedOnlyAsItsBorderOffers)
 
 namespace {
 
-// Fields a script makes, in this order (the Tab order): an edit E, a group
-// box G1 holding the edit M, a group box G2 holding the edit N, an edit X.
-// Each notes its OnEnter and OnExit, the edits and the form the keys
-// typed; G1's OnEnter takes the shapes, a timer moves the focus to M as
-// a handler, and M's OnKeyPress may free M and move on.
-const char* const kWayRoutines = R"(var Ea, Ga, Ma, Nb, Xa, Tm;
-procedure Note(S);
-begin
-  Log.Caption := Log.Caption + S + ';';
-end;
-procedure Entered(Sender);
-begin
-  Note('enter ' + Sender.Name);
-end;
-procedure Exited(Sender);
-begin
-  Note('exit ' + Sender.Name);
-end;
-procedure Typed(Sender; var Key);
-begin
-  Note('key ' + Sender.Name);
-end;
-procedure MoveOutAndFree(Sender);
-begin
-  Entered(Sender);
-  Ma.Parent := Self;
-  Ga.Free;
-end;
-procedure HideTarget(Sender);
-begin
-  Entered(Sender);
-  Ma.Visible := False;
-end;
-procedure DisableIt(Sender);
-begin
-  Entered(Sender);
-  Ga.Enabled := False;
-end;
-procedure FreeTarget(Sender);
-begin
-  Entered(Sender);
-  Ma.Free;
-end;
-procedure MoveByTimer(Sender);
+// A form with the fields of focusway::kRoutines (G1's OnEnter takes its
+// shapes); a timer moves the focus to M as a handler, and M's OnKeyPress
+// may free M and move on.
+const std::string kWayRoutines = "var Ea, Ga, Ma, Gb, Nb, Xa, Tm;\n" + focusway::kRoutines + R"(procedure MoveByTimer(Sender);
 begin
   Tm.Enabled := False;
   try
@@ -713,35 +674,6 @@ begin
   Nb.SetFocus;
   Xa.SetFocus;
   Note('freed');
-end;
-function Make(Edit, Parent, Name, Y);
-begin
-  if Edit then begin
-    Result := TEdit.Create(Self);
-    Result.OnKeyPress := 'Typed';
-  end else
-    Result := TGroupBox.Create(Self);
-  Result.Parent := Parent;
-  Result.Name := Name;
-  Result.SetBounds(8, Y, 150, 60);
-  if Edit then
-    Result.Height := 21;
-  Result.OnEnter := 'Entered';
-  Result.OnExit := 'Exited';
-end;
-procedure Setup;
-var g;
-begin
-  Ea := Make(True, Self, 'E', 8);
-  Ga := Make(False, Self, 'G1', 40);
-  Ma := Make(True, Ga, 'M', 20);
-  g := Make(False, Self, 'G2', 110);
-  Nb := Make(True, g, 'N', 20);
-  Xa := Make(True, Self, 'X', 180);
-  OnKeyPress := 'Typed';
-  Tm := TTimer.Create(Self);
-  Tm.Enabled := False;
-  Tm.Interval := 1;
 end;)";
 
 const char* const kWayForm = R"(object UserForm: TUserForm
@@ -783,7 +715,7 @@ TEST_F(FormByUser, FocusMovesThatLoseTheirTargetFollowOneRule)
     for (const auto& c : cases)
         for (const bool byTimer : {false, true}) {
             SCOPED_TRACE(std::string(c.shape) + (byTimer ? ", a timer's SetFocus" : ", Tab"));
-            open(kWayForm, kWayRoutines);
+            open(kWayForm, kWayRoutines.c_str());
             made->DefineClassByRTTI(TObject::StaticClass(), roInclude);
             run(QStringLiteral("f.Setup; f.Ga.OnEnter := '%1'; f.Ea.SetFocus").arg(QLatin1String(c.shape)).toUtf8().constData());
             ASSERT_TRUE(settled([&] { return focusIn("E"); }));
@@ -803,7 +735,7 @@ TEST_F(FormByUser, FocusMovesThatLoseTheirTargetFollowOneRule)
             EXPECT_EQ(log(), QStringLiteral("key %1;").arg(QLatin1String(*c.focus ? c.focus : "UserForm")));
         }
 
-    open(kWayForm, kWayRoutines);
+    open(kWayForm, kWayRoutines.c_str());
     made->DefineClassByRTTI(TObject::StaticClass(), roInclude);
     run("f.Setup; f.Ma.OnKeyPress := 'FreeByKey'; f.Ma.SetFocus");
     ASSERT_TRUE(settled([&] { return focusIn("M"); }));
