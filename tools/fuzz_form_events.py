@@ -37,6 +37,12 @@ and the current cell is never a refused one; and controls of the form file
 placed on other parents, taken off them, hidden, disabled and freed,
 whose TabOrder must read as the form library numbers them and whose focus
 Tab and Shift+Tab must move in that order, the form opening on the first.
+Two in five focus cases (of --kind focus, and of the keys cases' focus
+shape) are checked against the focus rule as they run
+(make_checked_focus_case): the control with the focus is freed and the focus moved on, a move goes through a container
+whose OnEnter frees, hides or disables the control the move goes to, and
+the handlers write "VIOLATION ..." where the rule is broken, which is a
+finding.
 --shapes keeps the keys cases to some of their shapes (focus, grid,
 taborder).
 
@@ -600,6 +606,148 @@ def make_focus_case(rng, keys=False):
     lines.append("  WriteLn('end');")
     lines.append("end")
     typed = [rng.choice(KEYS) for _ in range(rng.choice([3, 6, 10, 16]))] if keys else []
+    return unit, "\n".join(lines) + "\n", typed
+
+
+# --- Moves checked against the focus rule (part of --kind focus and keys)
+
+# What B's container PB does in its OnEnter as a move goes through it to B
+# (the move's target): frees, hides or disables B or PB, takes B out of PB
+# (and frees PB), or frees the form. The rule: B is entered if it still
+# can be, else the move is dropped (no control has the focus), and it is
+# an error only where a statement asked for B and B is gone (gone with its
+# form, the statement ends quietly: what it does next with the form fails).
+CONTAINER_SHAPES = [
+    ("B.Free;", "gone"), ("PB.Free;", "gone"), ("B.Visible := False;", ""), ("B.Enabled := False;", ""),
+    ("PB.Visible := False;", ""), ("PB.Enabled := False;", ""), ("B.Parent := Self; PB.Free;", ""),
+    ("B.Parent := Self;", ""), ("Sender.Tag := Sender.Tag;", ""), ("Sender.Free;", "gone"), ("Self.Free;", ""),
+]
+# Steps of the main form, each followed by the checks: moves, and frees of
+# the control with the focus followed by moves.
+CHECKED_MOVES = ["A.SetFocus", "X.SetFocus", "E.SetFocus", "ActiveControl := X", "ActiveControl := A"]
+CHECKED_KEYS = ["Tab", "Tab", "Tab", "shift+Tab", "k", "k", "space", "Down"]
+# The share of the focus and keys cases that are checked so.
+CHECKED_SHARE = 0.4
+
+
+def make_checked_focus_case(rng, keys=False):
+    """A focus case whose handlers check the focus rule as they run.
+
+    The form holds, in this order (the Tab order), an edit E, a container
+    PA holding A, a container PB holding B, an edit X. Every OnEnter and
+    OnExit keeps the control's count in its Tag (1 entered, 0 left); PB's
+    OnEnter does one of CONTAINER_SHAPES. The main form's steps (from its
+    timer while it is up modally, or from the main block while it is shown)
+    move the focus to B, free the control with the focus and move on, or
+    move elsewhere; with keys, the user's keys move it and type. Checked:
+    no control is entered or left twice in a row; no other control is
+    entered or left while PB's OnEnter runs (Qt passing the focus on from
+    B); the active control (when there is one) can take the focus and was
+    entered; a key typed reaches a control that was entered; after a move
+    to B, B has the focus if it can, else no control has; a statement
+    asking for a B its move freed fails, from a timer as from the main
+    block. A broken rule is written "VIOLATION ...", which is a finding."""
+    shape, shape_kind = rng.choice(CONTAINER_SHAPES)
+    from_timer = keys or rng.random() < 0.6
+    unit = ("{$FORM TFzForm, Fz.dfm}\n"
+            "var A, B, PA, PB, E, X, Other, Ticks, Main, Up, InShape, Fresh;\n"
+            "procedure Bad(S);\nbegin\n  WriteLn('VIOLATION ' + S);\nend;\n"
+            "procedure Track(Sender, D);\nbegin\n"
+            "  if InShape then Bad('the focus passed on: ' + Sender.Name);\n"
+            "  Sender.Tag := Sender.Tag + D;\n"
+            "  if (Sender.Tag < 0) or (Sender.Tag > 1) then Bad(Sender.Name + ' entered or left twice');\nend;\n"
+            "procedure Entered(Sender);\nbegin\n  Track(Sender, 1);\nend;\n"
+            "procedure Exited(Sender);\nbegin\n  Track(Sender, -1);\nend;\n"
+            "procedure Typed(Sender; var Key);\nbegin\n"
+            "  if Sender.Tag <> 1 then Bad('a key in ' + Sender.Name + ', not entered');\nend;\n"
+            "procedure Through(Sender);\nbegin\n  Track(Sender, 1);\n  InShape := True;\n"
+            "  try %s except end;\n  InShape := False;\nend;\n" % shape)
+    # The active control can take the focus and was entered; after a move
+    # to B (not made gone by the move), B has it if it can, else none has.
+    unit += ("procedure Check(Where, ToB);\nvar c;\nbegin\n  c := ActiveControl;\n"
+             "  if c <> nil then begin\n"
+             "    if not c.CanFocus then Bad(Where + ': ' + c.Name + ' active, cannot take the focus');\n"
+             "    if c.Tag <> 1 then Bad(Where + ': ' + c.Name + ' active, not entered');\n  end;\n"
+             "  if ToB then begin\n"
+             "    if B.CanFocus and (c <> B) then Bad(Where + ': B not entered');\n"
+             "    if not B.CanFocus and (c <> nil) then Bad(Where + ': a move dropped left ' + c.Name + ' active');\n"
+             "  end;\nend;\n")
+    # A move to B; the first one that a freeing shape loses must fail.
+    unit += ("procedure ToB(Way);\nvar failed;\nbegin\n  failed := False;\n"
+             "  try\n    if Way = 1 then B.SetFocus else ActiveControl := B;\n  except\n    failed := True;\n  end;\n"
+             "  if Fresh and %s and not failed then Bad('a move to B freed on the way raised no error');\n"
+             "  if not failed then Check('to B', True) else Check('to B', False);\n  Fresh := False;\nend;\n"
+             % ("True" if shape_kind == "gone" else "False"))
+    # The control with the focus freed, then the moves.
+    unit += ("procedure FreeFocused(M);\nvar c;\nbegin\n  c := ActiveControl;\n"
+             "  if c <> nil then c.Free;\n  Check('freed', False);\n"
+             "  if M = 1 then begin try X.SetFocus; except end; end\n"
+             "  else if M = 2 then begin try E.SetFocus; except end; try X.SetFocus; except end; end\n"
+             "  else if M = 3 then begin try ActiveControl := E; except end; end;\n"
+             "  Check('moved after the free', False);\nend;\n")
+    unit += ("procedure FreeByKey(Sender; var Key);\nbegin\n  Sender.Free;\n"
+             "  try X.SetFocus; except end;\n  Check('freed by its key', False);\nend;\n")
+    steps = []
+    for _ in range(rng.choice([2, 3, 4])):
+        r = rng.random()
+        if r < 0.4:
+            steps.append("ToB(%d)" % rng.choice([1, 2]))
+        elif r < 0.75:
+            steps.append("FreeFocused(%d)" % rng.choice([0, 1, 1, 2, 3]))
+        else:
+            steps.append("try %s; except end; Check('moved', False)" % rng.choice(CHECKED_MOVES))
+    unit += "procedure DoStep(N);\nbegin\n"
+    for i, step in enumerate(steps):
+        unit += "  %sif N = %d then begin %s; end\n" % ("" if i == 0 else "else ", i + 1, step)
+    unit += "end;\n"
+    unit += "procedure Tick(Sender);\nvar F;\nbegin\n  Ticks := Ticks + 1;\n"
+    unit += "  if not Main then exit;\n"
+    unit += "  if Ticks = 2 then begin\n    try E.SetFocus; except end;\n    Check('start', False);\n  end\n"
+    if keys:
+        unit += ("  else if (Ticks = 3) and not Up then begin\n"
+                 "    Up := True; AssignFile(F, 'up'); Rewrite(F); WriteLn(F, 'up'); CloseFile(F);\n  end\n"
+                 "  else if Ticks > 3 then begin\n    Check('tick', False);\n"
+                 "    try AssignFile(F, 'stop'); Reset(F); CloseFile(F); ModalResult := mrOk; except end;\n"
+                 "    if Ticks > 3000 then ModalResult := mrOk;\n  end;\n")
+    elif from_timer:
+        unit += "  else if Ticks <= %d then\n    DoStep(Ticks - 2)\n" % (2 + len(steps))
+        unit += "  else\n    ModalResult := mrOk;\n"
+    unit += "end;\nbegin\nend\n"
+    ctl_a, ctl_b = rng.choice(FOCUS_CONTROLS), rng.choice(FOCUS_CONTROLS)
+    cont_a, cont_b = rng.choice(FOCUS_CONTAINERS), rng.choice(FOCUS_CONTAINERS)
+    lines = ["uses Fz;", "var f, o, i;",
+             "function Make(C, P, N, X, Y, W, H);",
+             "begin",
+             "  Result := C; Result.Parent := P; Result.Name := N; Result.SetBounds(X, Y, W, H);",
+             "  Result.OnEnter := 'Entered'; Result.OnExit := 'Exited';",
+             "end;",
+             "begin",
+             "  o := TFzForm.Create(nil); o.Main := False;",
+             "  f := TFzForm.Create(nil);",
+             "  f.Other := o; f.Ticks := 0; f.Main := True; f.Up := False; f.InShape := False; f.Fresh := True;",
+             "  f.E := Make(TEdit.Create(f), f, 'E', 8, 8, 100, 21);",
+             "  f.PA := Make(%s.Create(f), f, 'PA', 8, 40, 180, 100);" % cont_a,
+             "  f.A := Make(%s.Create(f), f.PA, 'A', 8, 20, 80, 24);" % ctl_a,
+             "  f.PB := Make(%s.Create(f), f, 'PB', 200, 40, 180, 100);" % cont_b,
+             "  f.B := Make(%s.Create(f), f.PB, 'B', 8, 20, 80, 24);" % ctl_b,
+             "  f.X := Make(TEdit.Create(f), f, 'X', 8, 200, 100, 21);",
+             "  f.PB.OnEnter := 'Through';"]
+    for v in ("E", "A", "B", "X"):
+        lines.append("  try f.%s.OnKeyPress := 'Typed'; except end;" % v)
+    if keys and rng.random() < 0.3:
+        lines.append("  try f.A.OnKeyPress := 'FreeByKey'; except end;")
+    if from_timer:
+        lines.append("  try f.ShowModal; except WriteLn('modal: ' + LastExceptionMessage); end;")
+    else:
+        lines.append("  f.Show;")
+        lines.append("  try f.E.SetFocus; except end;")
+        lines.append("  f.Check('start', False);")
+        lines.append("  for i := 1 to %d do f.DoStep(i);" % len(steps))
+    lines.append("  try f.Free; except end;")
+    lines.append("  try o.Free; except end;")
+    lines.append("  WriteLn('end');")
+    lines.append("end")
+    typed = [rng.choice(CHECKED_KEYS) for _ in range(rng.choice([4, 8, 12]))] if keys else []
     return unit, "\n".join(lines) + "\n", typed
 
 
@@ -1222,6 +1370,10 @@ def run_case(args, index, unit, script, form_file=FORM_FILE, keys=(), kind=None)
             return "signal %s" % what, err
         if any(m in err for m in SANITIZER_MARKS):
             return "sanitizer report", err
+        violations = [line for line in out.decode("utf-8", "replace").splitlines()
+                      if line.startswith("VIOLATION ")]
+        if violations:
+            return "focus rule broken: %s" % violations[0][len("VIOLATION "):], err
         if kind == "closing":
             twice = destroyed_twice(out)
             if twice:
@@ -1337,6 +1489,9 @@ def main():
                         unit, script, keys, form_file = make_grid_case(rng)
                     elif shape == "taborder":
                         unit, script, keys, form_file = make_tab_order_case(rng)
+                    elif rng.random() < CHECKED_SHARE:
+                        unit, script, keys = make_checked_focus_case(rng, kind == "keys")
+                        form_file = FOCUS_FORM_FILE
                     else:
                         unit, script, keys = make_focus_case(rng, kind == "keys")
                         form_file = FOCUS_FORM_FILE

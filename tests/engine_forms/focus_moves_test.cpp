@@ -5,6 +5,7 @@
 // or moves the control (or its containers) ends the move or sends it
 // another way, never round and round.
 #include "form_test_support.h"
+#include "common/focus_way_routines.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -197,17 +198,10 @@ TEST_F(FocusMoves, AContainersOnEnterThatChangesTheWayEndsTheMove)
             QCoreApplication::processEvents();
             clearLog();
             EXPECT_EQ(run(QLatin1String(c.how)), QLatin1String(c.error));
-            // (Beside others, Qt gives the focus to the next one when M
-            // cannot have it, which leaves P.)
-            if (*c.focus) {
-                EXPECT_EQ(log(), QLatin1String(c.log));
-                EXPECT_EQ(focusName(), QLatin1String(c.focus));
-            } else if (alone) {
-                EXPECT_EQ(log(), QLatin1String(c.log));
-            } else {
-                EXPECT_TRUE(log().startsWith(QLatin1String(c.log))) << log().toStdString();
-                EXPECT_NE(focusName(), QStringLiteral("M"));
-            }
+            // (Beside others too, the focus goes nowhere when M cannot have
+            // it: Qt's passing it on to the next one is no move.)
+            EXPECT_EQ(log(), QLatin1String(c.log));
+            EXPECT_EQ(focusName(), QLatin1String(c.focus));
         }
     }
 }
@@ -386,4 +380,286 @@ TEST_F(FocusMoves, TabReachingAFormWhileAModalOneItOpenedIsUpEnds)
     QTest::keyClick(e, Qt::Key_Tab);
     ASSERT_TRUE(waitFor([&] { return typed; }));
     EXPECT_TRUE(log().startsWith(QStringLiteral("exit E;"))) << log().toStdString();
+}
+
+namespace {
+
+// A form with the fields of focusway::kRoutines (G1's OnEnter takes its
+// shapes); its timer runs a move or a free as a handler, and an OnExit
+// may take the focus back and on.
+const std::string kWayScript = std::string("{$FORM TFocusForm, form.sfm}\n"
+                                           "var Ea, Ga, Ma, Gb, Nb, Xa, Tm, How, Runs, Back, Next;\n")
+                               + focusway::kRoutines + R"(procedure BackAndOn(Sender);
+begin
+  Exited(Sender);
+  Runs := Runs + 1;
+  if Runs <= 3 then begin
+    Back.SetFocus;
+    Next.SetFocus;
+  end;
+end;
+procedure MoveByTimer(Sender);
+begin
+  Tm.Enabled := False;
+  Ma.SetFocus;
+  Note('moved');
+end;
+// (Once the form shown has given E the focus; a wait in which it never
+// does ends on the six thousandth tick, at least a minute.)
+procedure MoveInWait(Sender);
+begin
+  Runs := Runs + 1;
+  if not Ea.Focused then begin
+    if Runs < 6000 then
+      Exit;
+    Note('E never focused');
+  end;
+  Tm.Enabled := False;
+  Log.Caption := '';
+  ModalResult := mrOk;
+  Ma.SetFocus;
+  Note('moved');
+end;
+procedure FreeAndGoOn;
+begin
+  Ma.Free;
+  if How = 1 then begin
+    Nb.SetFocus;
+    Xa.SetFocus;
+  end else if How = 2 then
+    ActiveControl := Nb;
+  Note('freed');
+end;
+procedure FreeByKey(Sender; var Key);
+begin
+  FreeAndGoOn;
+end;
+procedure FreeByTimer(Sender);
+begin
+  Tm.Enabled := False;
+  FreeAndGoOn;
+end;
+begin
+end
+)";
+
+struct FocusWays : FocusMoves {
+    QStringList errors;   // of the handlers
+    void SetUp() override
+    {
+        scripter.OnRuntimeError = [this](TatCustomScripter*, QString& msg, int, int, bool&) { errors << msg; };
+        scripter.DefineClassByRTTI(TObject::StaticClass(), roInclude);
+        reopen();
+    }
+    void reopen()
+    {
+        delete std::exchange(form, nullptr);
+        open("TFocusForm", kFocusForm, kWayScript.c_str());
+        ASSERT_EQ(run(QStringLiteral("f.Setup")), QString());
+        activate();
+    }
+    QString active() { return run(QStringLiteral("if f.ActiveControl <> nil then Result := f.ActiveControl.Name")); }
+    // A key as the window gets it from the keyboard: its focus widget has
+    // it (the window, where none has the focus).
+    void type(Qt::Key key) { QTest::keyClick(form->Window()->windowHandle(), key); }
+    // The timer's routine runs once, as a handler of the shown form.
+    void byTimer(const char* routine)
+    {
+        ASSERT_EQ(run(QStringLiteral("f.Tm.OnTimer := '%1'; f.Tm.Enabled := True").arg(QLatin1String(routine))),
+                  QString());
+        const QString end = QLatin1String(routine) == QLatin1String("MoveByTimer") ? QStringLiteral("moved;")
+                                                                                 : QStringLiteral("freed;");
+        ASSERT_TRUE(waitFor([&] { return log().endsWith(end) || !errors.isEmpty(); })) << log().toStdString();
+    }
+};
+
+} // namespace
+
+// A move through G1, whose OnEnter changes what the move goes to, follows
+// one rule whichever way the move comes (the user's Tab, a statement of
+// the main block, while the form is active or not, a timer's handler): the target is entered if it still
+// can be, else the move is dropped there and no control has the focus
+// (the keys typed go to the form); an error only where a statement asked
+// for a control that is gone, from the main block and from a handler alike.
+TEST_F(FocusWays, AContainersOnEnterThatChangesTheTargetFollowsTheRuleEveryWay)
+{
+    const QString kGone = QStringLiteral("Cannot focus a disabled or invisible window");
+    const struct {
+        const char* shape;   // G1's OnEnter
+        const char* log;     // after "exit E;enter G1;"
+        const char* focus;   // the control with the focus ("" none), the ActiveControl
+    } cases[] = {
+        {"MoveOutAndFree", "enter M;", "M"},
+        {"HideTarget", "", ""},
+        {"HideIt", "", ""},
+        {"DisableTarget", "", ""},
+        {"DisableIt", "", ""},
+        {"FreeTarget", "", ""},
+    };
+    for (const auto& c : cases)
+        for (const char* way : {"Tab", "statement", "timer", "statement, another window active"}) {
+            SCOPED_TRACE(std::string(c.shape) + " by " + way);
+            reopen();
+            errors.clear();
+            ASSERT_EQ(run(QStringLiteral("f.Ea.SetFocus; f.Ga.OnEnter := '%1'").arg(QLatin1String(c.shape))), QString());
+            ASSERT_EQ(focusName(), QStringLiteral("E"));
+            clearLog();
+            QString expected = QStringLiteral("exit E;enter G1;") + QLatin1String(c.log);
+            const bool gone = !strcmp(c.shape, "FreeTarget");
+            if (!strcmp(way, "Tab")) {
+                type(Qt::Key_Tab);
+            } else if (!strcmp(way, "statement")) {
+                const QString error = run(QStringLiteral("f.Ma.SetFocus"));
+                EXPECT_EQ(error.contains(kGone), gone) << error.toStdString();
+            } else if (strcmp(way, "timer")) {
+                QWidget other;
+                other.show();
+                other.activateWindow();
+                QApplication::setActiveWindow(&other);
+                const QString error = run(QStringLiteral("f.Ma.SetFocus"));
+                EXPECT_EQ(error.contains(kGone), gone) << error.toStdString();
+                EXPECT_EQ(log(), expected);
+                EXPECT_EQ(active(), QLatin1String(c.focus));
+                // The form active again: the focus comes back to the
+                // control entered, running nothing. (Where none was, Qt
+                // gives it to the first control, a move of its own.)
+                activate();
+                if (!*c.focus)
+                    continue;
+            } else {
+                byTimer("MoveByTimer");
+                if (gone) {
+                    ASSERT_EQ(errors.size(), 1);
+                    EXPECT_TRUE(errors[0].contains(kGone)) << errors[0].toStdString();
+                } else {
+                    EXPECT_EQ(errors, QStringList());
+                    expected += QStringLiteral("moved;");
+                }
+            }
+            QCoreApplication::processEvents();
+            EXPECT_EQ(log(), expected);
+            EXPECT_EQ(focusName(), QLatin1String(c.focus));
+            EXPECT_EQ(active(), QLatin1String(c.focus));
+            // What the user types next goes where the focus is; Tab leaves
+            // a control entered once, and none left already.
+            clearLog();
+            type(Qt::Key_K);
+            EXPECT_EQ(log(), QStringLiteral("key %1;").arg(*c.focus ? QLatin1String(c.focus) : QLatin1String("FocusForm")));
+            if (*c.focus) {
+                clearLog();
+                type(Qt::Key_Tab);
+                EXPECT_TRUE(log().startsWith(QStringLiteral("exit %1;").arg(QLatin1String(c.focus)))) << log().toStdString();
+                EXPECT_FALSE(log().contains(QStringLiteral("exit E;"))) << log().toStdString();
+            }
+        }
+}
+
+// The control with the focus (M, in G1) freed by a handler (its own key's,
+// a timer's) or by the main block: the focus goes nowhere (not on to N,
+// the next control) and G1 has the form's focus; the moves made next run
+// their handlers, G1's OnExit first, N's OnEnter among them.
+TEST_F(FocusWays, MovesAfterTheFocusedControlIsFreedRunTheirHandlers)
+{
+    const struct {
+        int how;   // what follows the free
+        const char* log;
+        const char* focus;
+    } cases[] = {
+        {1, "exit G1;enter G2;enter N;exit N;exit G2;enter X;freed;", "X"},
+        {2, "exit G1;enter G2;enter N;freed;", "N"},
+        {0, "freed;", ""},
+    };
+    for (const auto& c : cases)
+        for (const char* way : {"key", "timer", "statement"}) {
+            SCOPED_TRACE(std::to_string(c.how) + " by " + way);
+            reopen();
+            ASSERT_EQ(run(QStringLiteral("f.How := %1; f.Ma.SetFocus").arg(c.how)), QString());
+            ASSERT_EQ(focusName(), QStringLiteral("M"));
+            clearLog();
+            if (!strcmp(way, "key")) {
+                ASSERT_EQ(run(QStringLiteral("f.Ma.OnKeyPress := 'FreeByKey'")), QString());
+                type(Qt::Key_Z);
+            } else if (!strcmp(way, "timer")) {
+                byTimer("FreeByTimer");
+            } else {
+                EXPECT_EQ(run(QStringLiteral("f.FreeAndGoOn")), QString());
+            }
+            QCoreApplication::processEvents();
+            EXPECT_EQ(log(), QLatin1String(c.log));
+            EXPECT_EQ(focusName(), QLatin1String(c.focus));
+            EXPECT_EQ(active(), QLatin1String(c.focus));
+            clearLog();
+            type(Qt::Key_K);
+            EXPECT_EQ(log(), QStringLiteral("key %1;").arg(*c.focus ? QLatin1String(c.focus) : QLatin1String("FocusForm")));
+        }
+}
+
+// An OnExit (of E, or of G1 as the focus leaves M) that takes the focus
+// back to the control it leaves and then on to where the move goes leaves
+// that control once: its OnExit runs once (the control it took the focus
+// back to is left again without it), and the move goes on there, whether
+// the user's Tab or a statement made it.
+TEST_F(FocusWays, AnOnExitThatTakesTheFocusBackAndOnLeavesTheControlOnce)
+{
+    const struct {
+        const char* from;     // the control with the focus first
+        const char* onExit;   // the control whose OnExit is BackAndOn
+        const char* way;      // the move
+        const char* next;     // where it goes
+        const char* log;
+    } cases[] = {
+        {"Ea", "Ea", "Tab", "Ma", "exit E;enter E;enter G1;enter M;"},
+        {"Ea", "Ea", "f.Xa.SetFocus", "Xa", "exit E;enter E;enter X;"},
+        {"Ma", "Ga", "Tab", "Nb", "exit M;exit G1;enter G1;enter M;enter G2;enter N;"},
+        {"Ma", "Ga", "f.Xa.SetFocus", "Xa", "exit M;exit G1;enter G1;enter M;enter X;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.onExit) + " by " + c.way);
+        reopen();
+        ASSERT_EQ(run(QStringLiteral("f.Runs := 0; f.Back := f.%1; f.Next := f.%2; f.%1.SetFocus; f.%3.OnExit := 'BackAndOn'")
+                          .arg(QLatin1String(c.from), QLatin1String(c.next), QLatin1String(c.onExit))),
+                  QString());
+        clearLog();
+        if (!strcmp(c.way, "Tab"))
+            type(Qt::Key_Tab);
+        else
+            EXPECT_EQ(run(QLatin1String(c.way)), QString());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(log(), QLatin1String(c.log));
+        EXPECT_EQ(run(QStringLiteral("Result := f.Runs")), QStringLiteral("1"));
+        EXPECT_EQ(run(QStringLiteral("Result := f.Next.Name")), focusName());
+    }
+}
+
+// The same moves from a timer of the form shown modally, the active one
+// (the timer ends the wait as it moves): a target gone is an error there
+// as well, the others no error, the target entered if it still can be.
+TEST_F(FocusWays, AMoveFromATimerOfAModalFormFollowsTheRule)
+{
+    const struct {
+        const char* shape;
+        const char* log;
+        bool error;
+    } cases[] = {
+        {"MoveOutAndFree", "exit E;enter G1;enter M;moved;", false},
+        {"HideTarget", "exit E;enter G1;moved;", false},
+        {"DisableIt", "exit E;enter G1;moved;", false},
+        {"FreeTarget", "exit E;enter G1;", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shape);
+        reopen();
+        errors.clear();
+        EXPECT_EQ(run(QStringLiteral("f.Hide; f.ActiveControl := f.Ea; f.Ga.OnEnter := '%1';"
+                                     " f.Runs := 0; f.Tm.Interval := 10; f.Tm.OnTimer := 'MoveInWait'; f.Tm.Enabled := True;"
+                                     " Result := f.ShowModal")
+                          .arg(QLatin1String(c.shape))),
+                  QStringLiteral("1"));
+        EXPECT_EQ(log(), QLatin1String(c.log));
+        ASSERT_EQ(errors.size(), c.error ? 1 : 0) << errors.join(u'|').toStdString();
+        if (c.error) {
+            EXPECT_TRUE(errors[0].contains(QStringLiteral("Cannot focus a disabled or invisible window")))
+                << errors[0].toStdString();
+        }
+    }
 }

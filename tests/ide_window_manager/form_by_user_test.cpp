@@ -11,6 +11,7 @@
 #include "engine/scripter.h"
 #include "engine/values.h"
 #include "window_system.h"
+#include "common/focus_way_routines.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -735,4 +736,97 @@ end;)");
     wm::typeAsUser({{quint32('c'), false, false, true}, letter('d')});
     ASSERT_TRUE(settled([&] { return customer->text() == QStringLiteral("d"); })) << customer->text().toStdString();
     EXPECT_EQ(log(), QStringLiteral("2;25;257;"));
+}
+
+namespace {
+
+// A form with the fields of focusway::kRoutines (G1's OnEnter takes its
+// shapes); a timer moves the focus to M as a handler, and M's OnKeyPress
+// may free M and move on.
+const std::string kWayRoutines = "var Ea, Ga, Ma, Gb, Nb, Xa, Tm;\n" + focusway::kRoutines + R"(procedure MoveByTimer(Sender);
+begin
+  Tm.Enabled := False;
+  try
+    Ma.SetFocus;
+  except
+    Note('error');
+  end;
+  Note('moved');
+end;
+procedure FreeByKey(Sender; var Key);
+begin
+  Ma.Free;
+  Nb.SetFocus;
+  Xa.SetFocus;
+  Note('freed');
+end;)";
+
+const char* const kWayForm = R"(object UserForm: TUserForm
+  Caption = 'Fields'
+  ClientWidth = 300
+  ClientHeight = 260
+  object Log: TLabel
+    Left = 8
+    Top = 230
+  end
+end
+)";
+
+} // namespace
+
+// A move into G1 whose OnEnter frees, hides or disables the control the
+// move goes to (or takes it out of G1 and frees G1) follows one rule with
+// the user's Tab and from a timer: the target is entered if it still can
+// be, else the move is dropped and no control has the focus, so the keys
+// the user types next reach the form, never another group box's edit.
+// The control with the focus freed by its own key's handler takes the
+// focus with it: the moves the handler makes next run their handlers.
+TEST_F(FormByUser, FocusMovesThatLoseTheirTargetFollowOneRule)
+{
+    const struct {
+        const char* shape;
+        const char* log;     // after "exit E;enter G1;"
+        const char* focus;   // "" none
+    } cases[] = {
+        {"MoveOutAndFree", "enter M;", "M"},
+        {"HideTarget", "", ""},
+        {"DisableIt", "", ""},
+        {"FreeTarget", "", ""},
+    };
+    const auto focusNowhere = [] {
+        QWidget* focus = QApplication::focusWidget();
+        return !focus || focus->objectName().isEmpty() || focus->isWindow();
+    };
+    for (const auto& c : cases)
+        for (const bool byTimer : {false, true}) {
+            SCOPED_TRACE(std::string(c.shape) + (byTimer ? ", a timer's SetFocus" : ", Tab"));
+            open(kWayForm, kWayRoutines.c_str());
+            made->DefineClassByRTTI(TObject::StaticClass(), roInclude);
+            run(QStringLiteral("f.Setup; f.Ga.OnEnter := '%1'; f.Ea.SetFocus").arg(QLatin1String(c.shape)).toUtf8().constData());
+            ASSERT_TRUE(settled([&] { return focusIn("E"); }));
+            clearLog();
+            QString expected = QStringLiteral("exit E;enter G1;") + QLatin1String(c.log);
+            if (byTimer) {
+                run("f.Tm.OnTimer := 'MoveByTimer'; f.Tm.Enabled := True");
+                expected += QLatin1String(!strcmp(c.shape, "FreeTarget") ? "error;moved;" : "moved;");
+            } else {
+                wm::typeAsUser({Tab});
+            }
+            ASSERT_TRUE(settled([&] { return log() == expected; })) << log().toStdString();
+            EXPECT_TRUE(*c.focus ? focusIn(c.focus) : focusNowhere());
+            clearLog();
+            wm::typeAsUser({letter('k')});
+            ASSERT_TRUE(settled([&] { return !log().isEmpty(); }));
+            EXPECT_EQ(log(), QStringLiteral("key %1;").arg(QLatin1String(*c.focus ? c.focus : "UserForm")));
+        }
+
+    open(kWayForm, kWayRoutines.c_str());
+    made->DefineClassByRTTI(TObject::StaticClass(), roInclude);
+    run("f.Setup; f.Ma.OnKeyPress := 'FreeByKey'; f.Ma.SetFocus");
+    ASSERT_TRUE(settled([&] { return focusIn("M"); }));
+    clearLog();
+    wm::typeAsUser({letter('z')});
+    ASSERT_TRUE(settled([&] { return log().endsWith(QStringLiteral("freed;")); })) << log().toStdString();
+    EXPECT_EQ(log(), QStringLiteral("exit G1;enter G2;enter N;exit N;exit G2;enter X;freed;"));
+    EXPECT_TRUE(focusIn("X"));
 }

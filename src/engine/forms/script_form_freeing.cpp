@@ -115,6 +115,7 @@ TScriptControl::~TScriptControl()
     markDestroying();
     QObject* control = FControl.data();
     const formlife::Freeing freeing(control);
+    FocusedControlGoes(control);
     // The controls on it go with it. (While its form is freed it has no
     // owner: the form sees to all its controls.) What follows runs handlers
     // (of the controls on it, of its parent as it goes), which may free the

@@ -213,6 +213,10 @@ void FocusMoveAsked(QWidget* window, QWidget* control);
 // handler of the move freed it before it was entered.
 void FocusMoveStarts(QWidget* window);
 bool FocusMoveLost(QWidget* window, const QObject* control);
+// A control is freed: when the focus is in it, the focus goes nowhere (Qt
+// would pass it on to the next control), and its form's focus tracker has
+// the form's focus on the control the freed one lay on.
+void FocusedControlGoes(QObject* control);
 // The form's drag tracker (script_form_drags.cpp), owned by the window,
 // and the drag events bound to it.
 void NewDragTracker(QWidget* window, TScriptForm* form, std::shared_ptr<TScriptForm::HandlerState> state);

@@ -364,9 +364,14 @@ private:
 // entered (freeing them, giving it another parent) has the move leave them
 // and enter those that hold it now; a control that can no longer take the
 // focus (freed, hidden, disabled, on another form) is not entered: the move
-// ends there. Focus that leaves the window (another window activated, the
-// form hidden or closed) or comes back to the control that had it (the
-// window activated again) runs nothing.
+// ends there: the move is dropped, and no control has the focus (Qt's
+// focus goes nowhere, where Qt would pass it on to the next control; the
+// form's ActiveControl is nil). Focus that leaves the window (another
+// window activated, the form hidden or closed) or comes back to the
+// control that had it (the window activated again) runs nothing. A
+// control freed while it (a control on it) has the focus takes the focus
+// with it: it goes nowhere, and the form's focus is on the control the
+// freed one lay on, as it is when the platform's forms free one.
 class FocusTracker : public QObject {
 public:
     FocusTracker(QWidget* window, std::shared_ptr<TScriptForm::HandlerState> state)
@@ -378,9 +383,10 @@ public:
         static QPointer<QCoreApplication> connected;
         if (connected != QCoreApplication::instance() && qApp) {
             connected = QCoreApplication::instance();
-            QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* now) {
+            QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget* old, QWidget* now) {
                 if (auto* tracker = now ? formwidgets::HelperOf<FocusTracker>(now->window()) : nullptr)
-                    tracker->moved(now);
+                    if (!tracker->passedOn(old, now))
+                        tracker->moved(now);
             });
         }
     }
@@ -413,6 +419,26 @@ public:
     // control went (was freed) meanwhile.
     bool lost(const QObject* control) const { return control && FLost == control; }
     void forgetLost() { FLost = nullptr; }
+    // The control is freed: when the form's focus is in it, the form's
+    // focus is on the control it lies on from now on (no OnExit runs; that
+    // one's runs as the focus moves on).
+    void goes(QObject* control)
+    {
+        if (FFocused && holds(control, FFocused))
+            FFocused = parentOf(control);
+    }
+    // Qt passes the focus on by itself from a widget hidden or disabled
+    // while a move goes to the control it lies in (a handler of the move
+    // hid or disabled the control, or its container): that is no move, and
+    // the focus goes nowhere, as the move it was on is dropped.
+    bool passedOn(QWidget* old, QWidget* now) const
+    {
+        if (!FEntering || !old || old->window() != FWindow || !holds(FEntering, old)
+            || (old->isVisible() && old->isEnabled()))
+            return false;
+        now->clearFocus();
+        return true;
+    }
 
 private:
     void go(const QPointer<QObject>& target)
@@ -446,12 +472,14 @@ private:
             }
             // Then each control on the way in, while they hold it.
             for (;;) {
-                // (Entered, the control may go: the move is done.)
-                if (target && focused() == target)
+                if (target && focused() == target) {
+                    focusOn(target);
                     return;
+                }
                 if (!takesFocus(target)) {
                     if (!target || formcontrols::KindOf(target) == Kind::None)
                         FLost = target;
+                    drop(target);
                     return;
                 }
                 QObject* next = below(focused(), target);
@@ -464,6 +492,11 @@ private:
                 FFocused = next;
                 if (!run(next, "OnEnter"))
                     return;
+                // (Entered, the control may go: the move is done.)
+                if (next == target) {
+                    focusOn(target);
+                    return;
+                }
             }
             // A handler took the control out of the ones entered: the move
             // leaves those, and enters the ones that hold it now.
@@ -536,6 +569,29 @@ private:
         }
         return QObject::eventFilter(watched, event);
     }
+    // The control a move entered has Qt's focus (a handler that moved it
+    // within the window took Qt's focus off it on the way).
+    void focusOn(QObject* control)
+    {
+        auto* widget = qobject_cast<QWidget*>(control);
+        QWidget* focus = FWindow ? FWindow->focusWidget() : nullptr;
+        if (!takesFocus(widget) || (focus && holds(widget, focus)))
+            return;
+        QWidget* inner = widget->focusProxy() ? widget->focusProxy() : widget;
+        inner->setFocus(Qt::OtherFocusReason);
+    }
+    // A move dropped: no control has the focus, nor is the form's active
+    // one. (Qt's focus may still be on the control, hidden or disabled, or
+    // on another Qt gave it to while the window was not active.)
+    void drop(const QPointer<QObject>& target)
+    {
+        if (!FWindow)
+            return;
+        FWindow->setProperty("vornActiveControl", QString());
+        QWidget* focus = FWindow->focusWidget();
+        if (focus && (!target || holds(target, focus) || scriptControlOf(focus, FWindow) != focused()))
+            focus->clearFocus();
+    }
     // The focus back on the control a move began from.
     void takeBack(const QPointer<QObject>& control)
     {
@@ -581,6 +637,18 @@ void FocusMoveAsked(QWidget* window, QWidget* control)
 {
     if (auto* tracker = formwidgets::HelperOf<FocusTracker>(window))
         tracker->moved(control);
+}
+
+void FocusedControlGoes(QObject* control)
+{
+    auto* widget = qobject_cast<QWidget*>(control);
+    QWidget* window = widget ? widget->window() : nullptr;
+    if (!window || window == widget)
+        return;
+    if (QWidget* focus = window->focusWidget(); focus && (focus == widget || widget->isAncestorOf(focus)))
+        focus->clearFocus();
+    if (auto* tracker = formwidgets::HelperOf<FocusTracker>(window))
+        tracker->goes(widget);
 }
 
 void FocusMoveStarts(QWidget* window)
