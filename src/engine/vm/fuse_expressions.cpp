@@ -533,10 +533,31 @@ void H::fuseExpressions(M& m, TRecordTable& table)
         R* head = table[i];
         if (!f || f->tail != F::tForStep || head->OpCode != inPushInteger || head->vByte || !head->vPointer2)
             continue;
-        std::unique_ptr<TLoopProgram> loop = fused::loopProgram(table, *head, *f);
+        std::unique_ptr<TLoopProgram> loop = fused::loopProgram(table, *head, *f, false);
+        if (!loop)
+            loop = fused::loopProgram(table, *head, *f, true);
         if (!loop)
             continue;
         loop->stepHandler = head->Compute;
+        // The records the program is entered at besides the step (a body
+        // that calls): each with binding data of its own.
+        for (const TLoopProgram::Entry& e : loop->entries) {
+            TFusedMore* at = e.record->Binding() ? fused::moreRunAt(binding, *e.record) : nullptr;
+            if (!at) {
+                at = binding.moreRuns.Add();
+                at->more = true;
+                at->headHandler = e.record->Compute;
+                at->original = {e.record->vInteger1, e.record->vSmallInt, e.record->vSave2};
+                e.record->SetBinding(static_cast<F*>(at));
+            }
+            auto entry = std::make_unique<TLoopEntry>();
+            entry->program = loop.get();
+            entry->op = e.op;
+            entry->stepHandler = e.record->Compute;
+            at->loop = entry.get();
+            binding.loops.push_back(std::move(entry));
+            e.record->Compute = &H::hLoopEntry;
+        }
         loop->bodyHandler = static_cast<R*>(head->vPointer2)->Compute;
         TFusedMore* step = moreAt(i);
         step->loop = loop.get();

@@ -177,6 +177,28 @@ struct TLoopProgram : TLoopHandlers {
     std::vector<Slot> localSlots, globalSlots;
     uint8_t localSlotCount = 0, globalSlotCount = 0;
     int64_t entryLow = 0;
+    // A for loop whose body holds statements that call (see
+    // registerProgram): the plain records run those, and the program is
+    // entered at the body's first record and where the plain records come
+    // back to the body's other statements (the record after a call's
+    // statement, a jump's target from one), besides its step (see
+    // hLoopEntry): each entry's record and the operation it starts at. Its
+    // turns that call nothing (a backtracking search's tries that fail)
+    // run in the registers from one entry on.
+    struct Entry {
+        R* record;
+        uint16_t op;
+    };
+    std::vector<Entry> entries;
+    R* stepRecord = nullptr;   // (with entries: the step's record)
+};
+
+// The binding data of a record where a for loop's program with entries
+// is entered (see TLoopProgram::entries): the program and the operation;
+// stepHandler is the record's own handler.
+struct TLoopEntry : TLoopHandlers {
+    const TLoopProgram* program = nullptr;
+    uint16_t op = 0;
 };
 
 namespace {

@@ -1,11 +1,13 @@
-// The for-loop registers: a for loop whose body is integer work, and a
-// region of integer statements elsewhere, run as a program of register
-// operations (hForLoop, hRegion): the variables read into registers once,
-// the body's records (pushes of variables and constants, the operators,
-// stores, copies, case tests, jumps, the reads and stores of elements at one
-// index, a typed array's in its own width) run there as operations, and the
-// variables written back where it ends; anything they do not take goes on
-// in the plain records from the start of its statement. loop_programs.cpp
+// The for-loop registers: a for loop whose body is integer work (or is
+// but for statements that call, entered again after each: hLoopEntry),
+// and a region of integer statements elsewhere, run as a program of
+// register operations (hForLoop, hRegion): the variables read into
+// registers once, the body's records (pushes of variables and constants,
+// the operators, stores, copies, case tests, jumps, the reads and stores
+// of elements at one index, a typed array's in its own width) run there
+// as operations, and the variables written back where it ends; anything
+// they do not take goes on in the plain records from the start of its
+// statement. loop_programs.cpp
 // makes the programs; the for loop's step, when its body is not such work,
 // is fused_for_steps.cpp's.
 #include "engine/vm/loop_program.h"
@@ -1635,6 +1637,7 @@ jump:
         if (__builtin_add_overflow(p.step, v[0], &c)) [[unlikely]]                                                     \
             goto leave;   /* resume 0: the step's own handler gives the plain result */                               \
         v[0] = c;                                                                                                      \
+        t[0] = rtInt64;   /* (an Integer counter, at a loop's first step, too) */                                      \
         if (TEST) {                                                                                                    \
             o = ops;                                                                                                   \
             LOOP_NEXT;                                                                                                 \
@@ -2208,6 +2211,8 @@ namespace {
 [[gnu::noinline]] R* runRegion(M& m, R& r, const TLoopProgram& p);
 [[gnu::noinline]] R* regionEntry(M& m, R& r, const TLoopProgram& p);
 [[gnu::noinline]] R* regionAfter(M& m, R& r, const TLoopProgram& p, size_t resume);
+[[gnu::noinline]] R* runEntry(M& m, R& r, const TLoopEntry& e);
+[[gnu::noinline]] R* entryAfter(M& m, R& r, const TLoopEntry& e, size_t resume);
 
 // The region's operations on the registers loaded, their variables written
 // back, and where the records go on.
@@ -2304,6 +2309,19 @@ R* H::hRegion(M& m, R& r)
     return runRegion(m, r, p);
 }
 
+R* H::hLoopEntry(M& m, R& r)
+{
+    const TLoopEntry& e = static_cast<const TLoopEntry&>(*loopOf(r));
+    const TLoopProgram& p = *e.program;
+    if (m.FDebugFlags || p.noArray) [[unlikely]]
+        return e.stepHandler(m, r);
+    if (p.waitTurns) [[unlikely]] {
+        --p.waitTurns;
+        return e.stepHandler(m, r);
+    }
+    return runEntry(m, r, e);
+}
+
 namespace {
 R* runRegion(M& m, R& r, const TLoopProgram& p)
 {
@@ -2333,6 +2351,63 @@ R* regionEntry(M& m, R& r, const TLoopProgram& p)
         return p.stepHandler(m, r);
     }
     return runLoaded(m, r, p, v, t, places, arrays, other);
+}
+
+// A for loop's program entered at a record of its body (see
+// TLoopProgram::entries): as a region's run, from the entry's operation,
+// the counter and the stop value Integers or Int64s (as hForLoop takes
+// them); where the registers do not take the variables, or
+// the run leaves at the entry's own statement, the entry's own handler
+// runs it and the next entries wait (see hForLoop).
+R* runEntry(M& m, R& r, const TLoopEntry& e)
+{
+    const TLoopProgram& p = *e.program;
+    int64_t v[TLoopProgram::RegisterRoom];
+    uint8_t t[TLoopProgram::RegisterRoom];
+    Variant* places[TLoopProgram::MaxRegisters];
+    Variant* arrays[TLoopProgram::MaxArrays];
+    bool other = p.otherConstants;
+    if (p.otherEntries || !loadRegionRegisters(m, p, v, t, places, arrays)) [[unlikely]] {
+        p.otherEntries = true;
+        other = false;
+        if (!loadRegisters(m, p, v, t, places, arrays, other)) {
+            waitLonger(p);
+            return e.stepHandler(m, r);
+        }
+    }
+    if ((t[0] | t[1]) > rtInt64) [[unlikely]] {
+        waitLonger(p);
+        return e.stepHandler(m, r);
+    }
+    size_t resume;
+    {
+        HeldValues held;   // (released after the write-back)
+        resume = runProgram(p, v, t, arrays, held, p.ops.data() + e.op, other);
+        storeRegisters(p, v, t, places);
+    }
+    R* const next = p.resumeAt[resume];
+    if (next == &r || resume == 0 || p.noArray || p.waitNext) [[unlikely]]
+        return entryAfter(m, r, e, resume);
+    return next;
+}
+
+R* entryAfter(M& m, R& r, const TLoopEntry& e, size_t resume)
+{
+    const TLoopProgram& p = *e.program;
+    // (A variable of its element operations held no array: the plain
+    // records run each entry from its next run, see hLoopEntry.)
+    if (p.noArray)
+        r.Compute = e.stepHandler;
+    // The step met what the registers do not take: its own handler.
+    if (resume == 0)
+        return p.stepHandler(m, *p.stepRecord);
+    R* const next = p.resumeAt[resume];
+    if (next == &r) {
+        waitLonger(p);
+        return e.stepHandler(m, r);
+    }
+    p.waitNext = 0;
+    return next;
 }
 
 // Where a region's run ends other than at a record of its own (the
