@@ -2393,7 +2393,7 @@ TEST_F(FusedRuns, PascalForLoopsThatCallGiveThePlainRecordsResults)
          "  if a[i] = 0 then\n  begin\n   a[i] := k;\n   if Find(k - 1) then\n   begin\n    Result := True;\n    Exit;\n"
          "   end;\n   a[i] := 0;\n  end;\nend;\nvar i: Integer;\nbegin\n for i := 0 to 9 do a[i] := 0;\n calls := 0;\n"
          " WriteLn(Count(3, 0)); WriteLn(calls);\n WriteLn(Find(2)); for i := 0 to 4 do WriteLn(a[i]);\nend.",
-         5, ""},
+         4, ""},
         // Break and Continue beside a call; a host routine's call (WriteLn)
         {"var s: Integer;\nprocedure Add(x: Integer);\nbegin\n s := s + x;\nend;\nvar i: Integer;\nbegin\n s := 0;\n"
          " for i := 1 to 40 do\n begin\n  if i mod 3 = 0 then Continue;\n  if i mod 7 = 0 then Add(i);\n"

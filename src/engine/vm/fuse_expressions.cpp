@@ -539,8 +539,11 @@ void H::fuseExpressions(M& m, TRecordTable& table)
         if (!loop)
             continue;
         loop->stepHandler = head->Compute;
+        const size_t body = size_t(static_cast<R*>(head->vPointer2)->vIndex);
         // The records the program is entered at besides the step (a body
-        // that calls): each with binding data of its own.
+        // that calls): each with binding data of its own, standing for the
+        // body as the step does (the debugger splits it where a record of
+        // the body is patched).
         for (const TLoopProgram::Entry& e : loop->entries) {
             TFusedMore* at = e.record->Binding() ? fused::moreRunAt(binding, *e.record) : nullptr;
             if (!at) {
@@ -550,6 +553,7 @@ void H::fuseExpressions(M& m, TRecordTable& table)
                 at->original = {e.record->vInteger1, e.record->vSmallInt, e.record->vSave2};
                 e.record->SetBinding(static_cast<F*>(at));
             }
+            at->cover(int32_t(body), int32_t(i - body));
             auto entry = std::make_unique<TLoopEntry>();
             entry->program = loop.get();
             entry->op = e.op;
@@ -565,7 +569,6 @@ void H::fuseExpressions(M& m, TRecordTable& table)
         head->Compute = &H::hForLoop;
         // The step stands for the body too: the debugger splits the run
         // where any of its records is patched.
-        const size_t body = size_t(static_cast<R*>(head->vPointer2)->vIndex);
         step->cover(int32_t(body), int32_t(i - body));
     }
 

@@ -191,6 +191,11 @@ struct TLoopProgram : TLoopHandlers {
     };
     std::vector<Entry> entries;
     R* stepRecord = nullptr;   // (with entries: the step's record)
+    // The records of the body such a program runs (from, to: indexes in
+    // the list), which no region of integer work takes; the others (the
+    // calls' statements, and those it never comes back to between them)
+    // the plain records run.
+    std::vector<std::pair<int32_t, int32_t>> runRanges;
 };
 
 // The binding data of a record where a for loop's program with entries

@@ -815,30 +815,64 @@ std::unique_ptr<TLoopProgram> registerProgram(const Table& table, size_t first, 
     }
     p.stepOp = opAt[end - first];
     p.depth = int(depth);
-    for (const size_t k : entries)
-        p.entries.push_back({table[k], uint16_t(opAt[k - first])});
     if (holes) {
         p.stepRecord = table[end];
-        // Some turn runs from the step back to it without a call (else
-        // each turn would enter and leave the program: no turn pays).
+        // The operations run from one on (seen) up to the step or a call
+        // (back: and through jumps back); whether they reach the step.
         std::vector<bool> seen(p.ops.size(), false);
-        std::vector<size_t> work{0};
-        while (!work.empty()) {
-            const size_t i = work.back();
-            work.pop_back();
-            if (i >= p.ops.size() || seen[i])
-                continue;
-            seen[i] = true;
-            const P::Op& o = p.ops[i];
-            if (o.code == P::cLeave || o.code == P::cStepUp || o.code == P::cStepDown)
-                continue;
-            if (hasTarget(o.code))
-                work.push_back(o.target);
-            if (o.code != P::cJump && o.code != P::cLoopBack)
-                work.push_back(i + 1);
-        }
-        if (!seen[p.stepOp])
+        auto reach = [&p, &seen](size_t from, bool back) {
+            std::vector<size_t> work{from};
+            bool step = false;
+            while (!work.empty()) {
+                const size_t i = work.back();
+                work.pop_back();
+                if (i >= p.ops.size() || seen[i])
+                    continue;
+                const P::Op& o = p.ops[i];
+                if (o.code == P::cStepUp || o.code == P::cStepDown) {
+                    step = true;
+                    continue;
+                }
+                if (o.code == P::cLeave || (o.code == P::cLoopBack && !back))
+                    continue;
+                seen[i] = true;
+                if (hasTarget(o.code))
+                    work.push_back(o.target);
+                if (o.code != P::cJump && o.code != P::cLoopBack)
+                    work.push_back(i + 1);
+            }
+            return step;
+        };
+        auto reachesStep = [&](size_t from) {
+            std::fill(seen.begin(), seen.end(), false);
+            return reach(from, false);
+        };
+        // Some turn runs from the step back to it without a call (else
+        // each turn would enter and leave the program: no turn pays); and
+        // an entry is one where the plain records come back to the body
+        // with the rest of a turn to run, forward to the step (not one
+        // whose statements call again before it, nor one inside a loop of
+        // the body that calls on its turns).
+        if (!reachesStep(0))
             return nullptr;
+        for (const size_t k : entries)
+            if (reachesStep(opAt[k - first]))
+                p.entries.push_back({table[k], uint16_t(opAt[k - first])});
+        // The records the program runs, from the body's first one and its
+        // entries: the others (the holes, and statements it never comes
+        // back to between them) are the plain records' alone.
+        std::fill(seen.begin(), seen.end(), false);
+        reach(0, true);
+        for (const P::Entry& e : p.entries)
+            reach(e.op, true);
+        for (size_t k = first; k < end; ++k) {
+            if (opAt[k - first] >= seen.size() || !seen[opAt[k - first]])
+                continue;
+            if (!p.runRanges.empty() && p.runRanges.back().second == int32_t(k))
+                ++p.runRanges.back().second;
+            else
+                p.runRanges.emplace_back(int32_t(k), int32_t(k + 1));
+        }
     }
     shortenConditions(p, unsigned(nv + nc));
     // The variables some path through the body reads before it writes them
@@ -1023,6 +1057,7 @@ std::unique_ptr<TLoopProgram> registerProgram(const Table& table, size_t first, 
     p.localSlots.shrink_to_fit();
     p.globalSlots.shrink_to_fit();
     p.entries.shrink_to_fit();
+    p.runRanges.shrink_to_fit();
     return program;
 }
 
@@ -1068,6 +1103,16 @@ void makeRegions(M& m, const TRecordSteps& table, const std::vector<bool>& tryEd
         if (!f || (f->tail != F::tForStep && !f->loopOf()))
             continue;
         taken[k] = true;
+        // (A loop whose body calls: the records its program runs.)
+        const auto* entry = dynamic_cast<const TLoopEntry*>(f->loopOf());
+        const auto* program = entry ? entry->program : dynamic_cast<const TLoopProgram*>(f->loopOf());
+        if (program && !program->runRanges.empty()) {
+            for (const auto& [from, to] : program->runRanges)
+                for (int32_t j = from; j < to; ++j)
+                    if (j >= 0 && size_t(j) < n)
+                        taken[size_t(j)] = true;
+            continue;
+        }
         f->forEachRange([&](const F::Range& c) {
             for (int32_t j = 0; j < c.count; ++j)
                 if (c.first + j >= 0 && size_t(c.first + j) < n)

@@ -1258,8 +1258,11 @@ bool textHeldAsDecimalFirst(const Variant& e, char16_t& flags, int64_t& bits)
             places[i]->setPlain(varInteger, uint32_t(v[i]));
             continue;
         }
+        if (t[i] == rtInt64) {   // (a loop's counter: no switch)
+            places[i]->setPlain(varInt64, uint64_t(v[i]));
+            continue;
+        }
         switch (t[i]) {
-        case rtInt64: places[i]->setPlain(varInt64, uint64_t(v[i])); break;
         case rtBoolean: places[i]->setPlain(varBoolean, uint64_t(v[i])); break;
         case rtNull: places[i]->setPlain(varNull, 0); break;
         case rtEmpty: places[i]->setPlain(varEmpty, 0); break;
