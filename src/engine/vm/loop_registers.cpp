@@ -1640,7 +1640,6 @@ jump:
         if (__builtin_add_overflow(p.step, v[0], &c)) [[unlikely]]                                                     \
             goto leave;   /* resume 0: the step's own handler gives the plain result */                               \
         v[0] = c;                                                                                                      \
-        t[0] = rtInt64;   /* (an Integer counter, at a loop's first step, too) */                                      \
         if (TEST) {                                                                                                    \
             o = ops;                                                                                                   \
             LOOP_NEXT;                                                                                                 \
@@ -2358,8 +2357,8 @@ R* regionEntry(M& m, R& r, const TLoopProgram& p)
 
 // A for loop's program entered at a record of its body (see
 // TLoopProgram::entries): as a region's run, from the entry's operation,
-// the counter and the stop value Integers or Int64s (as hForLoop takes
-// them); where the registers do not take the variables, or
+// the counter an Int64 and the stop value an Integer or Int64 (as
+// hForLoop takes them); where the registers do not take the variables, or
 // the run leaves at the entry's own statement, the entry's own handler
 // runs it and the next entries wait (see hForLoop).
 R* runEntry(M& m, R& r, const TLoopEntry& e)
@@ -2382,6 +2381,10 @@ R* runEntry(M& m, R& r, const TLoopEntry& e)
         waitLonger(p);
         return e.stepHandler(m, r);
     }
+    // (An Integer counter, at a loop's first turn from an Integer bound:
+    // the step's own handler makes it an Int64, and the next entry runs.)
+    if (t[0] == rtInteger) [[unlikely]]
+        return e.stepHandler(m, r);
     size_t resume;
     {
         HeldValues held;   // (released after the write-back)
