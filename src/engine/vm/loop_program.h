@@ -174,8 +174,12 @@ struct TLoopProgram : TLoopHandlers {
         int32_t offset;
         uint8_t reg;
     };
+    // (Each list's variables that every path writes before it reads them,
+    // see mayStartEmpty, come last, from localReadCount and
+    // globalReadCount on: their values are not read.)
     std::vector<Slot> localSlots, globalSlots;
     uint8_t localSlotCount = 0, globalSlotCount = 0;
+    uint8_t localReadCount = 0, globalReadCount = 0;
     int64_t entryLow = 0;
     // A for loop whose body holds statements that call (see
     // registerProgram): the plain records run those, and the program is
@@ -216,6 +220,10 @@ namespace {
 // comparisons, moves and element stores take those; the other operations
 // leave on them.
 enum RegisterType : uint8_t { rtInteger = 0, rtInt64 = 1, rtBoolean = 2, rtEmpty = 3, rtNull = 4, rtOther = 0x80 };
+// A variable's register not read when a region's run began (a variable
+// every path writes before it reads it, TLoopProgram::localReadCount): no
+// operation reads it, and it is written back only once written.
+constexpr uint8_t rtUnread = 5;
 constexpr uint8_t rtDouble = uint8_t(rtOther) | uint8_t(varDouble);
 constexpr uint8_t rtSingle = uint8_t(rtOther) | uint8_t(varSingle);
 constexpr uint8_t rtCurrency = uint8_t(rtOther) | uint8_t(varCurrency);

@@ -925,6 +925,8 @@ std::unique_ptr<TLoopProgram> registerProgram(const Table& table, size_t first, 
     }
     }
     p.mayStartEmpty = ~readFirst;
+    if (step)
+        p.mayStartEmpty &= ~uint64_t(3);   // (the counter and the stop value: read by the step)
     // The variable registers only moves and element stores (their values)
     // read, and the element reads whose value a move or an element store
     // takes next: texts there are held as they stand (see rtHeld).
@@ -1037,8 +1039,13 @@ std::unique_ptr<TLoopProgram> registerProgram(const Table& table, size_t first, 
         bound(x.local, x.offset);
     for (const P::ArrayVar& x : p.arrays)
         bound(x.local, x.offset);
+    for (const bool unread : {false, true})
+        for (size_t i = 0; i < nv; ++i)
+            if (bool(p.mayStartEmpty >> i & 1) == unread)
+                (p.vars[i].local ? p.localSlots : p.globalSlots).push_back({p.vars[i].offset, uint8_t(i)});
     for (size_t i = 0; i < nv; ++i)
-        (p.vars[i].local ? p.localSlots : p.globalSlots).push_back({p.vars[i].offset, uint8_t(i)});
+        if (!(p.mayStartEmpty >> i & 1))
+            ++(p.vars[i].local ? p.localReadCount : p.globalReadCount);
     p.localSlotCount = uint8_t(p.localSlots.size());
     p.globalSlotCount = uint8_t(p.globalSlots.size());
     p.entryLow = p.globalLow < 0 ? std::numeric_limits<int32_t>::min() * int64_t(4) : p.localLow;

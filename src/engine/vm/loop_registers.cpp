@@ -1264,6 +1264,7 @@ bool textHeldAsDecimalFirst(const Variant& e, char16_t& flags, int64_t& bits)
         }
         switch (t[i]) {
         case rtBoolean: places[i]->setPlain(varBoolean, uint64_t(v[i])); break;
+        case rtUnread: break;   // (never written: it holds what it held)
         case rtNull: places[i]->setPlain(varNull, 0); break;
         case rtEmpty: places[i]->setPlain(varEmpty, 0); break;
         case rtWholeCurrency: places[i]->setPlain(varCurrency, uint64_t(v[i] * 10000)); break;
@@ -2139,6 +2140,8 @@ leave:
     return other ? runOperations<true>(p, v, t, arrays, h, start) : runOperations<false>(p, v, t, arrays, h, start);
 }
 
+
+
 } // namespace
 
 namespace {
@@ -2233,8 +2236,9 @@ namespace {
 }
 
 // The registers of a region whose variables all hold Integers or Int64s
-// (or are Empty or Null where the region writes them before it reads
-// them) in slots of their own (no local in a global's) and whose arrays'
+// (but those every path writes before it reads them, which hold anything
+// that owns nothing: their values are not read) in slots of their own (no
+// local in a global's) and whose arrays'
 // variables hold no reference, the usual case, with nothing kept live for
 // the other kinds; false for any other case (and for slots outside the
 // stack), which loadRegisters then takes from the start. The entry's
@@ -2247,9 +2251,10 @@ namespace {
     const int64_t base = H::stackBase(m);
     // (Every slot read below the stack's used part, and the plain records'
     // stack room too; no local's below 0, nor a global's: see entryLow.)
-    const int64_t high = std::max({base + p.localHigh, p.globalHigh, int64_t(H::stackTopOf(m)) + p.depth - 1});
-    if (base + p.entryLow < 0 || high >= used
-        || (p.mayAlias && base + p.localLow <= p.globalHigh && base + p.localHigh >= p.globalLow)) [[unlikely]]
+    if (base + p.entryLow < 0 || base + p.localHigh >= used || int64_t(H::stackTopOf(m)) + p.depth > used
+        || p.globalHigh >= used) [[unlikely]]
+        return false;
+    if (p.mayAlias && base + p.localLow <= p.globalHigh && base + p.localHigh >= p.globalLow) [[unlikely]]
         return false;
     Variant* const stack = H::slotsOf(m);
     Variant* const frame = stack + base;
@@ -2260,7 +2265,6 @@ namespace {
             return false;
         arrays[i] = s;
     }
-    const uint64_t mayStartEmpty = p.mayStartEmpty;
     const auto load = [&](Variant* s, size_t i) {
         const uint16_t vt = s->vt();
         const uint64_t bits = s->rawUInt64();
@@ -2271,20 +2275,32 @@ namespace {
         } else if (vt == varInt64) {
             v[i] = int64_t(bits);
             t[i] = rtInt64;
-        } else if (vt <= varNull && (mayStartEmpty >> i & 1)) {
-            static_assert(varEmpty == 0 && varNull == 1);
-            v[i] = 0;
-            t[i] = vt == varEmpty ? rtEmpty : rtNull;
         } else {
             return false;
         }
         return true;
     };
-    for (const TLoopProgram::Slot *s = p.localSlots.data(), *e = s + p.localSlotCount; s != e; ++s)
+    // (A variable every path writes before it reads it: its place alone,
+    // which holds nothing that owns (the write-back writes over it) and no
+    // reference.)
+    const auto place = [&](Variant* s, size_t i) {
+        places[i] = s;
+        t[i] = rtUnread;
+        return !(s->isByRef() || s->managed());
+    };
+    const TLoopProgram::Slot* const locals = p.localSlots.data();
+    for (const TLoopProgram::Slot *s = locals, *e = s + p.localReadCount; s != e; ++s)
         if (!load(frame + s->offset, s->reg)) [[unlikely]]
             return false;
-    for (const TLoopProgram::Slot *s = p.globalSlots.data(), *e = s + p.globalSlotCount; s != e; ++s)
+    for (const TLoopProgram::Slot *s = locals + p.localReadCount, *e = locals + p.localSlotCount; s != e; ++s)
+        if (!place(frame + s->offset, s->reg)) [[unlikely]]
+            return false;
+    const TLoopProgram::Slot* const globals = p.globalSlots.data();
+    for (const TLoopProgram::Slot *s = globals, *e = s + p.globalReadCount; s != e; ++s)
         if (!load(stack + s->offset, s->reg)) [[unlikely]]
+            return false;
+    for (const TLoopProgram::Slot *s = globals + p.globalReadCount, *e = globals + p.globalSlotCount; s != e; ++s)
+        if (!place(stack + s->offset, s->reg)) [[unlikely]]
             return false;
     loadConstants(p, v + p.varCount, t + p.varCount);
     return true;
@@ -2347,10 +2363,14 @@ R* regionEntry(M& m, R& r, const TLoopProgram& p)
     uint8_t t[TLoopProgram::RegisterRoom];
     Variant* places[TLoopProgram::MaxRegisters];
     Variant* arrays[TLoopProgram::MaxArrays];
-    bool other = false;
-    if (!loadRegisters(m, p, v, t, places, arrays, other)) {
-        waitLonger(p);
-        return p.stepHandler(m, r);
+    bool other = p.otherConstants;
+    if (p.otherEntries || !loadRegionRegisters(m, p, v, t, places, arrays)) {
+        p.otherEntries = true;
+        other = false;
+        if (!loadRegisters(m, p, v, t, places, arrays, other)) {
+            waitLonger(p);
+            return p.stepHandler(m, r);
+        }
     }
     return runLoaded(m, r, p, v, t, places, arrays, other);
 }
