@@ -1153,6 +1153,15 @@ TEST_F(FusedRuns, IntegerRegionsGiveThePlainRecordsResults)
         "begin\n g1 := 4; g2 := -9; big := 6000000007;\n for k := 0 to 5 do ga[k] := k * k - 3;\n"
         " WriteLn(Walk(5, 30)); WriteLn(g1);\n g2 := 2.5;\n WriteLn(Walk(2, 8)); WriteLn(g1);\n g2 := 3;\n"
         " WriteLn(Walk(3, 4)); WriteLn(g1);\nend.",
+        // a global every path writes before it reads it, holding a Double,
+        // a text or an Int64 when the region begins: left before it is
+        // written (a division by zero the plain records raise), it keeps
+        // what it held; else the region writes it
+        "var g: Variant;\nprocedure Put(a: Integer);\nvar t: Integer;\nbegin\n t := 100 div a;\n g := t * 3 + 1;\n"
+        " g := g * 2 - a;\n g := g + a mod 7;\n g := g * 5 - t;\n g := g xor (t shl 2);\n g := g + (g shr 3) - a * 2;\n"
+        "end;\nprocedure Attempt(x: Variant; a: Integer);\nbegin\n g := x;\n"
+        " try\n  Put(a);\n except\n  WriteLn('caught');\n end;\n WriteLn(g);\nend;\nbegin\n Attempt(2.5, 0); Attempt(2.5, 11);\n"
+        " Attempt('x', 0); Attempt('x', 12); Attempt(4611686018427387904, 0); Attempt(Null, 13);\nend.",
         // the same through a var parameter and an array held by one: the
         // registers read what they refer to and write it back
         "var total: Integer; cells: Variant;\nfunction Id(x: Integer): Integer;\nbegin\n Result := x;\nend;\n"
