@@ -977,6 +977,29 @@ void StartTimers(QWidget* window)
             t->start();
 }
 
+void ShowWidget(QWidget* widget)
+{
+    const QPointer<QWidget> shown(widget);
+    widget->setVisible(true);
+    if (!shown)
+        return;
+    const auto halfHidden = [](const QWidget* w) { return w->isHidden() && w->testAttribute(Qt::WA_WState_Visible); };
+    std::vector<QPointer<QWidget>> hidden;
+    if (halfHidden(shown))
+        hidden.emplace_back(shown);
+    for (QWidget* w : shown->findChildren<QWidget*>())
+        if (halfHidden(w))
+            hidden.emplace_back(w);
+    for (const QPointer<QWidget>& w : hidden)
+        if (w && halfHidden(w)) {
+            w->setProperty(HiddenAgainProperty, true);
+            w->setAttribute(Qt::WA_WState_Hidden, false);
+            w->hide();
+            if (w)
+                w->setProperty(HiddenAgainProperty, QVariant());
+        }
+}
+
 void PrepareShow(QWidget* window)
 {
     const int state = storedInt(window, "vornWindowState", 0);

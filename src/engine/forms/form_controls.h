@@ -234,6 +234,13 @@ void StartTimers(QWidget* window);
 // Applies the window's own settings that take effect when it is shown
 // (position, state, alignment to the screen, the active control).
 void PrepareShow(QWidget* window);
+// Shows a form's window or a control as a script asks it. Qt delivers a
+// widget's pending resize before it marks the widget shown: an OnResize
+// that hides the form (or a control, as its form shows) then leaves it
+// marked hidden yet on screen. Such widgets are hidden for good once the
+// show is done (their OnHide runs), so that Visible says what the screen
+// shows. Handlers run: the widget may be gone afterwards.
+void ShowWidget(QWidget* widget);
 // Where the form's controls are: the area under its menu bar when it has
 // one, else the window itself.
 QWidget* ClientOf(QWidget* window);
@@ -264,6 +271,12 @@ inline const char* const ClassProperty = "vornClass";
 inline const char* const MenuItemProperty = "vornMenuItem";
 // Where a button's or a form's modal result is kept (on its widget).
 inline const char* const ModalResultProperty = "vornModalResult";
+// Set on a widget while ShowWidget hides it for good: its handlers of
+// hiding ran already, as a handler hid it while Qt showed it.
+inline const char* const HiddenAgainProperty = "vornHiddenAgain";
+// Set on a form's window while Qt makes its frame anew (its border or
+// style changed), which hides and shows the window: no script hid it.
+inline const char* const RecreatingProperty = "vornRecreating";
 // Set on the window of a form class's definition form (never shown): its
 // grids keep their counts but no cells, and count toward no bound of all
 // forms' cells.

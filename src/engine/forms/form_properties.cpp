@@ -315,8 +315,13 @@ const PropertyDef kProperties[] = {
              o->setProperty("vornVisible", VariantToBoolean(v));
          } else if (auto* inBar = qobject_cast<QAction*>(w->property("vornToolAction").value<QObject*>())) {
              inBar->setVisible(VariantToBoolean(v));
+         } else if (VariantToBoolean(v)) {
+             const QPointer<QWidget> held(w);
+             ShowWidget(w);
+             if (!held)
+                 return;
          } else {
-             w->setVisible(VariantToBoolean(v));
+             w->setVisible(false);
          }
          if (k != Kind::Form && storedInt(w, "vornAlign", 0) != 0)
              realign(w);

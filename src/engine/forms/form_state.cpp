@@ -5,6 +5,7 @@
 // handler asks a formlife::Held first (form_life.h); changes of a widget's
 // items hold a formlife::ItemsChange.
 #include "engine/forms/form_controls_internal.h"
+#include "engine/forms/form_life.h"
 #include "engine/values.h"
 
 #include <QAbstractButton>
@@ -427,6 +428,12 @@ protected:
 
 void setFormFlags(QWidget* window)
 {
+    // Making the frame anew takes away the surface Qt paints on: from a
+    // handler of the window's painting, it is done once the painting is.
+    if (formlife::Painting::Under(window)) {
+        QTimer::singleShot(0, window, [window] { setFormFlags(window); });
+        return;
+    }
     if (!formwidgets::HelperOf<OfferedStates>(window))
         new OfferedStates(window);
     const int border = storedInt(window, "vornBorderStyle", 2);
@@ -452,9 +459,11 @@ void setFormFlags(QWidget* window)
     if (storedInt(window, "vornFormStyle", 0) == 3)
         flags |= Qt::WindowStaysOnTopHint;
     const bool visible = window->isVisible();
+    window->setProperty(RecreatingProperty, true);
     window->setWindowFlags(flags);
     if (visible)
         window->show();
+    window->setProperty(RecreatingProperty, QVariant());
 }
 
 const char* const kBitBtnCaptions[] = {"", "OK", "Cancel", "&Help", "&Yes", "&No",

@@ -334,7 +334,7 @@ void TScriptForm::Show()
     if (!FWindow->isVisible())
         formcontrols::PrepareShow(FWindow.get());
     if (held)
-        FWindow->show();
+        formcontrols::ShowWidget(FWindow.get());
 }
 
 void TScriptForm::Hide() { FWindow->hide(); }
