@@ -62,8 +62,10 @@ const char* ClassNameOf(Kind kind);
 // Kinds without a widget of their own in the form's client area (timers,
 // menus, actions, image lists, dialogs).
 bool NonVisual(Kind kind);
-// The kind of a control's widget or object (Kind::None for others).
+// The kind of a control's widget or object (Kind::None for others), and
+// the object made a control of the kind (Kind::None: no longer a control).
 Kind KindOf(const QObject* control);
+void SetKindOf(QObject* control, Kind kind);
 // The boxes and dialogs a script shows (its message and input boxes, the
 // common dialogs of its dialog components) are marked as the script's, so
 // a host tells them from its own windows.
@@ -259,14 +261,13 @@ std::span<const char* const> ModalResultNames();
 // among the few the object carries before Qt searches its class's many.
 inline QVariant OwnProperty(const QObject* o, const char* name)
 {
-    for (const QByteArray& own : o->dynamicPropertyNames())
+    const QList<QByteArray> names = o->dynamicPropertyNames();   // const: not copied
+    for (const QByteArray& own : names)
         if (own == name)
             return o->property(name);
     return QVariant();
 }
 
-// The kind of a control's object, kept on it (the form's window too).
-inline const char* const ClassProperty = "vornClass";
 // On the menu of a menu item's items: the item.
 inline const char* const MenuItemProperty = "vornMenuItem";
 // Where a button's or a form's modal result is kept (on its widget).

@@ -281,7 +281,7 @@ constexpr int MaxWindowSize = 8192;
 
 TScriptForm::TScriptForm(TComponent* owner) : TScriptFormBase(owner), FWindow(std::make_unique<QWidget>())
 {
-    FWindow->setProperty(formcontrols::ClassProperty, int(Kind::Form));
+    formcontrols::SetKindOf(FWindow.get(), Kind::Form);
     FWindow->setVisible(false);
     FWindow->setMaximumSize(MaxWindowSize, MaxWindowSize);
     FKeys = NewKeyDispatcher(FWindow.get());
