@@ -14,7 +14,9 @@ of each kind (Smallint, Byte, Int64, Currency and Single ranges, 15- and
 whose bodies read and write elements and variables with + - * / div mod,
 the comparisons, and, or, xor, shl, shr and not, with stores that start on
 a later turn, calls that keep a loop from the registers (its other
-statements then run as regions entered on every turn), arrays shared by assignment before and inside the loop,
+statements then run as regions entered on every turn; called on some
+turns only, the others run in registers, entered again after each call),
+some giving a variable another kind through a var parameter, arrays shared by assignment before and inside the loop,
 nested loops, while and repeat loops and case statements, conditions
 joined with and / or (chains of three, in if, while and until, kept as
 values), elements given a whole number, read as a number, given a
@@ -37,7 +39,11 @@ and element printed at its end with its kind; some cases also call
 TryDepth (try blocks nested in a recursion, Exit from a try-finally inside
 a loop, an error raised deep down) and compare elements of any two arrays
 through Marks' parameters (texts of every kind beside each other and
-beside numbers).
+beside numbers); some run a backtracking search on an array of theirs
+(through a var parameter): a recursive routine whose for loop tests the
+element, a Boolean array's and the counter, and sets them around the call
+of itself (its result summed, compared, or ending the loop or the
+routine), restoring them after it.
 
 Most scripts also hold blocks at the edges of the kinds, so that every
 run of a minute meets each of them: Integer results past 2^31 / 10^4
@@ -120,6 +126,7 @@ class Case:
         self.texts = False            # an array of texts of digits
         self.words = False            # an array of words (texts of any units) and a key w
         self.extra = []               # variables of the blocks at the kinds' edges
+        self.routines = []            # lines of the routines its blocks call (searches)
 
 
 # Values most loops run on without an error, by the kind of the array they
@@ -411,9 +418,16 @@ class Generator:
             return [pad + "if %s then %s := %s + 1;" % (self.condition(c, loopvars), t, t)]
         if loopvars and self.rng.random() < 0.06:
             # a call: the loop is no register loop, and the statements
-            # around the call run as regions entered on every turn
+            # around the call run as regions entered on every turn; or,
+            # called on some turns, its program's turns without a call run
+            # in registers, entered again after each call; the callee may
+            # give the variable another kind (a var parameter)
             t = self.rng.choice(c.scalars)
-            return [pad + "%s := Same(%s);" % (t, t)]
+            call = ("%s := Same(%s);" % (t, t) if self.rng.random() < 0.6
+                    else "Poke(%s, %s);" % (t, self.rng.choice([self.operand(c, loopvars), self.value()])))
+            if self.rng.random() < 0.6:
+                return [pad + "if %s then %s" % (self.condition(c, loopvars), call)]
+            return [pad + call]
         r = self.rng.random()
         if r < 0.35:
             if self.rng.random() < 0.08:
@@ -590,7 +604,59 @@ class Generator:
             c.body.insert(self.rng.randrange(len(c.body) + 1), block)
         if self.rng.random() < 0.3:
             c.body.insert(self.rng.randrange(len(c.body) + 1), self.try_calls(c))
+        ones = [a for a in c.arrays if a[1] == 1]
+        if ones and self.rng.random() < 0.35:
+            c.body.insert(self.rng.randrange(len(c.body) + 1), self.search(c, self.rng.choice(ones)))
         return c
+
+    def search(self, c, arr):
+        """A backtracking search: a recursive routine whose for loop tests
+        an element of the case's array (through a var parameter), one of a
+        Boolean array of its own and the counter, and sets them around the
+        call of itself, restoring them after it: the tries that fail call
+        nothing and run in registers, entered again after each call. Its
+        count of calls and its result are shown."""
+        name = "%sSearch%d" % (c.name, len(c.routines))
+        used = self.edge_name(c)
+        size = arr[2]
+        depth = self.rng.randint(1, 3)
+        tests = [self.rng.choice(["%s[i] <> d" % "a", "a[i] %s %s" % (self.rng.choice(COMPARE), self.value(c.kinds[arr[0]])),
+                                  "(i + d) mod %d <> 0" % self.rng.choice([2, 3, 5]), "i %s d" % self.rng.choice(COMPARE)])
+                 for _ in range(self.rng.randint(1, 2))]
+        tests.insert(self.rng.randrange(len(tests) + 1), "not used[i]")
+        cond = " and ".join("(%s)" % x if " " in x and not x.startswith("not") else x for x in tests)
+        if self.rng.random() < 0.3:
+            cond = "%s or (i = %d)" % (cond, self.rng.randrange(size + 1))
+        head = ("for i := %d to %d do" % (0, size) if self.rng.random() < 0.7
+                else "for i := %d downto %d do" % (size, self.rng.randrange(size + 1)))
+        stored = self.rng.choice(["d", "i * d", "old + d", self.value(c.kinds[arr[0]]), "i"])
+        r = self.rng.random()
+        if r < 0.5:
+            call = ["      Result := Result + %s(a, used, d - 1, hits)%s;" % (name, self.rng.choice(["", " * 2", " + i"]))]
+        elif r < 0.75:
+            call = ["      if %s(a, used, d - 1, hits) > %d then" % (name, self.rng.randrange(4)),
+                    "      begin", "        Result := Result + 100;"]
+            call += ["        a[i] := old;", "        used[i] := False;", "        Exit;"] if self.rng.random() < 0.5 else []
+            call += ["      end;"]
+        else:
+            call = ["      t := %s(a, used, d - 1, hits);" % name, "      Result := Result + t;",
+                    "      if Result > %d then Break;" % self.rng.choice([3, 10, 50])]
+        lines = ["function %s(var a: Variant; var used: Variant; d: Integer; var hits): Integer;" % name,
+                 "var i, old, t;", "begin", "  Result := 0;", "  hits := hits + 1;",
+                 "  if d = 0 then", "  begin", "    Result := 1;", "    Exit;", "  end;",
+                 "  " + head,
+                 "    if %s then" % cond, "    begin", "      old := a[i];", "      a[i] := %s;" % stored,
+                 "      used[i] := True;"]
+        if self.rng.random() < 0.4:
+            lines.append("      Result := Result + i mod 3;")
+        lines += call
+        lines += ["      used[i] := False;", "      a[i] := old;", "    end;", "end;", ""]
+        c.routines += lines
+        x = self.rng.choice(c.scalars)
+        return ["    %s := VarArrayCreate([0, %d], %d);" % (used, size, self.rng.choice([11, 12])),
+                "    for i := 0 to %d do" % size, "      %s[i] := False;" % used,
+                "    k := 0;", "    %s := %s(%s, %s, %d, k);" % (x, name, arr[0], used, depth),
+                "    Show('%s', %s);" % (x, x), "    Show('k', k);"]
 
     def try_calls(self, c):
         """Try blocks around calls (TryDepth: nested tries in a recursion,
@@ -882,7 +948,7 @@ def render_case(c, body_blocks):
     body += ["  ShowArray('%s', %s, %d);" % (n, n, dims) for (n, dims, size) in c.arrays]
     if c.where == "top":
         return decl, body
-    lines = []
+    lines = list(c.routines)
     if c.where == "varparam":
         # The arrays are made here and worked on through var parameters.
         lines.append("procedure %sWork(%s);" % (c.name, "; ".join("var %s" % n for n in names)))
@@ -901,6 +967,11 @@ def render_case(c, body_blocks):
 PRELUDE = """function Same(v: Variant): Variant;
 begin
   Result := v;
+end;
+
+procedure Poke(var d; v: Variant);
+begin
+  d := v;
 end;
 
 procedure AppendTo(var d; p, q);
@@ -1005,6 +1076,7 @@ class Script:
             decl, lines = render_case(c, blocks)
             if decl is not None:
                 declarations.append("var %s;" % decl)
+                routines += c.routines
                 main += lines
             else:
                 routines += lines + [""]

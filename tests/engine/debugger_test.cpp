@@ -155,6 +155,42 @@ TEST(Debugger, BreakpointInsideAFusedExpressionStops)
     h.scripter.DebugToggleBreakPoint(*test);
 }
 
+// A for loop whose body calls runs its other statements in registers
+// (entered again after the call): a breakpoint on a record of its test, or
+// of a statement after the call, stops on every turn that reaches it.
+TEST(Debugger, BreakpointInsideALoopThatCallsStopsOnEveryTurn)
+{
+    DebugHost h;
+    h.compile(QStringLiteral("var a: array[10] of Integer; s: Integer;\n"   // 1
+                             "procedure Note(k: Integer);\n"                // 2
+                             "begin\n"                                      // 3
+                             "  s := s + k;\n"                              // 4
+                             "end;\n"                                       // 5
+                             "var i: Integer;\n"                            // 6
+                             "begin\n"                                      // 7
+                             "  s := 0; for i := 0 to 9 do a[i] := i mod 3;\n"   // 8
+                             "  for i := 0 to 9 do\n"                       // 9
+                             "    if a[i] = 2 then\n"                       // 10
+                             "    begin\n"                                  // 11
+                             "      Note(i);\n"                             // 12
+                             "      a[i] := 0;\n"                           // 13
+                             "    end;\n"                                   // 14
+                             "  WriteLn(s);\n"                              // 15
+                             "end."));
+    EXPECT_EQ(h.runCompiled(), "15\n");
+    h.machine()->SetCallExecHookEvent(false);
+    EXPECT_EQ(h.runCompiled(), "15\n");   // (the loop's program made and run)
+    for (const auto& [line, turns] : {std::pair{10, 10}, std::pair{13, 3}}) {
+        const auto records = recordsOfLine(h.script(), line);
+        ASSERT_GE(records.size(), 2u) << line;
+        h.scripter.DebugToggleBreakPoint(records[1]);
+        h.stops.clear();
+        EXPECT_EQ(h.runCompiled(), "15\n") << line;
+        EXPECT_EQ(h.stops, std::vector<int>(size_t(turns), line));
+        h.scripter.DebugToggleBreakPoint(records[1]);
+    }
+}
+
 // "x := x * 0.5 + 1.0 / i" runs as one statement unit (its three fused
 // runs in one); a breakpoint on any of its records stops on every pass,
 // and the value stays the plain one.

@@ -1153,6 +1153,15 @@ TEST_F(FusedRuns, IntegerRegionsGiveThePlainRecordsResults)
         "begin\n g1 := 4; g2 := -9; big := 6000000007;\n for k := 0 to 5 do ga[k] := k * k - 3;\n"
         " WriteLn(Walk(5, 30)); WriteLn(g1);\n g2 := 2.5;\n WriteLn(Walk(2, 8)); WriteLn(g1);\n g2 := 3;\n"
         " WriteLn(Walk(3, 4)); WriteLn(g1);\nend.",
+        // a global every path writes before it reads it, holding a Double,
+        // a text or an Int64 when the region begins: left before it is
+        // written (a division by zero the plain records raise), it keeps
+        // what it held; else the region writes it
+        "var g: Variant;\nprocedure Put(a: Integer);\nvar t: Integer;\nbegin\n t := 100 div a;\n g := t * 3 + 1;\n"
+        " g := g * 2 - a;\n g := g + a mod 7;\n g := g * 5 - t;\n g := g xor (t shl 2);\n g := g + (g shr 3) - a * 2;\n"
+        "end;\nprocedure Attempt(x: Variant; a: Integer);\nbegin\n g := x;\n"
+        " try\n  Put(a);\n except\n  WriteLn('caught');\n end;\n WriteLn(g);\nend;\nbegin\n Attempt(2.5, 0); Attempt(2.5, 11);\n"
+        " Attempt('x', 0); Attempt('x', 12); Attempt(4611686018427387904, 0); Attempt(Null, 13);\nend.",
         // the same through a var parameter and an array held by one: the
         // registers read what they refer to and write it back
         "var total: Integer; cells: Variant;\nfunction Id(x: Integer): Integer;\nbegin\n Result := x;\nend;\n"
@@ -2343,6 +2352,104 @@ TEST_F(FusedRuns, PascalForLoopsOfIntegerWorkGiveThePlainRecordsResults)
         EXPECT_EQ(hasRegisterLoop(h.script()), c.registers) << c.program;
     }
 }
+
+namespace {
+// The records where a for loop's program is entered besides its step (a
+// body that calls, see TLoopProgram::entries).
+int loopEntries(const TatScript* script)
+{
+    int n = 0;
+    for (const TSimplifiedCode* r = script->FirstInstruction(); r; r = r->Next)
+        n += r->Compute == &TatMachineHandlers::hLoopEntry;
+    return n;
+}
+} // namespace
+
+// For loops whose bodies call a script routine or a host routine: the
+// plain records run each statement that calls, the loop's program the
+// others, entered again after the call and where a jump from it lands.
+// Backtracking searches (tries set and cleared around a recursive call),
+// results of calls in conditions and sums, Exit, Break and Continue beside
+// calls, callees that change the loop's variables (a var parameter, a
+// global it reads, the array it reads, a variable's kind), errors raised
+// by a callee or by a statement after a call, loops from Integer bounds
+// and downward: the output, the error and its position are those of the
+// records run one by one.
+TEST_F(FusedRuns, PascalForLoopsThatCallGiveThePlainRecordsResults)
+{
+    const struct {
+        const char* program;
+        int entries;          // records the loops' programs are entered at, besides the steps
+        const char* output;   // "": compared with the plain records only
+    } cases[] = {
+        // N-queens: the tries that fail run in the registers, a call per success
+        {"var cols, d1, d2: Variant; n, count: Integer;\nprocedure Place(row: Integer);\nvar c: Integer;\nbegin\n"
+         " if row = n then begin count := count + 1; Exit; end;\n for c := 0 to n - 1 do\n"
+         "  if not cols[c] and not d1[row + c] and not d2[row - c + n - 1] then\n  begin\n"
+         "   cols[c] := True; d1[row + c] := True; d2[row - c + n - 1] := True;\n   Place(row + 1);\n"
+         "   cols[c] := False; d1[row + c] := False; d2[row - c + n - 1] := False;\n  end;\nend;\n"
+         "var i: Integer;\nbegin\n n := 6; count := 0;\n cols := Typed(n, 12);\n"
+         " d1 := Typed(2 * n, 12); d2 := Typed(2 * n, 12);\n"
+         " for i := 0 to 2 * n do begin d1[i] := False; d2[i] := False; if i <= n then cols[i] := False; end;\n"
+         " Place(0);\n WriteLn(count);\nend.",
+         2, "4\n|@0,0"},
+        // a function's result summed, and one that ends the search (Exit inside the loop)
+        {"var a: array[10] of Integer; calls: Integer;\nfunction Count(k, m: Integer): Integer;\nvar i: Integer;\n"
+         "begin\n calls := calls + 1;\n Result := 0;\n if k = 0 then begin Result := 1; Exit; end;\n"
+         " for i := m to 5 do\n  if a[i] = 0 then\n  begin\n   a[i] := k;\n   Result := Result + Count(k - 1, i + 1) * 2;\n"
+         "   a[i] := 0;\n  end;\nend;\nfunction Find(k: Integer): Boolean;\nvar i: Integer;\nbegin\n"
+         " Result := False;\n if k = 0 then begin Result := a[2] + a[3] = 3; Exit; end;\n for i := 0 to 4 do\n"
+         "  if a[i] = 0 then\n  begin\n   a[i] := k;\n   if Find(k - 1) then\n   begin\n    Result := True;\n    Exit;\n"
+         "   end;\n   a[i] := 0;\n  end;\nend;\nvar i: Integer;\nbegin\n for i := 0 to 9 do a[i] := 0;\n calls := 0;\n"
+         " WriteLn(Count(3, 0)); WriteLn(calls);\n WriteLn(Find(2)); for i := 0 to 4 do WriteLn(a[i]);\nend.",
+         4, ""},
+        // Break and Continue beside a call; a host routine's call (WriteLn)
+        {"var s: Integer;\nprocedure Add(x: Integer);\nbegin\n s := s + x;\nend;\nvar i: Integer;\nbegin\n s := 0;\n"
+         " for i := 1 to 40 do\n begin\n  if i mod 3 = 0 then Continue;\n  if i mod 7 = 0 then Add(i);\n"
+         "  if s > 60 then Break;\n  if i mod 11 = 0 then WriteLn(i * 100);\n end;\n"
+         " WriteLn(s); WriteLn(i);\nend.",
+         -1, "1100\n2200\n84\n35\n|@0,0"},
+        // the callee changes what the loop reads: a var parameter, a global, the array and its variable
+        {"var g, limit: Integer; a: Variant;\nprocedure Bump(var x: Integer);\nbegin\n x := x * 2 + g;\n g := g + 1;\n"
+         " if x > 50 then limit := 3;\n if g = 4 then a := Typed(20, 12);\n a[g] := x;\nend;\n"
+         "var i, s: Integer;\nbegin\n g := 0; limit := 100; s := 1;\n a := Typed(20, 12);\n"
+         " for i := 0 to 20 do a[i] := i;\n for i := 1 to 20 do\n begin\n  if a[i] > limit then Continue;\n"
+         "  s := s + a[i];\n  if i mod 2 = 0 then Bump(s);\n  s := s + g;\n end;\n WriteLn(s); WriteLn(g); WriteLn(limit);\nend.",
+         -1, ""},
+        // the callee gives the loop's variables other kinds (a Double, a string) and back
+        {"var x: Variant;\nprocedure Other(k: Integer);\nbegin\n if k = 3 then x := 2.5;\n if k = 9 then x := '7';\n"
+         " if k = 12 then x := 4;\nend;\nvar i, c: Integer;\nbegin\n x := 1; c := 0;\n for i := 1 to 12 do\n begin\n"
+         "  c := c + 1;\n  if c mod 2 = 0 then x := x + 1;\n  if c mod 3 = 0 then Other(i);\n end;\n WriteLn(x); WriteLn(c);\nend.",
+         -1, ""},
+        // loops from Integer bounds (parameters), upward and downward
+        {"var t: array[40] of Boolean; hits: Integer;\nprocedure Mark(k: Integer);\nbegin\n t[k] := True; hits := hits + k;\n"
+         "end;\nprocedure Run(a, b: Integer);\nvar i: Integer;\nbegin\n for i := b downto a do\n"
+         "  if not t[i] and (i mod 3 <> 1) then Mark(i);\n for i := a to b do\n  if t[i] then t[i] := False else Mark(i);\n"
+         "end;\nvar i: Integer;\nbegin\n for i := 0 to 39 do t[i] := False;\n hits := 0;\n Run(2, 30); Run(5, 9);\n"
+         " WriteLn(hits);\nend.",
+         -1, ""},
+        // an error raised by the callee, and by a statement after the call, caught around the loop
+        {"var s: Integer;\nfunction Div2(k: Integer): Integer;\nbegin\n Result := 100 div (k - 7);\nend;\n"
+         "var i, d: Integer;\nbegin\n s := 0;\n try\n  for i := 1 to 10 do\n  begin\n   if i mod 2 = 1 then s := s + Div2(i);\n"
+         "   s := s + 1;\n  end;\n except\n  WriteLn(i);\n end;\n d := 5;\n"
+         " for i := 1 to 10 do\n begin\n  if i > 3 then s := s + Div2(i + 10);\n  s := s + 100 div (d - i);\n end;\n WriteLn(s);\nend.",
+         -1, ""},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(sameOutcome(c.program, c.output, true));
+        PascalHost h;
+        GridMaker grid;
+        defineGridMakers(h, grid);
+        h.compile(QString::fromLatin1(c.program));
+        errorText([&] { h.scripter.Execute(); });
+        if (c.entries >= 0) {
+            EXPECT_EQ(loopEntries(h.script()), c.entries) << c.program;
+        } else {
+            EXPECT_GT(loopEntries(h.script()), 0) << c.program;
+        }
+    }
+}
+
 
 namespace {
 struct KnownOutput {

@@ -533,10 +533,35 @@ void H::fuseExpressions(M& m, TRecordTable& table)
         R* head = table[i];
         if (!f || f->tail != F::tForStep || head->OpCode != inPushInteger || head->vByte || !head->vPointer2)
             continue;
-        std::unique_ptr<TLoopProgram> loop = fused::loopProgram(table, *head, *f);
+        std::unique_ptr<TLoopProgram> loop = fused::loopProgram(table, *head, *f, false);
+        if (!loop)
+            loop = fused::loopProgram(table, *head, *f, true);
         if (!loop)
             continue;
         loop->stepHandler = head->Compute;
+        const size_t body = size_t(static_cast<R*>(head->vPointer2)->vIndex);
+        // The records the program is entered at besides the step (a body
+        // that calls): each with binding data of its own, standing for the
+        // body as the step does (the debugger splits it where a record of
+        // the body is patched).
+        for (const TLoopProgram::Entry& e : loop->entries) {
+            TFusedMore* at = e.record->Binding() ? fused::moreRunAt(binding, *e.record) : nullptr;
+            if (!at) {
+                at = binding.moreRuns.Add();
+                at->more = true;
+                at->headHandler = e.record->Compute;
+                at->original = {e.record->vInteger1, e.record->vSmallInt, e.record->vSave2};
+                e.record->SetBinding(static_cast<F*>(at));
+            }
+            at->cover(int32_t(body), int32_t(i - body));
+            auto entry = std::make_unique<TLoopEntry>();
+            entry->program = loop.get();
+            entry->op = e.op;
+            entry->stepHandler = e.record->Compute;
+            at->loop = entry.get();
+            binding.loops.push_back(std::move(entry));
+            e.record->Compute = &H::hLoopEntry;
+        }
         loop->bodyHandler = static_cast<R*>(head->vPointer2)->Compute;
         TFusedMore* step = moreAt(i);
         step->loop = loop.get();
@@ -544,7 +569,6 @@ void H::fuseExpressions(M& m, TRecordTable& table)
         head->Compute = &H::hForLoop;
         // The step stands for the body too: the debugger splits the run
         // where any of its records is patched.
-        const size_t body = size_t(static_cast<R*>(head->vPointer2)->vIndex);
         step->cover(int32_t(body), int32_t(i - body));
     }
 

@@ -447,9 +447,10 @@ TGenericProc statementFetch(int leaves, const int* kinds);
 TGenericProc forStepHandler(bool counterGlobal, bool stopGlobal, TInstruction op, bool intStep);
 
 // loop_programs.cpp: a for loop's register program (see hForLoop), nullptr
-// where its body is not integer work; the run a record heads as a
-// TFusedMore; the regions of integer work (see hRegion), made last.
-std::unique_ptr<TLoopProgram> loopProgram(const TRecordTable& table, const R& head, const F& step);
+// where its body is not integer work (holes: but for statements that call,
+// see TLoopProgram::entries); the run a record heads as a TFusedMore; the
+// regions of integer work (see hRegion), made last.
+std::unique_ptr<TLoopProgram> loopProgram(const TRecordTable& table, const R& head, const F& step, bool holes);
 TFusedMore* moreRunAt(TBindingStore& binding, R& head);
 void makeRegions(M& m, const TRecordSteps& table, const std::vector<bool>& tryEdge);
 

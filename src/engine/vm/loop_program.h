@@ -174,9 +174,40 @@ struct TLoopProgram : TLoopHandlers {
         int32_t offset;
         uint8_t reg;
     };
+    // (Each list's variables that every path writes before it reads them,
+    // see mayStartEmpty, come last, from localReadCount and
+    // globalReadCount on: their values are not read.)
     std::vector<Slot> localSlots, globalSlots;
     uint8_t localSlotCount = 0, globalSlotCount = 0;
+    uint8_t localReadCount = 0, globalReadCount = 0;
     int64_t entryLow = 0;
+    // A for loop whose body holds statements that call (see
+    // registerProgram): the plain records run those, and the program is
+    // entered at the body's first record and where the plain records come
+    // back to the body's other statements (the record after a call's
+    // statement, a jump's target from one), besides its step (see
+    // hLoopEntry): each entry's record and the operation it starts at. Its
+    // turns that call nothing (a backtracking search's tries that fail)
+    // run in the registers from one entry on.
+    struct Entry {
+        R* record;
+        uint16_t op;
+    };
+    std::vector<Entry> entries;
+    R* stepRecord = nullptr;   // (with entries: the step's record)
+    // The records of the body such a program runs (from, to: indexes in
+    // the list), which no region of integer work takes; the others (the
+    // calls' statements, and those it never comes back to between them)
+    // the plain records run.
+    std::vector<std::pair<int32_t, int32_t>> runRanges;
+};
+
+// The binding data of a record where a for loop's program with entries
+// is entered (see TLoopProgram::entries): the program and the operation;
+// stepHandler is the record's own handler.
+struct TLoopEntry : TLoopHandlers {
+    const TLoopProgram* program = nullptr;
+    uint16_t op = 0;
 };
 
 namespace {
@@ -189,6 +220,10 @@ namespace {
 // comparisons, moves and element stores take those; the other operations
 // leave on them.
 enum RegisterType : uint8_t { rtInteger = 0, rtInt64 = 1, rtBoolean = 2, rtEmpty = 3, rtNull = 4, rtOther = 0x80 };
+// A variable's register not read when a region's run began (a variable
+// every path writes before it reads it, TLoopProgram::localReadCount): no
+// operation reads it, and it is written back only once written.
+constexpr uint8_t rtUnread = 5;
 constexpr uint8_t rtDouble = uint8_t(rtOther) | uint8_t(varDouble);
 constexpr uint8_t rtSingle = uint8_t(rtOther) | uint8_t(varSingle);
 constexpr uint8_t rtCurrency = uint8_t(rtOther) | uint8_t(varCurrency);

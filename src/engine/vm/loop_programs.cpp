@@ -104,6 +104,8 @@ void shortenConditions(TLoopProgram& p, unsigned firstTemp)
     };
     reach(0, none);
     reach(p.stepOp, none);
+    for (const P::Entry& e : p.entries)
+        reach(e.op, none);
     while (!work.empty()) {
         const size_t i = work.back();
         work.pop_back();
@@ -194,10 +196,75 @@ void shortenConditions(TLoopProgram& p, unsigned firstTemp)
         if (hasTarget(o.code))
             o.target = place[o.target];
     p.stepOp = place[p.stepOp];
+    for (P::Entry& e : p.entries)
+        e.op = place[e.op];
 }
 } // namespace
 
 namespace {
+// The change of the plain records' stack depth a record makes, for the
+// records of a for loop's body that calls (see registerProgram's holes),
+// and whether it calls a script routine or a host routine; false for a
+// record such a body may not hold (a try block, a class's routine, an
+// object given by a with, a routine's entry or end).
+bool callBodyChange(const R& r, int& change, bool& calls)
+{
+    calls = false;
+    switch (r.OpCode) {
+    case inPushInteger: case inPushDouble: case inPushString: case inPushConst: case inPushOutput: case inPushVar:
+    case inPushGlobalVar: case inPushVarByRef: case inPushGlobalVarByRef: case inDuplicate: case inInitArray:
+        change = 1;
+        return true;
+    case inDuplicate2:
+        change = 2;
+        return true;
+    case inPushIdxVar: case inPushGlobalIdxVar:
+        change = 1 - int(r.vByte);
+        return true;
+    case inStoreVar: case inStoreVarRef: case inStoreGlobalVar: case inJumpIfFalse: case inJumpIfTrue: case inVarTest:
+        change = -1;
+        return true;
+    case inStoreIdxVar: case inStoreIdxVarRef: case inStoreGlobalIdxVar:
+        change = -1 - int(r.vByte);
+        return true;
+    case inStoreVarInteger: case inStoreVarRefInteger: case inStoreVarDouble: case inStoreVarRefDouble:
+    case inStoreVarString: case inStoreVarRefString: case inStoreVarConst: case inStoreVarRefConst: case inCopyVar:
+    case inCopyVarRef: case inCopyGlobalVar: case inOperNeg: case inOperNot: case inSwap2: case inJump:
+    case inTestIfFalse: case inTestIfTrue: case inVarTestInteger: case inVarTestDouble: case inVarTestString:
+    case inVarTestVar:
+        change = 0;
+        return true;
+    case inDrop:
+        change = -r.vInteger;
+        return true;
+    case inArrayOf:
+        change = 1 - r.vInteger;
+        return true;
+    case inCall:
+        calls = true;
+        change = -int(r.vByte);
+        return true;
+    case inCallProc:
+        // A host constant's getter pushes nothing of its own (the push of
+        // its result after it does). Another call takes its indexes, its
+        // arguments (the write form: the value) and, without an instance
+        // bound, the object (see setUpHostCall).
+        if (r.Compute == &H::hCallConstant) {
+            change = 0;
+            return true;
+        }
+        calls = true;
+        change = -(r.vInteger1 + (r.vByte == 255 ? 1 : int(r.vByte)) + (r.vPointer ? 0 : 1));
+        return true;
+    default:
+        if (r.OpCode >= inOperNE && r.OpCode <= inOperIs) {
+            change = -1;
+            return true;
+        }
+        return false;
+    }
+}
+
 // The register program of a for loop from its step (head: an Integer step
 // constant, see hForLoop) and its body, the records from the body's first
 // one up to the step; or, without a step, of a region of records from
@@ -212,13 +279,83 @@ namespace {
 // read and write the variables once), with the plain records' stack empty
 // between statements. The table gives the records by their position (a
 // record table, or steps once it has gone).
+// holes (a for loop's): the body's statements that call a script routine
+// or a host routine are holes the plain records run: the program leaves at
+// each (its variables written back), and is entered again at the record
+// after it and at the targets of its jumps, as at the body's first record
+// (TLoopProgram::entries); nullptr where no turn can run without a call.
 template<class Table>
 std::unique_ptr<TLoopProgram> registerProgram(const Table& table, size_t first, size_t end, const R& head,
-                                              const F* step)
+                                              const F* step, bool holes = false)
 {
     using P = TLoopProgram;
     if (first >= end || end - first > 4096 || end >= table.size())
         return nullptr;
+    // The holes (a hole's end at its first record) and the records the
+    // plain records come back to the body at, found by the stack's depth
+    // through the body: a statement lies between two records where the
+    // stack is empty.
+    std::vector<size_t> holeEnd;
+    std::vector<bool> entryAt;
+    if (holes) {
+        holeEnd.assign(end - first + 1, 0);
+        entryAt.assign(end - first + 1, false);
+        entryAt[0] = true;
+        int depthHere = 0;
+        size_t start = first;
+        bool calls = false, any = false;
+        std::vector<std::pair<size_t, int>> jumps;   // a statement's jump targets, and the depth there
+        for (size_t k = first; k < end; ++k) {
+            const R& rec = *table[k];
+            int change;
+            bool call;
+            if (!callBodyChange(rec, change, call))
+                return nullptr;
+            // (A call whose result is pushed next: one step, the stack
+            // never empty between them.)
+            if ((rec.OpCode == inCall || rec.OpCode == inCallProc) && k + 1 < end
+                && table[k + 1]->OpCode == inPushOutput) {
+                ++change;
+                ++k;
+            }
+            calls |= call;
+            depthHere += change;
+            if (depthHere < 0)
+                return nullptr;
+            if (rec.OpCode == inJump || rec.OpCode == inJumpIfFalse || rec.OpCode == inJumpIfTrue
+                || rec.OpCode == inTestIfFalse || rec.OpCode == inTestIfTrue || rec.OpCode == inVarTest
+                || (rec.OpCode >= inVarTestInteger && rec.OpCode <= inVarTestVar)) {
+                const R* target = static_cast<const R*>(rec.vPointer);
+                const size_t at = target ? size_t(target->vIndex) : table.size();
+                if (at < table.size() && table[at] != target)
+                    return nullptr;
+                if (rec.OpCode == inJump && depthHere)
+                    return nullptr;   // (the step of a loop inside the body, say)
+                jumps.emplace_back(at, depthHere);
+            }
+            if (depthHere)
+                continue;
+            if (calls) {
+                holeEnd[start - first] = k + 1;
+                any = true;
+                // (Inside the statement its jumps land inside it; where it
+                // ends, the plain records come back to the body's records.)
+                for (const auto& [at, d] : jumps) {
+                    if (d && (at <= start || at > k))
+                        return nullptr;
+                    if (!d && at >= first && at < end)
+                        entryAt[at - first] = true;
+                }
+                if (rec.OpCode != inJump && k + 1 < end)
+                    entryAt[k + 1 - first] = true;
+            }
+            start = k + 1;
+            calls = false;
+            jumps.clear();
+        }
+        if (depthHere || !any)
+            return nullptr;
+    }
     auto program = std::make_unique<P>();
     P& p = *program;
     // resumeAt[0]: the head (its own handler); a loop's [1]: the loop's end.
@@ -350,6 +487,7 @@ std::unique_ptr<TLoopProgram> registerProgram(const Table& table, size_t first, 
         op.target = at - first;
         return true;
     };
+    std::vector<size_t> entries;   // (their records)
     for (size_t k = first; k < end; ++k) {
         const R& rec = *table[k];
         Landing& l = landing[k - first];
@@ -358,6 +496,11 @@ std::unique_ptr<TLoopProgram> registerProgram(const Table& table, size_t first, 
                 return nullptr;
             stack = l.stack;
             resume = l.resume;
+            reachable = true;
+        }
+        if (holes && entryAt[k - first]) {   // (the plain records come back here: the stack is empty)
+            if (reachable && !stack.empty())
+                return nullptr;
             reachable = true;
         }
         if (!reachable) {   // no path through the body comes here (a case's jump after a break)
@@ -375,6 +518,26 @@ std::unique_ptr<TLoopProgram> registerProgram(const Table& table, size_t first, 
         opAt[k - first] = ops.size();
         startsAt[k - first] = stack.empty();
         resumeOf[k - first] = resume;
+        if (holes && holeEnd[k - first]) {
+            // A statement that calls: the program leaves at it, and the
+            // plain records run it (no jump of the program lands inside).
+            if (!stack.empty())
+                return nullptr;
+            const size_t after = holeEnd[k - first];
+            for (size_t x = k + 1; x < after; ++x) {
+                if (landing[x - first].set)
+                    return nullptr;
+                opAt[x - first] = ops.size();
+            }
+            Pending leave{P::cLeave};
+            leave.resume = resume;
+            ops.push_back(leave);
+            k = after - 1;
+            reachable = false;
+            continue;
+        }
+        if (holes && entryAt[k - first])
+            entries.push_back(k);
         Pending op{P::cMove};
         op.resume = resume;
         switch (rec.OpCode) {
@@ -652,12 +815,73 @@ std::unique_ptr<TLoopProgram> registerProgram(const Table& table, size_t first, 
     }
     p.stepOp = opAt[end - first];
     p.depth = int(depth);
+    if (holes) {
+        p.stepRecord = table[end];
+        // The operations run from one on (seen) up to the step or a call
+        // (back: and through jumps back); whether they reach the step.
+        std::vector<bool> seen(p.ops.size(), false);
+        auto reach = [&p, &seen](size_t from, bool back) {
+            std::vector<size_t> work{from};
+            bool step = false;
+            while (!work.empty()) {
+                const size_t i = work.back();
+                work.pop_back();
+                if (i >= p.ops.size() || seen[i])
+                    continue;
+                const P::Op& o = p.ops[i];
+                if (o.code == P::cStepUp || o.code == P::cStepDown) {
+                    step = true;
+                    continue;
+                }
+                if (o.code == P::cLeave || (o.code == P::cLoopBack && !back))
+                    continue;
+                seen[i] = true;
+                if (hasTarget(o.code))
+                    work.push_back(o.target);
+                if (o.code != P::cJump && o.code != P::cLoopBack)
+                    work.push_back(i + 1);
+            }
+            return step;
+        };
+        auto reachesStep = [&](size_t from) {
+            std::fill(seen.begin(), seen.end(), false);
+            return reach(from, false);
+        };
+        // Some turn runs from the step back to it without a call (else
+        // each turn would enter and leave the program: no turn pays); and
+        // an entry is one where the plain records come back to the body
+        // with the rest of a turn to run, forward to the step (not one
+        // whose statements call again before it, nor one inside a loop of
+        // the body that calls on its turns).
+        if (!reachesStep(0))
+            return nullptr;
+        for (const size_t k : entries)
+            if (reachesStep(opAt[k - first]))
+                p.entries.push_back({table[k], uint16_t(opAt[k - first])});
+        // The records the program runs, from the body's first one and its
+        // entries: the others (the holes, and statements it never comes
+        // back to between them) are the plain records' alone.
+        std::fill(seen.begin(), seen.end(), false);
+        reach(0, true);
+        for (const P::Entry& e : p.entries)
+            reach(e.op, true);
+        for (size_t k = first; k < end; ++k) {
+            if (opAt[k - first] >= seen.size() || !seen[opAt[k - first]])
+                continue;
+            if (!p.runRanges.empty() && p.runRanges.back().second == int32_t(k))
+                ++p.runRanges.back().second;
+            else
+                p.runRanges.emplace_back(int32_t(k), int32_t(k + 1));
+        }
+    }
     shortenConditions(p, unsigned(nv + nc));
     // The variables some path through the body reads before it writes them
     // (passes in order until the jumps back change nothing: a pass sees
     // every path through the jumps forward).
     std::vector<uint64_t> written(p.ops.size(), ~uint64_t(0));   // on every path to the operation
     written[0] = 0;
+    for (const P::Entry& e : p.entries)
+        written[e.op] = 0;
     uint64_t readFirst = 0;
     for (bool again = true; again;) {
     again = false;
@@ -701,6 +925,8 @@ std::unique_ptr<TLoopProgram> registerProgram(const Table& table, size_t first, 
     }
     }
     p.mayStartEmpty = ~readFirst;
+    if (step)
+        p.mayStartEmpty &= ~uint64_t(3);   // (the counter and the stop value: read by the step)
     // The variable registers only moves and element stores (their values)
     // read, and the element reads whose value a move or an element store
     // takes next: texts there are held as they stand (see rtHeld).
@@ -813,8 +1039,13 @@ std::unique_ptr<TLoopProgram> registerProgram(const Table& table, size_t first, 
         bound(x.local, x.offset);
     for (const P::ArrayVar& x : p.arrays)
         bound(x.local, x.offset);
+    for (const bool unread : {false, true})
+        for (size_t i = 0; i < nv; ++i)
+            if (bool(p.mayStartEmpty >> i & 1) == unread)
+                (p.vars[i].local ? p.localSlots : p.globalSlots).push_back({p.vars[i].offset, uint8_t(i)});
     for (size_t i = 0; i < nv; ++i)
-        (p.vars[i].local ? p.localSlots : p.globalSlots).push_back({p.vars[i].offset, uint8_t(i)});
+        if (!(p.mayStartEmpty >> i & 1))
+            ++(p.vars[i].local ? p.localReadCount : p.globalReadCount);
     p.localSlotCount = uint8_t(p.localSlots.size());
     p.globalSlotCount = uint8_t(p.globalSlots.size());
     p.entryLow = p.globalLow < 0 ? std::numeric_limits<int32_t>::min() * int64_t(4) : p.localLow;
@@ -832,6 +1063,8 @@ std::unique_ptr<TLoopProgram> registerProgram(const Table& table, size_t first, 
     p.written.shrink_to_fit();
     p.localSlots.shrink_to_fit();
     p.globalSlots.shrink_to_fit();
+    p.entries.shrink_to_fit();
+    p.runRanges.shrink_to_fit();
     return program;
 }
 
@@ -839,10 +1072,10 @@ std::unique_ptr<TLoopProgram> registerProgram(const Table& table, size_t first, 
 
 namespace fused {
 
-std::unique_ptr<TLoopProgram> loopProgram(const TRecordTable& table, const R& head, const F& step)
+std::unique_ptr<TLoopProgram> loopProgram(const TRecordTable& table, const R& head, const F& step, bool holes)
 {
     return registerProgram(table, size_t(static_cast<const R*>(head.vPointer2)->vIndex), size_t(head.vIndex), head,
-                           &step);
+                           &step, holes);
 }
 
 // The run a record heads as a TFusedMore (moved into one if it is not).
@@ -877,6 +1110,16 @@ void makeRegions(M& m, const TRecordSteps& table, const std::vector<bool>& tryEd
         if (!f || (f->tail != F::tForStep && !f->loopOf()))
             continue;
         taken[k] = true;
+        // (A loop whose body calls: the records its program runs.)
+        const auto* entry = dynamic_cast<const TLoopEntry*>(f->loopOf());
+        const auto* program = entry ? entry->program : dynamic_cast<const TLoopProgram*>(f->loopOf());
+        if (program && !program->runRanges.empty()) {
+            for (const auto& [from, to] : program->runRanges)
+                for (int32_t j = from; j < to; ++j)
+                    if (j >= 0 && size_t(j) < n)
+                        taken[size_t(j)] = true;
+            continue;
+        }
         f->forEachRange([&](const F::Range& c) {
             for (int32_t j = 0; j < c.count; ++j)
                 if (c.first + j >= 0 && size_t(c.first + j) < n)

@@ -1,11 +1,13 @@
-// The for-loop registers: a for loop whose body is integer work, and a
-// region of integer statements elsewhere, run as a program of register
-// operations (hForLoop, hRegion): the variables read into registers once,
-// the body's records (pushes of variables and constants, the operators,
-// stores, copies, case tests, jumps, the reads and stores of elements at one
-// index, a typed array's in its own width) run there as operations, and the
-// variables written back where it ends; anything they do not take goes on
-// in the plain records from the start of its statement. loop_programs.cpp
+// The for-loop registers: a for loop whose body is integer work (or is
+// but for statements that call, entered again after each: hLoopEntry),
+// and a region of integer statements elsewhere, run as a program of
+// register operations (hForLoop, hRegion): the variables read into
+// registers once, the body's records (pushes of variables and constants,
+// the operators, stores, copies, case tests, jumps, the reads and stores
+// of elements at one index, a typed array's in its own width) run there
+// as operations, and the variables written back where it ends; anything
+// they do not take goes on in the plain records from the start of its
+// statement. loop_programs.cpp
 // makes the programs; the for loop's step, when its body is not such work,
 // is fused_for_steps.cpp's.
 #include "engine/vm/loop_program.h"
@@ -1256,9 +1258,13 @@ bool textHeldAsDecimalFirst(const Variant& e, char16_t& flags, int64_t& bits)
             places[i]->setPlain(varInteger, uint32_t(v[i]));
             continue;
         }
+        if (t[i] == rtInt64) {   // (a loop's counter: no switch)
+            places[i]->setPlain(varInt64, uint64_t(v[i]));
+            continue;
+        }
         switch (t[i]) {
-        case rtInt64: places[i]->setPlain(varInt64, uint64_t(v[i])); break;
         case rtBoolean: places[i]->setPlain(varBoolean, uint64_t(v[i])); break;
+        case rtUnread: break;   // (never written: it holds what it held)
         case rtNull: places[i]->setPlain(varNull, 0); break;
         case rtEmpty: places[i]->setPlain(varEmpty, 0); break;
         case rtWholeCurrency: places[i]->setPlain(varCurrency, uint64_t(v[i] * 10000)); break;
@@ -2134,6 +2140,8 @@ leave:
     return other ? runOperations<true>(p, v, t, arrays, h, start) : runOperations<false>(p, v, t, arrays, h, start);
 }
 
+
+
 } // namespace
 
 namespace {
@@ -2208,6 +2216,8 @@ namespace {
 [[gnu::noinline]] R* runRegion(M& m, R& r, const TLoopProgram& p);
 [[gnu::noinline]] R* regionEntry(M& m, R& r, const TLoopProgram& p);
 [[gnu::noinline]] R* regionAfter(M& m, R& r, const TLoopProgram& p, size_t resume);
+[[gnu::noinline]] R* runEntry(M& m, R& r, const TLoopEntry& e);
+[[gnu::noinline]] R* entryAfter(M& m, R& r, const TLoopEntry& e, size_t resume);
 
 // The region's operations on the registers loaded, their variables written
 // back, and where the records go on.
@@ -2226,8 +2236,9 @@ namespace {
 }
 
 // The registers of a region whose variables all hold Integers or Int64s
-// (or are Empty or Null where the region writes them before it reads
-// them) in slots of their own (no local in a global's) and whose arrays'
+// (but those every path writes before it reads them, which hold anything
+// that owns nothing: their values are not read) in slots of their own (no
+// local in a global's) and whose arrays'
 // variables hold no reference, the usual case, with nothing kept live for
 // the other kinds; false for any other case (and for slots outside the
 // stack), which loadRegisters then takes from the start. The entry's
@@ -2240,9 +2251,10 @@ namespace {
     const int64_t base = H::stackBase(m);
     // (Every slot read below the stack's used part, and the plain records'
     // stack room too; no local's below 0, nor a global's: see entryLow.)
-    const int64_t high = std::max({base + p.localHigh, p.globalHigh, int64_t(H::stackTopOf(m)) + p.depth - 1});
-    if (base + p.entryLow < 0 || high >= used
-        || (p.mayAlias && base + p.localLow <= p.globalHigh && base + p.localHigh >= p.globalLow)) [[unlikely]]
+    if (base + p.entryLow < 0 || base + p.localHigh >= used || int64_t(H::stackTopOf(m)) + p.depth > used
+        || p.globalHigh >= used) [[unlikely]]
+        return false;
+    if (p.mayAlias && base + p.localLow <= p.globalHigh && base + p.localHigh >= p.globalLow) [[unlikely]]
         return false;
     Variant* const stack = H::slotsOf(m);
     Variant* const frame = stack + base;
@@ -2253,7 +2265,6 @@ namespace {
             return false;
         arrays[i] = s;
     }
-    const uint64_t mayStartEmpty = p.mayStartEmpty;
     const auto load = [&](Variant* s, size_t i) {
         const uint16_t vt = s->vt();
         const uint64_t bits = s->rawUInt64();
@@ -2264,20 +2275,32 @@ namespace {
         } else if (vt == varInt64) {
             v[i] = int64_t(bits);
             t[i] = rtInt64;
-        } else if (vt <= varNull && (mayStartEmpty >> i & 1)) {
-            static_assert(varEmpty == 0 && varNull == 1);
-            v[i] = 0;
-            t[i] = vt == varEmpty ? rtEmpty : rtNull;
         } else {
             return false;
         }
         return true;
     };
-    for (const TLoopProgram::Slot *s = p.localSlots.data(), *e = s + p.localSlotCount; s != e; ++s)
+    // (A variable every path writes before it reads it: its place alone,
+    // which holds nothing that owns (the write-back writes over it) and no
+    // reference.)
+    const auto place = [&](Variant* s, size_t i) {
+        places[i] = s;
+        t[i] = rtUnread;
+        return !(s->isByRef() || s->managed());
+    };
+    const TLoopProgram::Slot* const locals = p.localSlots.data();
+    for (const TLoopProgram::Slot *s = locals, *e = s + p.localReadCount; s != e; ++s)
         if (!load(frame + s->offset, s->reg)) [[unlikely]]
             return false;
-    for (const TLoopProgram::Slot *s = p.globalSlots.data(), *e = s + p.globalSlotCount; s != e; ++s)
+    for (const TLoopProgram::Slot *s = locals + p.localReadCount, *e = locals + p.localSlotCount; s != e; ++s)
+        if (!place(frame + s->offset, s->reg)) [[unlikely]]
+            return false;
+    const TLoopProgram::Slot* const globals = p.globalSlots.data();
+    for (const TLoopProgram::Slot *s = globals, *e = s + p.globalReadCount; s != e; ++s)
         if (!load(stack + s->offset, s->reg)) [[unlikely]]
+            return false;
+    for (const TLoopProgram::Slot *s = globals + p.globalReadCount, *e = globals + p.globalSlotCount; s != e; ++s)
+        if (!place(stack + s->offset, s->reg)) [[unlikely]]
             return false;
     loadConstants(p, v + p.varCount, t + p.varCount);
     return true;
@@ -2304,6 +2327,19 @@ R* H::hRegion(M& m, R& r)
     return runRegion(m, r, p);
 }
 
+R* H::hLoopEntry(M& m, R& r)
+{
+    const TLoopEntry& e = static_cast<const TLoopEntry&>(*loopOf(r));
+    const TLoopProgram& p = *e.program;
+    if (m.FDebugFlags || p.noArray) [[unlikely]]
+        return e.stepHandler(m, r);
+    if (p.waitTurns) [[unlikely]] {
+        --p.waitTurns;
+        return e.stepHandler(m, r);
+    }
+    return runEntry(m, r, e);
+}
+
 namespace {
 R* runRegion(M& m, R& r, const TLoopProgram& p)
 {
@@ -2327,12 +2363,77 @@ R* regionEntry(M& m, R& r, const TLoopProgram& p)
     uint8_t t[TLoopProgram::RegisterRoom];
     Variant* places[TLoopProgram::MaxRegisters];
     Variant* arrays[TLoopProgram::MaxArrays];
-    bool other = false;
-    if (!loadRegisters(m, p, v, t, places, arrays, other)) {
-        waitLonger(p);
-        return p.stepHandler(m, r);
+    bool other = p.otherConstants;
+    if (p.otherEntries || !loadRegionRegisters(m, p, v, t, places, arrays)) {
+        p.otherEntries = true;
+        other = false;
+        if (!loadRegisters(m, p, v, t, places, arrays, other)) {
+            waitLonger(p);
+            return p.stepHandler(m, r);
+        }
     }
     return runLoaded(m, r, p, v, t, places, arrays, other);
+}
+
+// A for loop's program entered at a record of its body (see
+// TLoopProgram::entries): as a region's run, from the entry's operation,
+// the counter an Int64 and the stop value an Integer or Int64 (as
+// hForLoop takes them); where the registers do not take the variables, or
+// the run leaves at the entry's own statement, the entry's own handler
+// runs it and the next entries wait (see hForLoop).
+R* runEntry(M& m, R& r, const TLoopEntry& e)
+{
+    const TLoopProgram& p = *e.program;
+    int64_t v[TLoopProgram::RegisterRoom];
+    uint8_t t[TLoopProgram::RegisterRoom];
+    Variant* places[TLoopProgram::MaxRegisters];
+    Variant* arrays[TLoopProgram::MaxArrays];
+    bool other = p.otherConstants;
+    if (p.otherEntries || !loadRegionRegisters(m, p, v, t, places, arrays)) [[unlikely]] {
+        p.otherEntries = true;
+        other = false;
+        if (!loadRegisters(m, p, v, t, places, arrays, other)) {
+            waitLonger(p);
+            return e.stepHandler(m, r);
+        }
+    }
+    if ((t[0] | t[1]) > rtInt64) [[unlikely]] {
+        waitLonger(p);
+        return e.stepHandler(m, r);
+    }
+    // (An Integer counter, at a loop's first turn from an Integer bound:
+    // the step's own handler makes it an Int64, and the next entry runs.)
+    if (t[0] == rtInteger) [[unlikely]]
+        return e.stepHandler(m, r);
+    size_t resume;
+    {
+        HeldValues held;   // (released after the write-back)
+        resume = runProgram(p, v, t, arrays, held, p.ops.data() + e.op, other);
+        storeRegisters(p, v, t, places);
+    }
+    R* const next = p.resumeAt[resume];
+    if (next == &r || resume == 0 || p.noArray || p.waitNext) [[unlikely]]
+        return entryAfter(m, r, e, resume);
+    return next;
+}
+
+R* entryAfter(M& m, R& r, const TLoopEntry& e, size_t resume)
+{
+    const TLoopProgram& p = *e.program;
+    // (A variable of its element operations held no array: the plain
+    // records run each entry from its next run, see hLoopEntry.)
+    if (p.noArray)
+        r.Compute = e.stepHandler;
+    // The step met what the registers do not take: its own handler.
+    if (resume == 0)
+        return p.stepHandler(m, *p.stepRecord);
+    R* const next = p.resumeAt[resume];
+    if (next == &r) {
+        waitLonger(p);
+        return e.stepHandler(m, r);
+    }
+    p.waitNext = 0;
+    return next;
 }
 
 // Where a region's run ends other than at a record of its own (the

@@ -1302,6 +1302,9 @@ struct TatMachineHandlers {
     template<bool CounterGlobal, bool StopGlobal, TInstruction Op, bool IntStep>
     static R* hForStep(M&, R&);
     static R* hForLoop(M&, R&);
+    // A for loop's program entered elsewhere than at its step (see
+    // TLoopProgram::entries).
+    static R* hLoopEntry(M&, R&);
     // A region of integer statements run in registers.
     static R* hRegion(M&, R&);
     template<int K0, int K1, int K2, int K3, int Leaves>
