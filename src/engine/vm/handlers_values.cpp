@@ -1648,6 +1648,26 @@ ElementAt arrayElementOfTwo(const Variant& array, bool forWriting, uint16_t t0, 
     return elementOf(a, i);
 }
 
+ElementAt nestedElement(const Variant& array, const int64_t* x, int n, bool forWriting)
+{
+    const Variant* v = &array;
+    for (int k = 0;;) {
+        if (!v->isArray())
+            return {};
+        VarArray* a = v->arrayData();
+        const int d = int(a->bounds.size());
+        size_t at;
+        if (d == 0 || k + d > n || (forWriting && a->refs != 1) || !offsetOfIndexes(a->bounds.data(), x + k, d, at))
+            return {};
+        k += d;
+        if (k == n)
+            return elementOf(a, at);
+        if (a->data.packed())
+            return {};   // (a number: the general access runs its default property, if any)
+        v = &a->data[at];
+    }
+}
+
 namespace {
 
 // The conversions of a number (or Boolean) to a number of another kind as
@@ -2068,12 +2088,29 @@ bool storeConverted(Variant& element, Variant& value, uint16_t type)
 
 namespace {
 
+// The element at three or more indexes on the stack from indexBase on, each
+// an Integer or Int64 as it stands in its slot (see elementAtMany); none
+// for anything else (fewer indexes too).
+template<bool ForWriting>
+[[gnu::always_inline]] inline ElementAt elementAtSlots(M& m, const Variant& array, int n, int indexBase)
+{
+    if (n < 3 || n > kMaxLineIndexes) [[unlikely]]
+        return {};
+    int64_t x[kMaxLineIndexes];
+    for (int k = 0; k < n; ++k)
+        if (!indexOfSlot(H::slotUnchecked(m, indexBase + k), x[k])) [[unlikely]]
+            return {};
+    return elementAtMany<ForWriting>(array, x, n);
+}
+
 // The element at the indexes on the stack top (see arrayElement); none
 // when the general access is needed.
 [[gnu::always_inline]] inline ElementAt elementAtTop(M& m, Variant& array, int n, int indexBase, bool forWriting)
 {
-    if ((n != 1 && n != 2) || indexBase < 0) [[unlikely]]
+    if (indexBase < 0) [[unlikely]]
         return {};
+    if (n != 1 && n != 2) [[unlikely]]
+        return forWriting ? elementAtSlots<true>(m, array, n, indexBase) : elementAtSlots<false>(m, array, n, indexBase);
     const Variant& first = H::slotUnchecked(m, indexBase);
     const Variant& second = H::slotUnchecked(m, indexBase + n - 1);
     if (n == 1)
@@ -2144,8 +2181,8 @@ template<bool Global>
     return v.isByRef() ? v.refTarget() : &v;
 }
 
-// The element at one or two Integer or Int64 indexes on the stack top, the
-// first at indexBase (see elementAtIndexes); none for anything else.
+// The element at Integer or Int64 indexes on the stack top, the first at
+// indexBase (see elementAtIndexes, elementAtMany); none for anything else.
 template<bool ForWriting>
 [[gnu::always_inline]] inline ElementAt quickElement(M& m, const Variant& array, int n, int indexBase)
 {
@@ -2154,7 +2191,9 @@ template<bool ForWriting>
         return {};
     if (n == 1)
         return elementAtIndexes<false, ForWriting>(array, i, 0);
-    if (n != 2 || !indexOfSlot(H::slotUnchecked(m, indexBase + 1), j)) [[unlikely]]
+    if (n != 2) [[unlikely]]
+        return elementAtSlots<ForWriting>(m, array, n, indexBase);
+    if (!indexOfSlot(H::slotUnchecked(m, indexBase + 1), j)) [[unlikely]]
         return {};
     return elementAtIndexes<true, ForWriting>(array, i, j);
 }
@@ -2193,7 +2232,7 @@ template<bool Global, bool Lent, bool Compared = false>
 [[gnu::always_inline]] inline R* quickPush(M& m, R& r)
 {
     const int n = r.vByte;
-    if (unsigned(n - 1) > 1u || !r.Next) [[unlikely]]   // (nullptr tells the general access to run)
+    if (unsigned(n - 1) >= unsigned(kMaxLineIndexes) || !r.Next) [[unlikely]]   // (nullptr: the general access runs)
         return nullptr;
     const Variant* array = quickArray<Global>(m, r);
     const int indexBase = H::stackTopOf(m) - n;
@@ -2238,7 +2277,7 @@ template<bool Global>
 [[gnu::always_inline]] inline R* quickStore(M& m, R& r)
 {
     const int n = r.vByte;
-    if (unsigned(n - 1) > 1u || !r.Next) [[unlikely]]
+    if (unsigned(n - 1) >= unsigned(kMaxLineIndexes) || !r.Next) [[unlikely]]
         return nullptr;
     const Variant* array = quickArray<Global>(m, r);
     const int valueSlot = H::stackTopOf(m) - n - 1;

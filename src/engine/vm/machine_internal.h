@@ -391,6 +391,50 @@ template<bool Two, bool ForWriting>
     return elementOf(a, y);
 }
 
+// The most indexes an element access finds in line (more go the general way).
+constexpr int kMaxLineIndexes = 8;
+
+// The offset of the element at the indexes x[0 .. n-1] in an array of n
+// dimensions (bounds b, the last index fastest); false outside them.
+[[gnu::always_inline]] inline bool offsetOfIndexes(const VarBound* b, const int64_t* x, int n, size_t& offset)
+{
+    size_t at = 0;
+    for (int k = 0; k < n; ++k) {
+        size_t o;
+        if (!offsetWithin(x[k], b[k], o)) [[unlikely]]
+            return false;
+        at = at * size_t(b[k].count) + o;
+    }
+    offset = at;
+    return true;
+}
+
+// The element at three or more Integer or Int64 indexes x[0 .. n-1] that
+// elementAtMany does not find at once: through arrays held by Variant
+// elements, each array taking as many of the indexes as it has dimensions,
+// as the general access walks them (for writing, each array on the way
+// held by its holder alone). None for anything else.
+ElementAt nestedElement(const Variant& array, const int64_t* x, int n, bool forWriting);
+
+// The element at three or more Integer or Int64 indexes x[0 .. n-1]: of an
+// array of n dimensions, or through arrays held by elements (see
+// nestedElement). None for anything else (the general access then gives
+// the result or the error).
+template<bool ForWriting>
+[[gnu::always_inline]] inline ElementAt elementAtMany(const Variant& array, const int64_t* x, int n)
+{
+    if (array.isArray()) [[likely]] {
+        VarArray* a = array.arrayData();
+        if (a->bounds.size() == size_t(n) && (!ForWriting || a->refs == 1)) [[likely]] {
+            size_t at;
+            if (!offsetOfIndexes(a->bounds.data(), x, n, at)) [[unlikely]]
+                return {};
+            return elementOf(a, at);
+        }
+    }
+    return nestedElement(array, x, n, ForWriting);
+}
+
 // The one-character string (Variant::fromCharacter) at a 1-based Integer
 // or Int64 index of a text value, written to dst; false for anything else
 // (the general access then gives the result or the error). dst may be the
