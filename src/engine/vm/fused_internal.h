@@ -162,6 +162,13 @@ constexpr uint32_t kTwoIndexes = 1u << 24;        // it has two indexes
 constexpr uint32_t kLoopTest = 1u << 25;          // a for loop's test: texts compare as numbers (plain records)
 constexpr uint32_t kLent = 1u << 26;              // an element run's element is pushed as a reference (F::lent)
 constexpr uint32_t kLentArith = 1u << 27;         // and it is read by + - * / (F::lentArith)
+// An element run at three indexes: the first as at one or two, the second
+// and third in the low and high halves of vSave2, each a constant of 32
+// bits (kRightIndexConst, kThirdIndexConst) or a slot (a local with
+// kRightLocal, kThirdLocal; else a global).
+constexpr uint32_t kThreeIndexes = 1u << 28;
+constexpr uint32_t kThirdLocal = 1u << 29;
+constexpr uint32_t kThirdIndexConst = 1u << 30;
 
 constexpr bool leftOnStack(int s) { return s >= kStackSlot; }
 constexpr bool rightOnStack(int s) { return s == kStackStack; }
@@ -407,9 +414,9 @@ TGenericProc runHandler(const F& f, const Variant& leftConst, const Variant& rig
 
 // fused_elements.cpp
 
-// The number of indexes (1 or 2) pushed from the record at i on by pushes
-// of a local, a global or an Integer constant, right before the read or
-// write of an element of a variable's array at them; 0 for anything else.
+// The number of indexes (1, 2 or 3) pushed from the record at i on by
+// pushes of a local, a global or an Integer constant, right before the read
+// or write of an element of a variable's array at them; 0 for anything else.
 int elementAccess(const TRecordTable& table, const std::vector<bool>& leader, size_t i);
 
 // The element reads (inPushIdxVar, inPushGlobalIdxVar) whose value only a

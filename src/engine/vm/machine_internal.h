@@ -1313,7 +1313,7 @@ struct TatMachineHandlers {
     static R* hElementStore(M&, R&);
     // The same for the usual cases, by where the indexes come from (see
     // ElementShape in fused_elements.cpp): an element that owns nothing (or
-    // one lent), of an array of one or two dimensions or an array held by
+    // one lent), of an array of one to three dimensions or an array held by
     // an element, read or stored with no stack frame; anything else goes
     // on to the general handlers above.
     template<bool Lent, int Shape>
@@ -1327,14 +1327,16 @@ struct TatMachineHandlers {
     template<bool Lent, int Shape, TInstruction Op>
     static R* elementRead(M&, R&);
     // Their straight lines for Integer or Int64 indexes into an array of
-    // one or two dimensions; anything else goes on to the two above.
+    // as many dimensions; anything else goes on to the two above.
     template<bool Lent, int Shape, TInstruction Op>
     static R* elementQuick(M&, R&);
     template<int Shape>
     static R* elementStore(M&, R&);
-    // The element handler for a run's shape (fuse_expressions.cpp); op: the
-    // operator right after a lent read (inPrepare for none).
-    static TGenericProc elementHandler(bool store, bool lent, bool two, bool leftConst, bool rightConst,
+    // The element handler for a run's shape (fuse_expressions.cpp): one,
+    // two or three indexes, the first two of them constants or not (at
+    // three the flags tell, see kThreeIndexes); op: the operator right
+    // after a lent read (inPrepare for none).
+    static TGenericProc elementHandler(bool store, bool lent, int indexes, bool leftConst, bool rightConst,
                                        TInstruction op);
     // A statement that stores into the text it starts from: its joins keep
     // the pieces on the stack and its store appends them (fused_appends.cpp).
