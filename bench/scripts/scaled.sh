@@ -36,7 +36,8 @@ scaled() {
     textbuild) sed "s/100000/$((100000 * scale))/" "$src" ;;
     # (The count of rounds, the last argument of Work.)
     digits|grades|maxtext|mandel|mandel_if|sieve|queens|wordhist|rle|mutual|flood|queens_var|flood_var|\
-    lcs*|isort*|dijkstra*|crc32*|nbody*|hashmap*|unionfind*|base64*|life*|minpath*)
+    lcs*|isort*|dijkstra*|crc32*|nbody*|hashmap*|unionfind*|base64*|life*|minpath*|\
+    dp3*|cube*|prefix3*|heat3*|hist3*)
       perl -pe 's/(\b[Ww]ork\((?:[^()]*, )?)(\d+)\)/$1.($2*'"$scale"').")"/e' "$src" ;;
     *) cat "$src" ;;
   esac >"$dst"

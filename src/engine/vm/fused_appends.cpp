@@ -361,12 +361,13 @@ R* H::hAppendStore(M& m, R& r)
     if (element) {
         Variant& array = (r.OpCode == inStoreGlobalIdxVar ? slot(m, r.vInteger) : local(m, r.vInteger)).deref();
         const int indexBase = at + pieces + 1;
-        if ((indexes == 1 || indexes == 2) && array.isArray()) {
+        if (indexes >= 1 && array.isArray()) {
             const Variant& first = s[indexBase];
             const Variant& second = s[indexBase + indexes - 1];
-            const ElementAt e = indexes == 1
-                                    ? arrayElement(array, true, first.vt(), first.rawUInt64())
-                                    : arrayElement(array, true, first.vt(), first.rawUInt64(), second.vt(), second.rawUInt64());
+            const ElementAt e = indexes == 1   ? arrayElement(array, true, first.vt(), first.rawUInt64())
+                                : indexes == 2 ? arrayElement(array, true, first.vt(), first.rawUInt64(), second.vt(),
+                                                              second.rawUInt64())
+                                               : elementAtIndexSlots<true>(array, &first, indexes);
             if (e.at && !e.width)
                 place = e.variant();
         }

@@ -2088,19 +2088,12 @@ bool storeConverted(Variant& element, Variant& value, uint16_t type)
 
 namespace {
 
-// The element at three or more indexes on the stack from indexBase on, each
-// an Integer or Int64 as it stands in its slot (see elementAtMany); none
-// for anything else (fewer indexes too).
+// The element at three or more indexes on the stack from indexBase on (see
+// elementAtIndexSlots).
 template<bool ForWriting>
 [[gnu::always_inline]] inline ElementAt elementAtSlots(M& m, const Variant& array, int n, int indexBase)
 {
-    if (n < 3 || n > kMaxLineIndexes) [[unlikely]]
-        return {};
-    int64_t x[kMaxLineIndexes];
-    for (int k = 0; k < n; ++k)
-        if (!indexOfSlot(H::slotUnchecked(m, indexBase + k), x[k])) [[unlikely]]
-            return {};
-    return elementAtMany<ForWriting>(array, x, n);
+    return elementAtIndexSlots<ForWriting>(array, &H::slotUnchecked(m, indexBase), n);
 }
 
 // The element at the indexes on the stack top (see arrayElement); none

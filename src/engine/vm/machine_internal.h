@@ -435,6 +435,21 @@ template<bool ForWriting>
     return nestedElement(array, x, n, ForWriting);
 }
 
+// The element at three or more indexes in the slots from first on (n of
+// them), each an Integer or Int64 as it stands there (see elementAtMany);
+// none for anything else (fewer indexes too).
+template<bool ForWriting>
+[[gnu::always_inline]] inline ElementAt elementAtIndexSlots(const Variant& array, const Variant* first, int n)
+{
+    if (n < 3 || n > kMaxLineIndexes) [[unlikely]]
+        return {};
+    int64_t x[kMaxLineIndexes];
+    for (int k = 0; k < n; ++k)
+        if (!indexOfSlot(first[k], x[k])) [[unlikely]]
+            return {};
+    return elementAtMany<ForWriting>(array, x, n);
+}
+
 // The one-character string (Variant::fromCharacter) at a 1-based Integer
 // or Int64 index of a text value, written to dst; false for anything else
 // (the general access then gives the result or the error). dst may be the
