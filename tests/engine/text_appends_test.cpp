@@ -287,7 +287,8 @@ TEST(TextAppends, APieceThatFailsReportsThePlainRecordsError)
 // would pass it, and keeps the text that statement found: with the fast
 // paths as on the plain records, the same message, position and text, for
 // every target, joins of one piece and of several, and in Basic joins by &
-// with a number among the pieces.
+// with numbers among the pieces or numbers alone (the text of a number
+// counts as the text it joins).
 TEST(TextAppends, ATextPastTheSizeLimitIsOutOfMemoryAtTheSameStatement)
 {
     constexpr int64_t kLimit = 1000;
@@ -313,7 +314,7 @@ TEST(TextAppends, ATextPastTheSizeLimitIsOutOfMemoryAtTheSameStatement)
         }
     }
     const char* const basic[] = {"s = s & i & \",\"", "s = s & \",\" & i", "a[1] = a[1] & u & i & \".\"",
-                                 "recs[1][0] = recs[1][0] + u + \"|\""};
+                                 "recs[1][0] = recs[1][0] + u + \"|\"", "s = s & i", "s = s & i & i"};
     for (const char* statement : basic) {
         const QString src = QStringLiteral("DIM s, u, i, a, recs\r\nu = \"xy\"\r\na = [0, \"\"]\r\nrecs = [0, [\"\", 1]]\r\n"
                                            "s = \"\"\r\nFOR i = 1 TO 400\r\n  %1\r\nNEXT\r\n")

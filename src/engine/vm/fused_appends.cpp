@@ -127,15 +127,13 @@ bool joinsOnto(uint16_t vt, const Variant& piece, TInstruction op)
 
 // A piece kept to be appended: a text of its own (a reference followed; for
 // & a value that is no text made its text, as the plain join makes it), and
-// the joined length checked as the plain join checks it (where both are
-// texts). The length of the text and the pieces with it.
+// the joined length checked as the plain join checks it. The length of the
+// text and the pieces with it.
 int64_t keepPiece(M& m, Variant& slot, int64_t length)
 {
     ownValue(slot);
-    if (!slot.isString()) {
+    if (!slot.isString())
         slot = Variant(VariantToString(slot));
-        return length + slot.rawString().size();
-    }
     length += slot.rawString().size();
     CheckAllocation(m, length);
     return length;

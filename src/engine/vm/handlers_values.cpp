@@ -686,6 +686,23 @@ static void checkJoinedLength(const M& m, const Variant& a, const Variant& b)
         CheckAllocation(m, int64_t(x.rawString().size()) + y.rawString().size());
 }
 
+// The same for &, which joins the texts of any two values: a value that is
+// no string counts with its text (a number's is short: it is made here only
+// where the string beside it comes near the limit).
+static void checkConcatLength(const M& m, const Variant& a, const Variant& b)
+{
+    const Variant& x = a.deref();
+    const Variant& y = b.deref();
+    const int64_t sx = x.isString() ? x.rawString().size() : 0, sy = y.isString() ? y.rawString().size() : 0;
+    if (x.isString() && y.isString()) {
+        CheckAllocation(m, sx + sy);
+        return;
+    }
+    constexpr int64_t kShortText = 256;
+    if (sx + sy + kShortText > MaxElements(m))
+        CheckAllocation(m, int64_t(VariantToString(x).size()) + VariantToString(y).size());
+}
+
 // A for loop's step past either end of Int64: the counter keeps its last
 // value and the loop ends (the jump back to its test is passed over).
 static R* stepsPastInt64(M& m, R& r)
@@ -896,7 +913,7 @@ R* H::hOperConcat(M& m, R& r)
 {
     need(m, 2);
     Variant& a = H::second(m);
-    checkJoinedLength(m, a, H::top(m));
+    checkConcatLength(m, a, H::top(m));
     Variant result = VariantConcat(a, H::top(m));
     a = std::move(result);
     H::drop1(m);
