@@ -167,11 +167,12 @@ void dropMarksAbove(std::vector<Mark>& marks, int at, bool orAt)
 void fused::appendChains(const TRecordTable& table)
 {
     const size_t n = table.size();
-    // How many records may go to each record other than by falling into it.
-    std::vector<uint32_t> incoming(n, 0);
+    // The records that may go to another other than by falling into it, by
+    // the one they go to, in order (few records jump: no entry per record).
+    std::vector<uint32_t> targets;
     auto from = [&](const void* target) {
         if (target)
-            ++incoming[size_t(static_cast<const R*>(target)->vIndex)];
+            targets.push_back(uint32_t(static_cast<const R*>(target)->vIndex));
     };
     for (const R* r : table) {
         switch (r->OpCode) {
@@ -188,6 +189,12 @@ void fused::appendChains(const TRecordTable& table)
             break;
         }
     }
+    std::sort(targets.begin(), targets.end());
+    // How many records may go to record k other than by falling into it.
+    auto incoming = [&targets](size_t k) {
+        const auto [first, last] = std::equal_range(targets.begin(), targets.end(), uint32_t(k));
+        return uint32_t(last - first);
+    };
     std::vector<std::pair<size_t, int>> arrivals;   // jumps ahead: the record, the stack there
     std::vector<size_t> adds;
     for (size_t h = 0; h < n; ++h) {
@@ -217,7 +224,7 @@ void fused::appendChains(const TRecordTable& table)
                 arrivals.erase(arrivals.begin() + std::ptrdiff_t(a));
             }
             // (nothing from outside the statement goes into it)
-            if (clash || uint32_t(came) != incoming[k] || (came && reachable && depth != there)
+            if (clash || uint32_t(came) != incoming(k) || (came && reachable && depth != there)
                 || (!came && !reachable))
                 break;
             if (came) {
