@@ -137,7 +137,7 @@ bool runsFromChain(TInstruction op)
 
 } // namespace
 
-void H::fuseExpressions(M& m, TRecordTable& table)
+void H::fuseExpressions(M& m, const TRecordSteps& table)
 {
     const size_t n = table.size();
     // Statements that store into the text they start from (before the runs
@@ -586,10 +586,5 @@ void H::fuseExpressions(M& m, TRecordTable& table)
         step->cover(int32_t(body), int32_t(i - body));
     }
 
-    // The regions are found with the records reached by their links from
-    // every few of them: the table's memory goes first, as the region
-    // programs would take theirs on top of it.
-    const TRecordSteps steps(table);
-    table.release();
-    fused::makeRegions(m, steps, tryEdge);
+    fused::makeRegions(m, table, tryEdge);
 }

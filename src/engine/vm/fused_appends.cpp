@@ -164,7 +164,7 @@ void dropMarksAbove(std::vector<Mark>& marks, int at, bool orAt)
 
 } // namespace
 
-void fused::appendChains(const TRecordTable& table)
+void fused::appendChains(const TRecordSteps& table)
 {
     const size_t n = table.size();
     // The records that may go to another other than by falling into it, by

@@ -659,7 +659,7 @@ TGenericProc H::elementHandler(bool store, bool lent, int indexes, bool leftCons
 }
 
 namespace fused {
-int elementAccess(const TRecordTable& table, const std::vector<bool>& leader, size_t i)
+int elementAccess(const TRecordSteps& table, const std::vector<bool>& leader, size_t i)
 {
     auto indexPush = [](const R* r) {
         return r->OpCode == inPushVar || r->OpCode == inPushGlobalVar || (r->OpCode == inPushInteger && !r->vByte);
@@ -687,7 +687,7 @@ int elementAccess(const TRecordTable& table, const std::vector<bool>& leader, si
     return 0;
 }
 
-LentReads lentReads(const TRecordTable& table, const std::vector<bool>& leader)
+LentReads lentReads(const TRecordSteps& table, const std::vector<bool>& leader)
 {
     const size_t n = table.size();
     LentReads out{std::vector<bool>(n, false), std::vector<bool>(n, false), {}};

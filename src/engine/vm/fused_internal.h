@@ -417,7 +417,7 @@ TGenericProc runHandler(const F& f, const Variant& leftConst, const Variant& rig
 // The number of indexes (1, 2 or 3) pushed from the record at i on by
 // pushes of a local, a global or an Integer constant, right before the read
 // or write of an element of a variable's array at them; 0 for anything else.
-int elementAccess(const TRecordTable& table, const std::vector<bool>& leader, size_t i);
+int elementAccess(const TRecordSteps& table, const std::vector<bool>& leader, size_t i);
 
 // The element reads (inPushIdxVar, inPushGlobalIdxVar) whose value only a
 // comparison or an arithmetic operator (+ - * /) reads, and that before
@@ -437,11 +437,11 @@ struct LentReads {
     // its TFusedExpr::lentBelow (few reads have one: no entry per record).
     std::vector<std::pair<size_t, uint32_t>> guards;
 };
-LentReads lentReads(const TRecordTable& table, const std::vector<bool>& leader);
+LentReads lentReads(const TRecordSteps& table, const std::vector<bool>& leader);
 
 // fused_appends.cpp: binds the joins and the store of each statement that
 // stores into the text it starts from (see hAppendPiece).
-void appendChains(const TRecordTable& table);
+void appendChains(const TRecordSteps& table);
 
 // fused_statements.cpp: the operations of a statement run by its operators
 // (C unused with three leaves), and its fetch handler by its leaves' kinds.
@@ -456,7 +456,7 @@ TGenericProc forStepHandler(bool counterGlobal, bool stopGlobal, TInstruction op
 // loop_programs.cpp: a for loop's register program (see hForLoop), nullptr
 // where its body is not integer work; the run a record heads as a
 // TFusedMore; the regions of integer work (see hRegion), made last.
-std::unique_ptr<TLoopProgram> loopProgram(const TRecordTable& table, const R& head, const F& step);
+std::unique_ptr<TLoopProgram> loopProgram(const TRecordSteps& table, const R& head, const F& step);
 TFusedMore* moreRunAt(TBindingStore& binding, R& head);
 void makeRegions(M& m, const TRecordSteps& table, const std::vector<bool>& tryEdge);
 

@@ -879,7 +879,7 @@ std::unique_ptr<TLoopProgram> registerProgram(const Table& table, size_t first, 
 
 namespace fused {
 
-std::unique_ptr<TLoopProgram> loopProgram(const TRecordTable& table, const R& head, const F& step)
+std::unique_ptr<TLoopProgram> loopProgram(const TRecordSteps& table, const R& head, const F& step)
 {
     return registerProgram(table, size_t(static_cast<const R*>(head.vPointer2)->vIndex), size_t(head.vIndex), head,
                            &step);

@@ -1369,7 +1369,7 @@ struct TatMachineHandlers {
     static R* hFusedStatement(M&, R&);
 
     // Binding: fuses expression records of the bound list (table in list order).
-    static void fuseExpressions(M& m, TRecordTable& table);
+    static void fuseExpressions(M& m, const TRecordSteps& table);
 
     // Shared part of the two inCallProc handlers; returns false when the
     // record's procedure must not run (error raised inside).
