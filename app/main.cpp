@@ -14,6 +14,7 @@
 #include "ide/project_view_window.h"
 #include "ide/select_item_window.h"
 #include "ide/startup_files.h"
+#include "ide/system_end_requests.h"
 #include "ide/value_list_window.h"
 #include "platform/rtl/formatsettings.h"
 #include "project/project.h"
@@ -70,6 +71,9 @@ int main(int argc, char** argv)
     auto auditScriptInfo = std::make_unique<ide::DeferredAuditScriptInfo>();
     FrmAuditScriptInfo = auditScriptInfo.get();
     mainWindow->ActionControl();
+    // The system's requests to end (SIGTERM, SIGINT, SIGHUP) end the event
+    // loop, so the end below runs for them too.
+    ide::TakeSystemEndRequests([&mainWindow] { mainWindow->EndOnSystemRequest(); });
 
     mainWindow->show();
     const int rc = QApplication::exec();
@@ -91,5 +95,6 @@ int main(int argc, char** argv)
     mainWindow.reset();
     projectui::SetMessageHandler(nullptr);
     FreeGlobalApplication();
+    ide::EndBySystemEndSignal();
     return rc;
 }

@@ -54,6 +54,11 @@ Test controls (outside /cde/v1/):
                           changed, so its check sum fails),
                           "zip-folder-index" (a folder in place of the
                           search index "searchIndex.csv"),
+                          "zip-twice:<name>" (the catalog and a second,
+                          empty entry of that name), "zip-empty:<name>"
+                          (that file of the catalog empty; "*": every
+                          file but the search index), "zip-index:<text>"
+                          (the search index holding that text),
                           "set:<member>=<JSON>" and "drop:<member>" (a
                           member of the answer's JSON object changed or
                           left out), "repeat:<n>" (the first element of
@@ -76,6 +81,7 @@ import sys
 import struct
 import threading
 import time
+import warnings
 import zipfile
 import zlib
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
@@ -247,6 +253,8 @@ def catalog_zip(folder, fault):
     left_out = fault[len("zip-without:"):] if fault and fault.startswith("zip-without:") else None
     if fault == "zip-folder-index":
         left_out = "searchIndex.csv"
+    emptied = fault[len("zip-empty:"):] if fault and fault.startswith("zip-empty:") else None
+    index = fault[len("zip-index:"):].encode("utf-8") if fault and fault.startswith("zip-index:") else None
     buf = io.BytesIO()
     method = zipfile.ZIP_STORED if fault == "zip-damaged" else zipfile.ZIP_DEFLATED
     with zipfile.ZipFile(buf, "w", method) as z:
@@ -255,7 +263,16 @@ def catalog_zip(folder, fault):
                 if left_out in (name, "*"):
                     continue
                 with open(os.path.join(folder, name), "rb") as f:
-                    z.writestr(name, f.read())
+                    data = f.read()
+                if emptied == name or (emptied == "*" and name != "searchIndex.csv"):
+                    data = b""
+                if index is not None and name == "searchIndex.csv":
+                    data = index
+                z.writestr(name, data)
+        if fault and fault.startswith("zip-twice:"):
+            with warnings.catch_warnings():
+                warnings.simplefilter("ignore")  # the standard library warns of a name twice
+                z.writestr(fault[len("zip-twice:"):], b"")
         if fault == "zip-folder-index":
             z.writestr("searchIndex.csv/", b"")
         if fault == "zip-dotdot":

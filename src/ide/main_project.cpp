@@ -413,6 +413,17 @@ void TFormMain::closeEvent(QCloseEvent* e)
     QCoreApplication::quit();
 }
 
+void TFormMain::EndOnSystemRequest()
+{
+    atScripter1->Halt();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            w->hide();
+    // Every loop ends, a modal one's too, without the windows' close
+    // events (which would ask about unsaved work).
+    QCoreApplication::exit(0);
+}
+
 // --------------------------------------------------------------------------- project events
 
 void TFormMain::ProjectLog(const QString& text) { LogLine(text); }

@@ -120,6 +120,11 @@ public:
     // The script's forms stay above this window while they are shown.
     void keepScriptFormsAbove();
     void LogLine(const QString& text);
+    // The system asked the program to end (SIGTERM and the like): nobody
+    // may be there to answer, so nothing is asked and unsaved work stays
+    // unsaved (as when the program was killed); a running script is halted,
+    // the windows go and every event loop ends, so the program's end runs.
+    void EndOnSystemRequest();
 
     // --- Panels -------------------------------------------------------------------
     void FillGlobalProperties();

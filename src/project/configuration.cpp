@@ -24,9 +24,13 @@ rtti::Value readRect(const rtti::TypeInfo* type, const QByteArray& text)
             throw EArgumentOutOfRangeException(QStringLiteral("Argument out of range"));
         return a[i];
     };
+    // A corner is a 32-bit integer; a larger one is refused, not cut.
     auto num = [&](const nlohmann::ordered_json& e) -> int32_t {
         if (!e.is_number_integer())
             throw EConversionError(QStringLiteral("A rectangle holds integers"));
+        if (e.is_number_unsigned() ? e.get<uint64_t>() > uint64_t(INT32_MAX)
+                                   : e.get<int64_t>() < INT32_MIN || e.get<int64_t>() > INT32_MAX)
+            throw EConversionError(QString::fromStdString(e.dump()) + QStringLiteral(" is out of range"));
         return static_cast<int32_t>(e.get<int64_t>());
     };
     TRect r;

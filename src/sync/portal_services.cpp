@@ -1,5 +1,6 @@
 #include "sync/portal_services.h"
 #include "sync/catalog_swap.h"
+#include "sync/catalog_loader.h"
 #include "domain/case_helpers.h"
 #include "domain/entities.h"
 #include "domain/logging_setup.h"
@@ -11,10 +12,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
+#include <QTextStream>
 #include <QUuid>
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <unordered_map>
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -138,10 +142,83 @@ bool safeEntryName(const QString& name)
     return true;
 }
 
+// An entry name as the extraction puts it on disk: parts separated by '/',
+// empty and "." parts dropped ("a//b" and "./a" land where "a/b" and "a" do).
+QString extractedPath(const QString& name)
+{
+    QStringList parts = name.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    parts.removeAll(QStringLiteral("."));
+    return parts.join(QLatin1Char('/'));
+}
+
+// The paths the entries of an archive take, told apart as a folder of any
+// file system tells names apart: without regard to case. Two entries that
+// would land on one path (or a file where another entry needs a folder)
+// would merge on extraction, the last copy winning.
+class ExtractedPaths {
+public:
+    // False when the entry lands where an earlier one did.
+    bool add(const QString& name)
+    {
+        const QString path = extractedPath(name).toCaseFolded();
+        const bool folder = name.endsWith(QLatin1Char('/'));
+        // Its parent folders first.
+        for (qsizetype at = path.indexOf(QLatin1Char('/')); at >= 0; at = path.indexOf(QLatin1Char('/'), at + 1))
+            if (!place(path.left(at), true))
+                return false;
+        return place(path, folder);
+    }
+
+private:
+    bool place(const QString& path, bool folder)
+    {
+        const auto [it, added] = m_folder.try_emplace(path, folder);
+        // A folder may be named again (by an entry of its own and by the
+        // files in it); a file only once, and never where a folder is.
+        return added || (folder && it->second);
+    }
+    std::unordered_map<QString, bool> m_folder;  // path -> is a folder
+};
+
+// Why the search index of a new catalog cannot serve, or "": it must hold
+// an entry (a line of at least five fields), and every class it names
+// needs its catalog file ("<class>.csv" beside it), not empty. sizes: the
+// bytes written per entry path.
+QString catalogProblem(const QString& folder, const std::unordered_map<QString, qint64>& sizes)
+{
+    QFile file(QDir(folder).filePath(kSearchIndexName));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("The catalog's search index cannot be read: ") + file.errorString();
+    QTextStream in(&file);
+    in.setEncoding(QStringConverter::Utf8);
+    QSet<QString> classes;
+    QString line;
+    while (in.readLineInto(&line)) {
+        const QStringList fields = SplitCatalogLine(line);
+        if (fields.size() >= 5)
+            classes.insert(fields[1]);
+    }
+    if (classes.isEmpty())
+        return QStringLiteral("The catalog's search index holds no entry");
+    QStringList sorted(classes.begin(), classes.end());
+    sorted.sort();
+    for (const QString& cls : sorted) {
+        const QString name = cls + QStringLiteral(".csv");
+        const auto it = sizes.find(name);
+        if (it == sizes.end())
+            return QStringLiteral("The catalog archive holds no catalog file for %1: %2").arg(cls, name);
+        if (it->second == 0)
+            return QStringLiteral("The catalog archive holds an empty catalog file: ") + name;
+    }
+    return {};
+}
+
 // Extracts every entry of the archive into folder; false (with a text) when
-// the archive cannot be read, holds an entry that could leave the folder,
-// goes beyond one of the limits, or the session was aborted meanwhile. The
-// limits hold for the bytes really expanded, whatever the entries declare.
+// the archive cannot be read, holds an entry that could leave the folder or
+// two entries that land in one place, goes beyond one of the limits, is no
+// catalog that can serve (catalogProblem), or the session was aborted
+// meanwhile. The limits hold for the bytes really expanded, whatever the
+// entries declare.
 bool extractArchive(const QByteArray& bytes, const QString& folder, const TCatalogLimits& limits,
                     const std::function<bool()>& aborted, QString& errorString)
 {
@@ -192,20 +269,28 @@ bool extractArchive(const QByteArray& bytes, const QString& folder, const TCatal
         errorString = QStringLiteral("Operation canceled");
         return false;
     };
+    // A file that cannot be written is told by its name and the system's
+    // reason (a full disk, a size limit).
+    auto writeFailed = [&](const QString& name, const QString& why) {
+        return refuse(QStringLiteral("The catalog entry cannot be written: %1: %2").arg(name, why));
+    };
     // Every entry is checked before anything is written. An archive
     // without the catalog's search index is no catalog: it would leave an
     // empty catalog in place of the one there is.
     qint64 declared = 0;
     bool hasSearchIndex = false;
+    ExtractedPaths paths;
     for (zip_int64_t i = 0; i < n; ++i) {
         const QString name = QString::fromUtf8(zip_get_name(za, zip_uint64_t(i), 0));
-        hasSearchIndex = hasSearchIndex || name == kSearchIndexName;
+        hasSearchIndex = hasSearchIndex || (!name.endsWith(QLatin1Char('/')) && extractedPath(name) == kSearchIndexName);
         zip_uint8_t opsys = 0;
         zip_uint32_t attributes = 0;
         zip_file_get_external_attributes(za, zip_uint64_t(i), 0, &opsys, &attributes);
         const bool link = opsys == ZIP_OPSYS_UNIX && S_ISLNK((attributes >> 16) & 0xFFFF);
         if (!safeEntryName(name) || link)
             return refuse(QStringLiteral("The catalog archive holds an unsafe entry: ") + name);
+        if (!paths.add(name))
+            return refuse(QStringLiteral("The catalog archive holds an entry twice: ") + name);
         zip_stat_t st;
         if (zip_stat_index(za, zip_uint64_t(i), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
             declared = st.size > zip_uint64_t(std::numeric_limits<qint64>::max() - declared)
@@ -220,6 +305,7 @@ bool extractArchive(const QByteArray& bytes, const QString& folder, const TCatal
         return false;
     QDir dir(folder);
     qint64 expanded = 0;
+    std::unordered_map<QString, qint64> sizes;  // bytes written per file
     for (zip_int64_t i = 0; i < n; ++i) {
         if (aborted())
             return canceled();
@@ -235,11 +321,12 @@ bool extractArchive(const QByteArray& bytes, const QString& folder, const TCatal
             errorString = unreadable;
             return false;
         }
+        // Unbuffered: the entry goes out in large pieces anyway, and every
+        // write the system refuses is seen where it happens.
         QFile out(path);
-        if (!out.open(QIODevice::WriteOnly)) {
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
             zip_fclose(zf);
-            errorString = QStringLiteral("The catalog entry cannot be written: ") + name;
-            return false;
+            return writeFailed(name, out.errorString());
         }
         struct FileCloser {
             zip_file_t* f;
@@ -247,28 +334,26 @@ bool extractArchive(const QByteArray& bytes, const QString& folder, const TCatal
         } fileCloser{zf};
         char buf[65536];
         zip_int64_t got = 0;
+        qint64& size = sizes[extractedPath(name)];
         while ((got = zip_fread(zf, buf, sizeof buf)) > 0) {
             expanded += got;
+            size += got;
             if (!tooLarge(expanded))
                 return false;
             if (aborted())
                 return canceled();
-            if (out.write(buf, got) != got) {
-                errorString = QStringLiteral("The catalog entry cannot be written: ") + name;
-                return false;
-            }
+            QString why;
+            if (!files::WriteFully(out, buf, got, &why))
+                return writeFailed(name, why);
         }
         // An entry whose data is damaged (its check sum fails) ends the read.
         if (got < 0) {
             errorString = unreadable;
             return false;
         }
-        // The last buffered bytes reach the disk here; a full disk shows only now.
-        if (!out.flush()) {
-            errorString = QStringLiteral("The catalog entry cannot be written: ") + name;
-            return false;
-        }
     }
+    if (const QString problem = catalogProblem(folder, sizes); !problem.isEmpty())
+        return refuse(problem);
     return true;
 }
 

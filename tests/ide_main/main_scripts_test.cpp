@@ -208,15 +208,35 @@ TEST_F(MainWindowTest, AScriptReplacedByATemplateOrFromTheClipboardComesBackWith
     }
 }
 
+// Clipboard text that is no script object, or one whose number does not
+// fit its member (the audit step's order is a 32-bit integer), is an error
+// that says so; the editor keeps its script.
 TEST_F(MainWindowTest, ClipboardTextThatIsNoScriptObjectChangesNothing)
 {
-    setScript(QStringLiteral("begin end."));
-    QGuiApplication::clipboard()->setText(QStringLiteral("no json"));
-    ModalAnswer box;
-    answerNextBox(QMessageBox::Ok, &box);
-    win->execute(QStringLiteral("acGetScriptFromClipboard"));
-    EXPECT_TRUE(box.seen);
-    EXPECT_EQ(memo().Line(0), QStringLiteral("begin end."));
+    const struct {
+        const char* action;
+        const char* clipboard;
+        const char* says;  // a part of the message
+    } cases[] = {
+        {"acGetScriptFromClipboard", "no json", "The input value is not a valid Object"},
+        {"acGetAuditScriptFromClipboard", R"({"order":99999999999,"script":"changed"})",
+         "'order': 99999999999 is out of range"},
+        {"acGetAuditScriptFromClipboard", R"({"order":4294967296,"script":"changed"})",
+         "'order': 4294967296 is out of range"},
+        {"acGetAuditScriptFromClipboard", R"({"script":"changed","order":-2147483649})",
+         "'order': -2147483649 is out of range"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clipboard);
+        setScript(QStringLiteral("begin end."));
+        QGuiApplication::clipboard()->setText(QString::fromLatin1(c.clipboard));
+        ModalAnswer box;
+        answerNextBox(QMessageBox::Ok, &box);
+        win->execute(QString::fromLatin1(c.action));
+        EXPECT_TRUE(box.seen);
+        EXPECT_TRUE(box.text.contains(QString::fromLatin1(c.says))) << box.text.toStdString();
+        EXPECT_EQ(memo().Text(), QStringLiteral("begin end."));
+    }
 }
 
 TEST_F(MainWindowTest, StringListGoesInAsAnArrayLiteral)

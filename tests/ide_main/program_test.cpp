@@ -2,6 +2,7 @@
 // platform with a home folder of its own, until its main window has been
 // shown, then ended.
 #include "main_fixture.h"
+#include "common/temporary_home.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,11 +30,8 @@ int openCount(qint64 pid, const QString& file)
 TEST(Program, StartsInAFreshHomeShowsItsWindowsAndEnds)
 {
     QTemporaryDir home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home.path());
+    QProcessEnvironment env = EnvironmentWithHome(home.path());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_DOCUMENTS_DIR"})
-        env.remove(QString::fromLatin1(name));
     QProcess ide;
     ide.setProcessEnvironment(env);
     ide.setProcessChannelMode(QProcess::MergedChannels);

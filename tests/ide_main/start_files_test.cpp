@@ -75,6 +75,7 @@ TEST(StartFiles, AConfigurationThatCannotBeReadIsSetAsideAndTheDefaultsUsed)
     const struct {
         const char* what;
         QByteArray text;
+        const char* says = nullptr;  // a part of the reason, when given
     } cases[] = {
         {"a rectangle of three numbers", R"({"posMain":[1,2,3]})"},
         {"an array", "[1]"},
@@ -86,6 +87,13 @@ TEST(StartFiles, AConfigurationThatCannotBeReadIsSetAsideAndTheDefaultsUsed)
         {"a rectangle holding text", R"({"posMain":[10,10,"900",700,[10,10],[900,700]]})"},
         {"a rectangle holding 1e10", R"({"posOptions":[10,10,1e10,700,[10,10],[1e10,700]]})"},
         {"a point array too short", R"({"posMain":[10,10,900,700,[10],[900,700]]})"},
+        // Numbers beyond a 32-bit integer are refused, not cut to one.
+        {"a corner past 32 bits", R"({"posMain":[10,10,4294968196,700,[10,10],[4294968196,700]]})",
+         "'posMain': 4294968196 is out of range"},
+        {"a corner below 32 bits", R"({"posMain":[-2147483649,10,900,700,[-2147483649,10],[900,700]]})",
+         "'posMain': -2147483649 is out of range"},
+        {"a tool box width past 32 bits", R"({"toolBoxWidth":99999999999})",
+         "'toolBoxWidth': 99999999999 is out of range"},
     };
     const QString path = casehelpers::GetConfigurationFilePath();
     for (const auto& c : cases) {
@@ -108,6 +116,9 @@ TEST(StartFiles, AConfigurationThatCannotBeReadIsSetAsideAndTheDefaultsUsed)
         EXPECT_TRUE(start.message.text.startsWith(QDir::toNativeSeparators(path) + QStringLiteral(" could not be read: ")))
             << start.message.text.toStdString();
         EXPECT_TRUE(start.message.text.contains(aside[0])) << start.message.text.toStdString();
+        if (c.says) {
+            EXPECT_TRUE(start.message.text.contains(QLatin1String(c.says))) << start.message.text.toStdString();
+        }
         EXPECT_TRUE(logLines(win).join(u'\n').contains(start.message.text));
         // Closing writes a sound configuration again.
         ASSERT_TRUE(win.close());

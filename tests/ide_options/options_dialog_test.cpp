@@ -528,9 +528,10 @@ TEST_F(OptionsDialog, AFailingStageSaysWhyAndLeavesTheDatabaseAsItWas)
 }
 
 // A catalog answer that is no catalog archive (an empty answer with status
-// 200, an archive without the catalog's search index) fails the catalog
-// update with the archive's line instead of finishing it; the catalog of the
-// last run stays, and Select Item still lists its items.
+// 200, an archive without the catalog's search index), or no catalog that
+// can serve (a second, empty search index; catalog files all empty), fails
+// the catalog update with the archive's line instead of finishing it; the
+// catalog of the last run stays, and Select Item still lists its items.
 TEST_F(OptionsDialog, AnAnswerThatIsNoCatalogKeepsTheCatalogSelectItemLists)
 {
     typeLogin(QStringLiteral("alice"), kPassword, portal.url());
@@ -557,10 +558,19 @@ TEST_F(OptionsDialog, AnAnswerThatIsNoCatalogKeepsTheCatalogSelectItemLists)
         return rows;
     };
     ASSERT_EQ(listed(), 2);
-    for (const char* kind : {"zip-cut:0", "zip-without:searchIndex.csv"}) {
-        SCOPED_TRACE(kind);
+    const struct {
+        const char* kind;
+        const char* line;
+    } cases[] = {
+        {"zip-cut:0", "Failed: The catalog archive cannot be read"},
+        {"zip-without:searchIndex.csv", "Failed: The catalog archive cannot be read"},
+        {"zip-twice:searchIndex.csv", "Failed: The catalog archive holds an entry twice: searchIndex.csv"},
+        {"zip-empty:*", "Failed: The catalog archive holds an empty catalog file: Door.csv"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
         portal.setFaults(QStringLiteral(R"([{"call": "AreaItems/AreaItemsForUserAsZIP", "count": -1, "kind": "%1"}])")
-                             .arg(QLatin1String(kind))
+                             .arg(QLatin1String(c.kind))
                              .toUtf8());
         connectAndWait();
         const QStringList lines = memo();
@@ -569,7 +579,7 @@ TEST_F(OptionsDialog, AnAnswerThatIsNoCatalogKeepsTheCatalogSelectItemLists)
         // run ends there
         EXPECT_EQ(run.mid(run.size() - 2),
                   (QStringList{QStringLiteral("Updating Catalog Items: Finally failed. Cannot ignore this error."),
-                               QStringLiteral("Failed: The catalog archive cannot be read")}))
+                               QString::fromLatin1(c.line)}))
             << run.join(u'\n').toStdString();
         EXPECT_FALSE(run.contains(QStringLiteral("Getting Logos...")));
         EXPECT_EQ(FolderListing(home.dataFolder() + QStringLiteral("/CSV")), catalog);

@@ -290,16 +290,21 @@ void typeAsUser(const std::vector<Key>& keys)
 {
     const xcb_keycode_t ctrl = keycodeOf(0xffe3).code;   // Control_L
     const xcb_keycode_t shift = keycodeOf(0xffe1).code;  // Shift_L
+    const xcb_keycode_t alt = keycodeOf(0xffe9).code;    // Alt_L
     for (const Key& key : keys) {
         const KeyCode k = keycodeOf(key.keysym);
         if (key.ctrl)
             fakeKey(XCB_KEY_PRESS, ctrl);
+        if (key.alt)
+            fakeKey(XCB_KEY_PRESS, alt);
         if (key.shift || k.shift)
             fakeKey(XCB_KEY_PRESS, shift);
         fakeKey(XCB_KEY_PRESS, k.code);
         fakeKey(XCB_KEY_RELEASE, k.code);
         if (key.shift || k.shift)
             fakeKey(XCB_KEY_RELEASE, shift);
+        if (key.alt)
+            fakeKey(XCB_KEY_RELEASE, alt);
         if (key.ctrl)
             fakeKey(XCB_KEY_RELEASE, ctrl);
     }

@@ -61,12 +61,13 @@ bool wheelDownAsUser(QPoint at);
 // Keys pressed and released one after the other as the user's keyboard
 // makes them (XTest), to the window that has the input focus: X key
 // symbols (0xffc6 F9, 0x20 space ...); Ctrl is held around a key with
-// ctrl set, Shift around one with shift set and around a symbol the
-// keyboard makes only shifted ("(", ":", "A").
+// ctrl set, Alt around one with alt set, Shift around one with shift set
+// and around a symbol the keyboard makes only shifted ("(", ":", "A").
 struct Key {
     quint32 keysym;
     bool ctrl = false;
     bool shift = false;
+    bool alt = false;
 };
 void typeAsUser(const std::vector<Key>& keys);
 

@@ -50,7 +50,33 @@ public:
     TList<TJmEntry>* FList = nullptr;
 };
 
+// A field of each whole-number width, and a double.
+class TJmWidths : public TObject {
+    VORN_CLASS(TJmWidths)
+public:
+    int8_t tiny = 0;
+    uint16_t word = 0;
+    int32_t whole = 0;
+    uint32_t color = 0;
+    int64_t big = 0;
+    uint64_t huge = 0;
+    double ratio = 0;
+    TJmRect rect;
+};
+
 } // namespace
+
+VORN_RTTI_CLASS(TJmWidths, TObject)
+{
+    cls.field("tiny", &TJmWidths::tiny);
+    cls.field("word", &TJmWidths::word);
+    cls.field("whole", &TJmWidths::whole);
+    cls.field("color", &TJmWidths::color);
+    cls.field("big", &TJmWidths::big);
+    cls.field("huge", &TJmWidths::huge);
+    cls.field("ratio", &TJmWidths::ratio);
+    cls.field("rect", &TJmWidths::rect);
+}
 
 VORN_RTTI_RECORD(TJmRect)
 {
@@ -189,6 +215,72 @@ TEST(JsonModel, NoObjectTextsAndErrors)
         } catch (const EConversionError& e) {
             EXPECT_TRUE(e.message().contains(QString::fromLatin1(c.message))) << c.text << " -> "
                                                                               << e.message().toStdString();
+        }
+    }
+}
+
+// A whole number reads into a field of any width when it fits, however it
+// is written; one that does not fit (or a number beyond a double) is an
+// error naming the member, never a value cut to the field's width.
+TEST(JsonModel, NumbersOutOfTheirMembersRangeAreErrorsNamingTheMember)
+{
+    const std::string tenThousandDigits(10000, '9');
+    struct Fits {
+        std::string text;
+        int64_t tiny, whole, big;
+        uint64_t color, huge;
+    } fits[] = {
+        {R"({"tiny":-128,"whole":2147483647,"color":4294967295,"big":-9223372036854775808,"huge":18446744073709551615})",
+         -128, 2147483647, INT64_MIN, 4294967295u, UINT64_MAX},
+        {R"({"tiny":127,"whole":-2147483648,"color":0,"big":9223372036854775807,"huge":0})", 127, -2147483648LL,
+         INT64_MAX, 0, 0},
+        {R"({"tiny":1.0,"whole":-2.147483648e9,"color":4.294967295e9,"big":-9.223372036854775808e18,"huge":1e19})", 1,
+         -2147483648LL, INT64_MIN, 4294967295u, uint64_t(1e19)},
+    };
+    for (const Fits& f : fits) {
+        std::unique_ptr<TJmWidths> m(json::JsonToNew<TJmWidths>(QString::fromStdString(f.text)));
+        ASSERT_TRUE(m) << f.text;
+        EXPECT_EQ(m->tiny, f.tiny) << f.text;
+        EXPECT_EQ(m->whole, f.whole) << f.text;
+        EXPECT_EQ(m->color, f.color) << f.text;
+        EXPECT_EQ(m->big, f.big) << f.text;
+        EXPECT_EQ(m->huge, f.huge) << f.text;
+    }
+    struct Refused {
+        std::string text;
+        const char* message;
+    } refused[] = {
+        {R"({"whole":99999999999})", "Conversion error on member 'whole': 99999999999 is out of range"},
+        {R"({"whole":4294967296})", "'whole': 4294967296 is out of range"},
+        {R"({"whole":2147483648})", "'whole': 2147483648 is out of range"},
+        {R"({"whole":-2147483649})", "'whole': -2147483649 is out of range"},
+        {R"({"whole":1e10})", "'whole': 10000000000.0 is out of range"},
+        {R"({"whole":18446744073709551616})", "'whole': 1.8446744073709552e+19 is out of range"},
+        {R"({"tiny":128})", "'tiny': 128 is out of range"},
+        {R"({"tiny":-129})", "'tiny': -129 is out of range"},
+        {R"({"word":65536})", "'word': 65536 is out of range"},
+        {R"({"word":-1})", "'word': -1 is out of range"},
+        {R"({"color":-1})", "'color': -1 is out of range"},
+        {R"({"color":4294967296})", "'color': 4294967296 is out of range"},
+        {R"({"big":9223372036854775808})", "'big': 9223372036854775808 is out of range"},
+        {R"({"big":-9223372036854775809})", "'big': -9.223372036854776e+18 is out of range"},
+        {R"({"big":9.3e18})", "'big': 9.3e+18 is out of range"},
+        {R"({"huge":-1})", "'huge': -1 is out of range"},
+        {R"({"huge":1.8446744073709552e19})", "'huge': 1.8446744073709552e+19 is out of range"},
+        {R"({"rect":[1,2147483648,[]]})", "'rect': 2147483648 is out of range"},
+        {R"({"whole":)" + tenThousandDigits + "}",
+         "'whole': 99999999999999999999... (10000 digits) is out of range"},
+        {R"({"ratio":1e400})", "'ratio': 1e400 is out of range"},
+        {R"({"ratio":-1E+400})", "'ratio': -1E+400 is out of range"},
+        {R"({"rect":[1,2,[3,1e999]]})", "'rect': 1e999 is out of range"},
+    };
+    for (const Refused& r : refused) {
+        try {
+            delete json::JsonToNew<TJmWidths>(QString::fromStdString(r.text));
+            ADD_FAILURE() << "no error for " << r.text.substr(0, 60);
+        } catch (const EConversionError& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromLatin1(r.message)))
+                << r.text.substr(0, 60) << " -> " << e.message().toStdString();
         }
     }
 }

@@ -209,6 +209,33 @@ TEST(PdfAnnotations, ReadErrorsGiveNoneAndValuesRoundTrip)
     EXPECT_EQ(b->ToJSONString(), a.ToJSONString());
     EXPECT_EQ(b->textFontSize, 10.5);
 
+    // Every whole-number member is a 32-bit integer: a number beyond it,
+    // which would be cut to its low 32 bits, gives none; so does a font
+    // size beyond a double.
+    for (const char* member :
+         {"linkedImageIndex", "textMaxCharactersPerLine", "textMaxLines", "annotationIndex", "pageIndex"}) {
+        for (const char* number : {"99999999999", "4294967296", "2147483648", "-2147483649", "3e9"}) {
+            const QString text = QStringLiteral(R"({"name":"signature","%1":%2})").arg(QLatin1String(member), QLatin1String(number));
+            EXPECT_EQ(TJSONPDFAnnotation::FromJSONString(text), nullptr) << text.toStdString();
+        }
+        const QString edge = QStringLiteral(R"({"%1":-2147483648})").arg(QLatin1String(member));
+        EXPECT_NE(own(TJSONPDFAnnotation::FromJSONString(edge)), nullptr) << edge.toStdString();
+    }
+    EXPECT_EQ(TJSONPDFAnnotation::FromJSONString(QStringLiteral(R"({"textFontSize":1e400})")), nullptr);
+    // A signable document's count, and an annotation inside one: the error
+    // names the member.
+    for (const char* text : {R"({"documents":[{"pdfDocumentAnnotationCount":99999999999}]})",
+                             R"({"documents":[{"pdfAnnotationItems":[{"pageIndex":99999999999}]}]})"}) {
+        try {
+            delete json::JsonToNew<TSignableDocuments>(QString::fromLatin1(text));
+            ADD_FAILURE() << "no error for " << text;
+        } catch (const EConversionError& e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String("99999999999 is out of range"))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QLatin1String("Count'")) || e.message().contains(QLatin1String("pageIndex'")))
+                << e.message().toStdString();
+        }
+    }
+
     auto docs = own(json::JsonToNew<TSignableDocuments>(QStringLiteral(
         R"({"documents":[{"name":"Contract","pages":["p1"],"lastChanged":"2024-03-05T14:07:09.000Z"}]})")));
     ASSERT_EQ(docs->documents.size(), 1u);

@@ -263,6 +263,73 @@ TEST(SyncFaults, AnAnswerThatIsNoCatalogArchiveKeepsTheCatalog)
     EXPECT_EQ(FolderListing(data + QStringLiteral("/CSV")), catalog);
 }
 
+// An archive that reads but is no catalog that can serve is refused whole,
+// saying why: two entries that would land in one place on extraction (a
+// second, empty search index; names that differ only in case or by a "./"
+// part; a file where a folder goes), a search index without an entry (empty,
+// blank lines, lines too short), and a class of the index whose catalog file
+// is empty or missing. In a first run no catalog is left; in a later one the
+// catalog, its archive and the database stay as they were.
+TEST(SyncFaults, AnArchiveThatIsNoUsableCatalogIsRefusedSayingWhy)
+{
+    const QString call = QStringLiteral("AreaItems/AreaItemsForUserAsZIP");
+    const QString twice = QStringLiteral("The catalog archive holds an entry twice: ");
+    const QString noEntry = QStringLiteral("The catalog's search index holds no entry");
+    const struct {
+        std::string kind;
+        QString reason;
+    } cases[] = {
+        {"zip-twice:searchIndex.csv", twice + QStringLiteral("searchIndex.csv")},
+        {"zip-twice:Lamp.csv", twice + QStringLiteral("Lamp.csv")},
+        {"zip-twice:lamp.CSV", twice + QStringLiteral("lamp.CSV")},
+        {"zip-twice:./Door.csv", twice + QStringLiteral("./Door.csv")},
+        {"zip-twice:Door.csv/x.csv", twice + QStringLiteral("Door.csv/x.csv")},
+        {"zip-empty:searchIndex.csv", noEntry},
+        {"zip-index:\r\n\r\n", noEntry},
+        {"zip-index:Lamp,Lamp,{DDDDDDDD-0000-0000-0000-000000000001},1", noEntry},
+        {"zip-empty:*", QStringLiteral("The catalog archive holds an empty catalog file: Door.csv")},
+        {"zip-empty:Lamp.csv", QStringLiteral("The catalog archive holds an empty catalog file: Lamp.csv")},
+        {"zip-without:Door.csv", QStringLiteral("The catalog archive holds no catalog file for Door: Door.csv")},
+    };
+    TestPortal portal;
+    SyncHome home;
+    const QString data = home.dataFolder();
+    const auto refused = [&](const std::string& kind, TCDESyncStage stage) {
+        portal.setFaults(rule(call, kind, -1));
+        auto engine = NewEngine(portal);
+        engine->maxRetryCount = 0;
+        return RunEngine(*engine, {cdessConnect, stage});
+    };
+    {
+        auto engine = NewEngine(portal);
+        ASSERT_TRUE(RunEngine(*engine, {cdessConnect}).success);
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE("first run, " + c.kind);
+        const QString before = snapshot(home);
+        const RunRecord run = refused(c.kind, cdessGetAreaItems);
+        ASSERT_TRUE(run.done);
+        EXPECT_FALSE(run.success);
+        EXPECT_EQ(run.errorString, c.reason);
+        EXPECT_EQ(snapshot(home), before);
+        EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("/CSV")));
+    }
+    portal.setFaults("[]");
+    {
+        auto engine = NewEngine(portal);
+        ASSERT_TRUE(RunEngine(*engine, kFirstRun).success);
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE("later run, " + c.kind);
+        const QString before = snapshot(home);
+        const RunRecord run = refused(c.kind, cdessUpdateAreaItems);
+        ASSERT_TRUE(run.done);
+        EXPECT_FALSE(run.success);
+        EXPECT_EQ(run.endTexts.last(), c.reason);
+        EXPECT_EQ(snapshot(home), before);
+    }
+}
+
 // The catalog download itself, for the archive cut at every length short
 // of its whole: each is refused with the same text and leaves the catalog
 // as it was.
@@ -499,21 +566,31 @@ TEST(SyncFaults, RefusedAnswersLeaveNoTraceAndTellWhy)
         QFile::link(QDir(home.path()).filePath(QStringLiteral("nowhere")), csv);
         return std::function<void()>([csv] { QFile::remove(csv); });
     };
-    // No file may grow: the write-ahead log is emptied first, so every
-    // write of the database grows it.
-    const SetUp diskFull = [] {
-        GlobalLocalDatabase->Connection().exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-        rlimit old{};
-        getrlimit(RLIMIT_FSIZE, &old);
-        rlimit none = old;
-        none.rlim_cur = 0;
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        setrlimit(RLIMIT_FSIZE, &none);
-        return std::function<void()>([old, oldHandler] {
-            setrlimit(RLIMIT_FSIZE, &old);
-            std::signal(SIGXFSZ, oldHandler);
-        });
+    // No file may grow beyond a size (the system refuses the write that
+    // would, as a full disk does): the write-ahead log is emptied first, so
+    // every write of the database grows it. bytes() gives the size.
+    const auto filesUpTo = [](std::function<qint64()> bytes) -> SetUp {
+        return [bytes] {
+            GlobalLocalDatabase->Connection().exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+            rlimit old{};
+            getrlimit(RLIMIT_FSIZE, &old);
+            rlimit limit = old;
+            limit.rlim_cur = rlim_t(bytes());
+            const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+            setrlimit(RLIMIT_FSIZE, &limit);
+            return std::function<void()>([old, oldHandler] {
+                setrlimit(RLIMIT_FSIZE, &old);
+                std::signal(SIGXFSZ, oldHandler);
+            });
+        };
     };
+    const SetUp diskFull = filesUpTo([] { return 0; });
+    // The catalog's files are extracted in name order (Door.csv, Lamp.csv,
+    // searchIndex.csv), then its archive is written: room for the first two
+    // and not the index, or for every file and not the archive.
+    const QString catalogArchive = QDir(home.dataFolder()).filePath(QStringLiteral("csv.zip"));
+    const SetUp diskFullAtTheIndex = filesUpTo([] { return 100; });
+    const SetUp diskFullAtTheArchive = filesUpTo([catalogArchive] { return QFileInfo(catalogArchive).size() - 1; });
     // The largest answer of the files stage: one of the audit files, which
     // the portal sends as they are stored.
     qint64 largest = 0;
@@ -591,6 +668,11 @@ TEST(SyncFaults, RefusedAnswersLeaveNoTraceAndTellWhy)
          .reason = QStringLiteral("Exception: The answer is larger than %1 bytes").arg(largest - 1)},
         {.name = "database locked", .stage = cdessGetFiles, .setUp = lockedDatabase,
          .reason = QStringLiteral("database is locked (BEGIN IMMEDIATE)")},
+        {.name = "disk full while the catalog is extracted", .stage = cdessUpdateAreaItems,
+         .setUp = diskFullAtTheIndex,
+         .reason = QStringLiteral("The catalog entry cannot be written: searchIndex.csv: File too large")},
+        {.name = "disk full while the catalog archive is written", .stage = cdessUpdateAreaItems,
+         .setUp = diskFullAtTheArchive, .reason = QStringLiteral("The catalog archive cannot be written: File too large")},
         {.name = "disk full while a photo is written", .stage = cdessGetPhotos, .setUp = diskFull,
          .reason = QStringLiteral("*File too large"), .removeBefore = "PHOTOS/photo2.jpg"},
         {.name = "file notes a number", .stage = cdessGetFiles, .call = "Files/File",

@@ -41,22 +41,26 @@ AtomicWriter::~AtomicWriter()
         m_file->cancelWriting();
 }
 
+bool WriteFully(QFileDevice& file, const char* data, qint64 size, QString* cause)
+{
+    for (qint64 written = 0; written < size;) {
+        const qint64 n = file.write(data + written, size - written);
+        if (n <= 0) {
+            if (cause)
+                *cause = file.errorString();
+            return false;
+        }
+        written += n;
+    }
+    return true;
+}
+
 bool AtomicWriter::write(const char* data, qint64 size)
 {
-    // A write cut short without an error (part of the bytes went out) is
-    // tried again for the rest, so that the failing call names the cause
-    // (a full disk, a size limit).
     // The cause is kept from the write that failed: the writes after it
     // would find the file's error text replaced by the cancelling's own.
-    qint64 written = 0;
-    while (m_ok && written < size) {
-        const qint64 n = m_file->write(data + written, size - written);
-        if (n > 0) {
-            written += n;
-            continue;
-        }
+    if (m_ok && !WriteFully(*m_file, data, size, &m_cause)) {
         m_ok = false;
-        m_cause = m_file->errorString();
         m_file->cancelWriting();
     }
     return m_ok;

@@ -12,6 +12,12 @@ class QSaveFile;
 
 namespace files {
 
+// Writes every byte to an open file. A write cut short without an error
+// (part of the bytes went out, as at a full disk or a size limit) is tried
+// again for the rest, so that the write that fails names the cause; false
+// then, with the file's error text in *cause when given.
+bool WriteFully(QFileDevice& file, const char* data, qint64 size, QString* cause = nullptr);
+
 // False on failure, with the reason in *error when given.
 bool WriteAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 // The same; a failure raises EInOutError "Cannot write <path>: <reason>".

@@ -58,9 +58,12 @@ struct JDocBuilder : nlohmann::json_sax<nlohmann::ordered_json> {
         add(JType::Unsigned).n.u = v;
         return true;
     }
-    bool number_float(number_float_t v, const string_t&) override
+    bool number_float(number_float_t v, const string_t& text) override
     {
-        add(JType::Float).n.d = v;
+        JDoc::Node& n = add(JType::Float);
+        n.n.d = v;
+        // Written as a whole number, yet parsed as a float: it is beyond 64 bits.
+        n.b = text.find_first_of(".eE") == std::string::npos;
         return true;
     }
     bool string(string_t& v) override
@@ -99,7 +102,26 @@ struct JDocBuilder : nlohmann::json_sax<nlohmann::ordered_json> {
         haveKey = true;
         return true;
     }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+    bool parse_error(std::size_t, const std::string& token, const nlohmann::detail::exception& e) override
+    {
+        // 406: a number beyond the range of a double, told by the member it
+        // stands in (an array's element by the array's member).
+        if (e.id == 406) {
+            doc.m_overflow = JDoc::Overflow{token, {}};
+            if (haveKey) {
+                doc.m_overflow->member.assign(doc.m_strings, keyOff, keyLen);
+            } else {
+                for (auto at = openNodes.rbegin(); at != openNodes.rend(); ++at) {
+                    const JDoc::Node& n = doc.m_nodes[*at];
+                    if (n.type != JType::Array || n.key.len > 0) {
+                        doc.m_overflow->member.assign(doc.m_strings, n.key.off, n.key.len);
+                        break;
+                    }
+                }
+            }
+        }
+        return false;
+    }
 };
 
 namespace {
@@ -214,6 +236,7 @@ bool JDoc::parse(const char* begin, const char* end)
     m_nodes.clear();
     m_children.clear();
     m_strings.clear();
+    m_overflow.reset();
     m_marked = walkEscapes(begin, end, [](const char*, int) {}, [](const char*, ptrdiff_t) {});
     if (m_marked) {
         const std::string marked = markSurrogates(begin, end);
@@ -249,6 +272,12 @@ int64_t JVal::integer() const
 {
     const JDoc::Node& n = m_doc->m_nodes[m_index];
     return n.type == JType::Unsigned ? static_cast<int64_t>(n.n.u) : n.type == JType::Float ? static_cast<int64_t>(n.n.d) : n.n.i;
+}
+
+bool JVal::wholeBeyond64Bits() const
+{
+    const JDoc::Node& n = m_doc->m_nodes[m_index];
+    return n.type == JType::Float && n.b;
 }
 
 uint64_t JVal::unsignedInteger() const

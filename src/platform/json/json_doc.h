@@ -11,6 +11,7 @@
 // strings of such a document carry the marks (markedSurrogates()); the
 // reader of the text undoes them.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,9 @@ public:
     int64_t integer() const;
     uint64_t unsignedInteger() const;
     double number() const;  // any number as a double
+    // A number written without fraction or exponent that no 64-bit integer
+    // holds (its double may round back into that range).
+    bool wholeBeyond64Bits() const;
     std::string_view string() const;
 
     // Elements of an array, members of an object (in document order).
@@ -67,6 +71,13 @@ public:
     bool parse(const char* begin, const char* end);
     JVal root() const { return JVal(this, m_root); }
     bool markedSurrogates() const { return m_marked; }
+
+    // A parse that failed at a number beyond the range of a double: the
+    // number as written and the member it stands in ("" when none).
+    struct Overflow {
+        std::string number, member;
+    };
+    const std::optional<Overflow>& overflow() const { return m_overflow; }
 
     struct Span {
         uint32_t off, len;
@@ -93,6 +104,7 @@ private:
     std::string m_strings;
     uint32_t m_root = 0;
     bool m_marked = false;
+    std::optional<Overflow> m_overflow;
 };
 
 } // namespace json

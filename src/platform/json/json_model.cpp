@@ -542,6 +542,42 @@ void fillObject(TObject* obj, const JVal& j, int depth, const QString& path)
     }
 }
 
+// A whole number in the range of the field's type, however it is written
+// (7, 7.0, 7e0); one outside it is an error naming the member, never cut to
+// the type's width.
+rtti::Value wholeNumber(const rtti::TypeInfo* t, const JVal& j, const QString& member)
+{
+    if (!j.is_number())
+        wrongType(member, j, t);
+    const rtti::OrdinalType* o = t->asOrdinal();
+    const int64_t lo = o->minValue();
+    // An unsigned 64-bit type gives its maximum as -1.
+    const uint64_t hi = o->maxValue() < lo ? std::numeric_limits<uint64_t>::max() : uint64_t(o->maxValue());
+    const auto outOfRange = [&] { conversionError(member, QString::fromStdString(j.dump()) + QStringLiteral(" is out of range")); };
+    if (j.is_number_unsigned()) {
+        const uint64_t u = j.unsignedInteger();
+        if (u > hi)
+            outOfRange();
+        return rtti::Value::fromOrdinal(t, int64_t(u));
+    }
+    if (j.is_number_integer()) {
+        const int64_t v = j.integer();
+        if (v < lo || (v >= 0 && uint64_t(v) > hi))
+            outOfRange();
+        return rtti::Value::fromOrdinal(t, v);
+    }
+    if (j.wholeBeyond64Bits())
+        outOfRange();
+    const double d = j.number();
+    if (std::trunc(d) != d)
+        wrongType(member, j, t);
+    // hi + 1 is a power of two (or the width's top) for every ordinal width,
+    // so its double is exact; lo likewise.
+    if (d < double(lo) || d >= double(hi) + 1.0)
+        outOfRange();
+    return d < 0 ? rtti::Value::fromOrdinal(t, int64_t(d)) : rtti::Value::fromOrdinal(t, int64_t(uint64_t(d)));
+}
+
 rtti::Value readValue(const rtti::TypeInfo* t, const JVal& j, const MemberName& member, int depth,
                       const rtti::Value* current)
 {
@@ -549,22 +585,16 @@ rtti::Value readValue(const rtti::TypeInfo* t, const JVal& j, const MemberName& 
         throw EConversionError(QStringLiteral("Object nesting deeper than %1 levels").arg(MaxDepth));
     if (const CustomForm* form = customForm(t)) {
         std::string text = j.dump();
-        return form->read(t, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+        try {
+            return form->read(t, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+        } catch (const EConversionError& e) {
+            conversionError(member.text(), e.message());  // told by the member
+        }
     }
     switch (t->kind()) {
     case rtti::tkInteger:
-    case rtti::tkInt64: {
-        if (j.is_number_unsigned())
-            return rtti::Value(j.unsignedInteger()).cast(t);
-        if (j.is_number_integer())
-            return rtti::Value(j.integer()).cast(t);
-        if (j.is_number_float()) {
-            double d = j.number();
-            if (std::trunc(d) == d && std::fabs(d) < 9.2e18)
-                return rtti::Value(static_cast<int64_t>(d)).cast(t);
-        }
-        wrongType(member.text(), j, t);
-    }
+    case rtti::tkInt64:
+        return wholeNumber(t, j, member.text());
     case rtti::tkEnumeration: {
         const rtti::EnumType* e = t->asEnum();
         if (!e || e->isBoolean()) {
@@ -681,8 +711,12 @@ void parseObject(JDoc& doc, const QByteArray& utf8)
     // parser's own limits.
     if (NestingDepth(utf8) > MaxNesting)
         throw EConversionError(NestingTooDeepText());
-    if (!doc.parse(utf8.constData(), utf8.constData() + utf8.size()) || !doc.root().is_object())
+    if (!doc.parse(utf8.constData(), utf8.constData() + utf8.size()) || !doc.root().is_object()) {
+        if (const auto& o = doc.overflow(); o && !o->member.empty())
+            conversionError(QString::fromStdString(o->member),
+                            ShortNumberText(o->number) + QStringLiteral(" is out of range"));
         throw EConversionError(QStringLiteral("The input value is not a valid Object"));
+    }
 }
 
 } // namespace
