@@ -2106,9 +2106,10 @@ bool storeConverted(Variant& element, Variant& value, uint16_t type)
 namespace {
 
 // The element at three or more indexes on the stack from indexBase on (see
-// elementAtIndexSlots).
+// elementAtIndexSlots); out of line, so that the paths of one and two
+// indexes stay as short as they were.
 template<bool ForWriting>
-[[gnu::always_inline]] inline ElementAt elementAtSlots(M& m, const Variant& array, int n, int indexBase)
+[[gnu::noinline]] ElementAt elementAtSlots(M& m, const Variant& array, int n, int indexBase)
 {
     return elementAtIndexSlots<ForWriting>(array, &H::slotUnchecked(m, indexBase), n);
 }
@@ -2191,8 +2192,9 @@ template<bool Global>
     return v.isByRef() ? v.refTarget() : &v;
 }
 
-// The element at Integer or Int64 indexes on the stack top, the first at
-// indexBase (see elementAtIndexes, elementAtMany); none for anything else.
+// The element at one or two Integer or Int64 indexes on the stack top, the
+// first at indexBase (see elementAtIndexes); none for anything else (more
+// indexes: the handlers' general parts find them, see pushElement).
 template<bool ForWriting>
 [[gnu::always_inline]] inline ElementAt quickElement(M& m, const Variant& array, int n, int indexBase)
 {
@@ -2201,9 +2203,7 @@ template<bool ForWriting>
         return {};
     if (n == 1)
         return elementAtIndexes<false, ForWriting>(array, i, 0);
-    if (n != 2) [[unlikely]]
-        return elementAtSlots<ForWriting>(m, array, n, indexBase);
-    if (!indexOfSlot(H::slotUnchecked(m, indexBase + 1), j)) [[unlikely]]
+    if (n != 2 || !indexOfSlot(H::slotUnchecked(m, indexBase + 1), j)) [[unlikely]]
         return {};
     return elementAtIndexes<true, ForWriting>(array, i, j);
 }
@@ -2242,7 +2242,7 @@ template<bool Global, bool Lent, bool Compared = false>
 [[gnu::always_inline]] inline R* quickPush(M& m, R& r)
 {
     const int n = r.vByte;
-    if (unsigned(n - 1) >= unsigned(kMaxLineIndexes) || !r.Next) [[unlikely]]   // (nullptr: the general access runs)
+    if (unsigned(n - 1) > 1u || !r.Next) [[unlikely]]   // (nullptr tells the general access to run)
         return nullptr;
     const Variant* array = quickArray<Global>(m, r);
     const int indexBase = H::stackTopOf(m) - n;
@@ -2287,7 +2287,7 @@ template<bool Global>
 [[gnu::always_inline]] inline R* quickStore(M& m, R& r)
 {
     const int n = r.vByte;
-    if (unsigned(n - 1) >= unsigned(kMaxLineIndexes) || !r.Next) [[unlikely]]
+    if (unsigned(n - 1) > 1u || !r.Next) [[unlikely]]
         return nullptr;
     const Variant* array = quickArray<Global>(m, r);
     const int valueSlot = H::stackTopOf(m) - n - 1;
