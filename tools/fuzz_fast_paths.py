@@ -526,10 +526,12 @@ class Generator:
                 c.declared.add(aname)   # var a0: array[size]
                 continue
             # (Bounds that start below 0 at times: the indexes from 0 up
-            # stay inside them.)
+            # stay inside them. Each dimension after the first one longer
+            # than the one before, so an element's offset that takes one
+            # dimension's length for another's shows.)
             low = self.rng.choice([0, 0, 0, -1, -3])
             c.lows[aname] = low
-            bounds = ", ".join(["%d, %d" % (low, size)] * dims)
+            bounds = ", ".join("%d, %d" % (low, size + d) for d in range(dims))
             c.setup.append("%s := VarArrayCreate([%s], %d);" % (aname, bounds, kind or 12))
         c.scalars = ["x", "y", "z"]
         # ix: an index of another kind than a loop's counter.

@@ -1,9 +1,9 @@
-{ Elements at three indexes and more, of Variant and typed arrays: filled,
-  read-modified-written and summed in loops the machine may run in
-  registers, beside calls, in a routine's locals and in the main block's
-  variables; texts appended to elements in place; arrays held by elements;
-  an index past a bound caught. Each gives what the statements give one at
-  a time. }
+{ Elements at three indexes and more, of Variant and typed arrays (their
+  dimensions of unequal lengths): filled, read-modified-written and summed
+  in loops the machine may run in registers, beside calls, in a routine's
+  locals and in the main block's variables; texts appended to elements in
+  place; arrays held by elements; an index past a bound caught. Each gives
+  what the statements give one at a time. }
 var kinds: Variant;
     c, d, g: Variant;
     i, j, k, n, kind, total: Integer;
@@ -16,20 +16,20 @@ end;
 function Filled(kind, n: Integer): Integer;
 var a: Variant; i, j, k, s: Integer;
 begin
-  a := VarArrayCreate([1, n, -1, n - 2, 0, n - 1], kind);
+  a := VarArrayCreate([1, n, -1, n - 1, 0, n + 1], kind);
   for i := 1 to n do
-    for j := -1 to n - 2 do
-      for k := 0 to n - 1 do
+    for j := -1 to n - 1 do
+      for k := 0 to n + 1 do
         a[i, j, k] := (i * 5 + j * 3 + k) mod 7;
-  for k := 0 to n - 1 do
-    for j := -1 to n - 2 do
+  for k := 0 to n + 1 do
+    for j := -1 to n - 1 do
       for i := 1 to n do
         a[i, j, k] := a[i, j, k] * 3 - a[n + 1 - i, j, k] + 1;
   s := 0;
   for i := 1 to n do
-    for j := -1 to n - 2 do
-      for k := 0 to n - 1 do
-        s := s + a[i, j, k] * (k + 1) - Twice(a[i, j, n - 1 - k]);
+    for j := -1 to n - 1 do
+      for k := 0 to n + 1 do
+        s := s + a[i, j, k] * (k + 1) - Twice(a[i, j, n + 1 - k]);
   Result := s;
 end;
 
