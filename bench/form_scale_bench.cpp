@@ -22,6 +22,17 @@
 #include "platform/rtl/exceptions.h"
 
 #include <QApplication>
+#include <QButtonGroup>
+#include <QCalendarWidget>
+#include <QDateTimeEdit>
+#include <QGridLayout>
+#include <QKeySequenceEdit>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QToolBar>
+#include <QToolButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -212,6 +223,23 @@ const ControlSet kViewsSet{kViewsTwenty, int(std::size(kViewsTwenty)), 2};
 const ControlSet kOtherSet{kOtherTwentySix, int(std::size(kOtherTwentySix)), 3};
 const ControlSet kPlainSet{kPlainTwenty, int(std::size(kPlainTwenty)), 0};
 const ControlSet kFiftySet{kFifty, int(std::size(kFifty)), 2};
+// Thirty plain controls of other kinds than the twenty above, in turn.
+const char* const kOtherPlain[] = {"TCheckBox", "TRadioButton", "TPanel", "TStaticText", "TBitBtn", "TSpeedButton",
+                                   "TMaskEdit", "TProgressBar", "TScrollBar", "TBevel", "TGroupBox", "TCheckBox",
+                                   "TRadioButton", "TPanel", "TStaticText", "TBitBtn", "TSpeedButton", "TMaskEdit",
+                                   "TProgressBar", "TScrollBar", "TBevel", "TGroupBox", "TCheckBox", "TRadioButton",
+                                   "TPanel", "TStaticText", "TBitBtn", "TSpeedButton", "TMaskEdit", "TLabel"};
+const ControlSet kOtherPlainSet{kOtherPlain, int(std::size(kOtherPlain)), 0};
+
+// The kinds of control a form of one kind alone is measured for ("per
+// kind"): every kind the plain Qt floor below can make.
+const char* const kEachKind[] = {"TButton", "TLabel", "TEdit", "TCheckBox", "TPanel", "TComboBox", "TListBox",
+                                 "TMemo", "TRadioButton", "TGroupBox", "TStringGrid", "TDrawGrid", "TListView",
+                                 "TTreeView", "TCheckListBox", "TPageControl", "TRichEdit", "TStatusBar",
+                                 "TTrackBar", "TSpinEdit", "TBitBtn", "TSpeedButton", "TStaticText", "TMaskEdit",
+                                 "TLabeledEdit", "TScrollBar", "TProgressBar", "TBevel", "TRadioGroup", "TScrollBox",
+                                 "TShape", "TPaintBox", "TImage", "TUpDown", "THotKey", "TDateTimePicker",
+                                 "TTabControl", "TMonthCalendar", "TToolBar", "TSplitter"};
 
 QString controlSet(const ControlSet& set)
 {
@@ -257,16 +285,23 @@ QWidget* bareQtWindow(const ControlSet& set)
             for (int s = 0; s < set.sheets; ++s)
                 tabs->addTab(new QWidget, QStringLiteral("Sheet"));
             w = tabs;
-        } else if (cls == u"TButton") {
+        } else if (cls == u"TButton" || cls == u"TBitBtn") {
             w = new QPushButton(window);
-        } else if (cls == u"TLabel") {
+        } else if (cls == u"TSpeedButton") {
+            auto* button = new QToolButton(window);
+            button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+            w = button;
+        } else if (cls == u"TLabel" || cls == u"TStaticText" || cls == u"TImage") {
             w = new QLabel(window);
         } else if (cls == u"TPanel") {
             auto* panel = new QLabel(window);
             panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
             w = panel;
-        } else if (cls == u"TEdit") {
+        } else if (cls == u"TEdit" || cls == u"TMaskEdit") {
             w = new QLineEdit(window);
+        } else if (cls == u"TLabeledEdit") {
+            w = new QLineEdit(window);
+            (new QLabel(window))->setBuddy(w);
         } else if (cls == u"TCheckBox") {
             w = new QCheckBox(window);
         } else if (cls == u"TComboBox") {
@@ -287,6 +322,64 @@ QWidget* bareQtWindow(const ControlSet& set)
             w = new QSlider(Qt::Horizontal, window);
         } else if (cls == u"TSpinEdit") {
             w = new QSpinBox(window);
+        } else if (cls == u"TScrollBar") {
+            auto* bar = new QScrollBar(Qt::Horizontal, window);
+            bar->setFocusPolicy(Qt::StrongFocus);
+            w = bar;
+        } else if (cls == u"TProgressBar") {
+            auto* bar = new QProgressBar(window);
+            bar->setRange(0, 100);
+            bar->setValue(0);
+            bar->setTextVisible(false);
+            w = bar;
+        } else if (cls == u"TBevel") {
+            auto* bevel = new QFrame(window);
+            bevel->setFrameStyle(QFrame::Box | QFrame::Sunken);
+            w = bevel;
+        } else if (cls == u"TRadioGroup") {
+            auto* box = new QGroupBox(window);
+            (new QButtonGroup(box))->setExclusive(true);
+            new QGridLayout(box);
+            w = box;
+        } else if (cls == u"TScrollBox") {
+            auto* area = new QScrollArea(window);
+            area->setWidget(new QWidget);
+            w = area;
+        } else if (cls == u"TShape" || cls == u"TPaintBox") {
+            w = new QWidget(window);
+        } else if (cls == u"TUpDown") {
+            w = new QWidget(window);
+            for (int b = 0; b < 2; ++b) {
+                auto* button = new QToolButton(w);
+                button->setAutoRepeat(true);
+                button->setFocusPolicy(Qt::NoFocus);
+                QObject::connect(button, &QToolButton::clicked, w, [] {});
+            }
+        } else if (cls == u"THotKey") {
+            w = new QKeySequenceEdit(window);
+        } else if (cls == u"TDateTimePicker") {
+            auto* edit = new QDateTimeEdit(QDateTime::currentDateTime(), window);
+            edit->setCalendarPopup(true);
+            w = edit;
+        } else if (cls == u"TTabControl") {
+            auto* frame = new QFrame(window);
+            frame->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
+            auto* bar = new QTabBar(frame);
+            bar->setDrawBase(false);
+            bar->setExpanding(false);
+            w = frame;
+        } else if (cls == u"TMonthCalendar") {
+            auto* calendar = new QCalendarWidget(window);
+            calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+            w = calendar;
+        } else if (cls == u"TToolBar") {
+            auto* bar = new QToolBar(window);
+            bar->setMovable(false);
+            bar->setFloatable(false);
+            w = bar;
+        } else if (cls == u"TSplitter") {
+            w = new QFrame(window);
+            w->setCursor(Qt::SplitHCursor);
         }
         w->setGeometry(i * 10, i * 10, 120, 60);
     }
@@ -305,6 +398,10 @@ double heapBytes()
 // --collect-atstart=no --toggle-collect='*measuredPart*' the instructions
 // of these parts alone.
 __attribute__((noipa)) void measuredPart(const std::function<void()>& part) { part(); }
+// The same for the script runs of the per-form rows that free each form
+// they make ('*measuredFreedPart*'): measuredPart counts those that keep
+// them.
+__attribute__((noipa)) void measuredFreedPart(const std::function<void()>& part) { part(); }
 // The same for the widgets plain Qt code makes (the floor the forms are
 // measured against): --toggle-collect='*measuredFloor*' for the windows
 // made and kept, '*measuredFreedFloor*' for those made and deleted.
@@ -320,7 +417,8 @@ struct ScriptRun {
     QString unit = QString();   // declarations of the form's unit (handlers), if any
 };
 
-QString runOnShownForm(const ScriptRun& run, double& seconds, double* heapGrowth = nullptr)
+QString runOnShownForm(const ScriptRun& run, double& seconds, double* heapGrowth = nullptr,
+                       void (*measured)(const std::function<void()>&) = measuredPart)
 {
     QTemporaryDir dir;
     TatScripter scripter;
@@ -350,7 +448,7 @@ QString runOnShownForm(const ScriptRun& run, double& seconds, double* heapGrowth
         scripter.Compile();
         const double heap = heapBytes();
         const double start = cpuSeconds();
-        measuredPart([&] {
+        measured([&] {
             scripter.Execute();
             QApplication::processEvents();
             // What a rich edit lays out later, a part at a time while the
@@ -495,7 +593,7 @@ PerForm perForm(const ControlSet& set, int n, int runs)
         runOnShownForm(ScriptRun{description,
                                  QStringLiteral("  for i := 1 to %1 do begin\n    s := TBenchForm.Create(nil);\n    s.Free;\n  end;").arg(n),
                                  QString()},
-                       seconds);
+                       seconds, nullptr, measuredFreedPart);
         r.scriptFreedMs = std::min(r.scriptFreedMs, seconds * 1000 / n);
 
         std::vector<QWidget*> windows;
@@ -949,6 +1047,29 @@ int main(int argc, char** argv)
                 printPerForm("per form: 20 edits, labels, buttons", kPlainSet, size, size > 500 ? 1 : 3);
             if (rows("per form: 50 controls with views"))
                 printPerForm("per form: 50 controls with views", kFiftySet, size, size > 500 ? 1 : 3);
+            if (rows("per form: 30 other plain controls"))
+                printPerForm("per form: 30 other plain controls", kOtherPlainSet, size, size > 500 ? 1 : 3);
+        }
+    }
+    // Per form of one kind of control alone, against plain Qt: run with
+    // the word "per kind" (every kind) or "per kind: TEdit" (that kind); a
+    // count after the kind ("per kind: TEdit x 35") gives the forms that
+    // many controls (20 by default).
+    if (std::strncmp(only, "per kind", 8) == 0) {
+        const QString word = QString::fromLocal8Bit(only);
+        const QString asked = word.section(u':', 1).section(u'x', 0, 0).trimmed();
+        const int count = std::max(1, word.section(u'x', 1).trimmed().toInt() > 0 ? word.section(u'x', 1).trimmed().toInt() : 20);
+        const int n = once > 0 ? once : std::max(1, 250 / divisor);
+        std::printf("\n%-44s %6s %9s %9s %6s %9s %9s %6s %9s %9s %6s\n", "per kind (hidden; made and freed)", "forms",
+                    "KB", "Qt KB", "ratio", "ms", "Qt ms", "ratio", "freed ms", "Qt ms", "ratio");
+        for (const char* cls : kEachKind) {
+            if (!asked.isEmpty() && asked != QLatin1String(cls))
+                continue;
+            const std::vector<const char*> classes(count, cls);
+            const ControlSet set{classes.data(), count, 2};
+            const std::string name = "per kind: " + std::to_string(count) + " " + cls;
+            for (int size : once > 0 ? std::vector<int>{n} : std::vector<int>{n, 2 * n})
+                printPerForm(name.c_str(), set, size, size > 500 ? 1 : 3);
         }
     }
     return 0;

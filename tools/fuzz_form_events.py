@@ -40,6 +40,16 @@ block closes, releases, frees, shows and shows modally the forms, and
 leaves some made for the run's end, where their OnDestroy runs. Besides
 the findings below, a form whose OnDestroy ran twice is one.
 
+With --kind modal, each case is a form shown modally whose own handlers
+(OnResize as it shows and as it is sized, OnShow, OnHide, OnActivate,
+OnPaint, its timers) hide it (Visible := False, Hide, Close, Release), free
+it or the panel on it, show it again, set its ModalResult, size it, or show
+another form; some are shown first (Show, with such an OnResize) and shown
+modally after. Every wait must end: a form hidden, closed, freed or given a
+modal result ends it, and the timer does one of these at last; a wait that
+goes on past a minute of the clock is a finding ("a modal wait never
+ended"). Kinds joined with "," take turns (--kind closing,modal).
+
 A case may end normally or with a run-time error: both are fine. A signal,
 a sanitizer report, a run that takes more than --cpu-seconds of processor
 time, or an error the runner does not report as a script's error (its
@@ -52,7 +62,7 @@ is.
     fuzz_form_events.py --runner build/bin/scriptrun [--seed N] [--cases N]
                         [--seconds S] [--cpu-seconds T] [--jobs J]
                         [--stack-kb KB] [--save DIR] [--list]
-                        [--kind events|focus|keys|closing]
+                        [--kind events|focus|keys|closing|modal[,...]]
 
 --stack-kb runs the runner with that native stack (as ulimit -s does).
 --valgrind runs the runner under valgrind's memcheck, which also sees Qt's
@@ -698,6 +708,108 @@ end
 """
 
 
+# --- Modal waits ended by the form's own handlers (--kind modal)
+
+# The form's own events whose handlers act while it waits modally.
+MODAL_EVENTS = ["OnResize", "OnShow", "OnHide", "OnActivate", "OnPaint"]
+# What such a handler does (each step in a try of its own).
+MODAL_ACTIONS = [
+    "Visible := False;", "Hide;", "Close;", "Release;", "Self.Free;", "Panel.Free;", "Show;", "Visible := True;",
+    "ModalResult := mrOk;", "ModalResult := mrCancel;", "Width := Width + 7;", "ClientHeight := ClientHeight - 5;",
+    "Other.Show;", "Other.Hide;", "Other.Free;", "WindowState := wsMaximized;", "BorderStyle := bsDialog;",
+    "Hide; Show;", "Close; Show;", "Visible := False; Visible := True;", "Panel.Visible := False;",
+]
+# What the timer does last, to end the wait whatever the handlers did.
+MODAL_ENDS = ["Visible := False", "Hide", "Close", "Release", "Self.Free", "ModalResult := mrOk",
+              "ModalResult := mrCancel", "Hide; Show", "Close; Show"]
+# How the form is before it waits: its shape (sizes, constraints, style,
+# state) changes which resizes Qt tells of as it shows.
+MODAL_SHAPES = ["", "f.Width := f.Width + 13;", "f.ClientWidth := 200; f.ClientHeight := 90;",
+                "f.Constraints.MinWidth := 500;", "f.AutoSize := True;", "f.BorderStyle := bsDialog;",
+                "f.BorderStyle := bsSingle;", "f.WindowState := wsMaximized;", "f.Position := poScreenCenter;",
+                "f.Panel.Align := alClient;"]
+
+
+def make_modal_case(rng):
+    """The unit and script of a modal case (the form file is MODAL_FORM_FILE)."""
+    handlers = []
+    for event in rng.sample(MODAL_EVENTS, rng.choice([1, 1, 2, 3])):
+        steps = [rng.choice(MODAL_ACTIONS) for _ in range(rng.choice([1, 1, 2]))]
+        handlers.append((event, steps, rng.choice([1, 1, 2, 3])))
+    unit = "{$FORM TFzForm, Fz.dfm}\nvar Other, Ticks, Calls, Reshows;\n"
+    for event, steps, times in handlers:
+        # Each handler acts its first times calls only (an OnHide that shows
+        # the form again would otherwise do so at each hiding).
+        unit += "procedure %s(Sender);\nbegin\n  Calls := Calls + 1;\n  if Calls <= %d then begin\n" % (
+            "H" + event[2:], times * len(handlers))
+        for step in steps:
+            unit += "    try %s except end;\n" % step
+        unit += "  end;\nend;\n"
+    tick_steps = [rng.choice(MODAL_ACTIONS) for _ in range(rng.choice([0, 0, 1, 2]))]
+    end = rng.choice(MODAL_ENDS)
+    unit += "procedure Tick(Sender);\nbegin\n  Ticks := Ticks + 1;\n"
+    if tick_steps:
+        unit += "  if Ticks = 2 then begin\n"
+        for step in tick_steps:
+            unit += "    try %s except end;\n" % step
+        unit += "  end;\n"
+    # The last step ends the wait: once, then (a form shown again meanwhile)
+    # again each tick from the tenth on, modally or not.
+    unit += "  if Ticks >= %d then begin\n    try %s; except end;\n  end;\nend;\n" % (rng.choice([3, 6, 10]), end)
+    unit += "begin\nend\n"
+    lines = ["uses Fz;", "var f, o, r, i;", "begin",
+             "  o := TFzForm.Create(nil);",
+             "  f := TFzForm.Create(nil);",
+             "  f.Other := o; f.Ticks := 0; f.Calls := 0; o.Other := f; o.Ticks := 0; o.Calls := 0;"]
+    shape = rng.choice(MODAL_SHAPES)
+    if shape:
+        lines.append("  try %s except end;" % shape)
+    for event, _, _ in handlers:
+        lines.append("  f.%s := 'H%s';" % (event, event[2:]))
+    lines.append("  f.Tk.Enabled := True;")
+    waits = rng.choice([1, 1, 2])
+    if rng.random() < 0.3:
+        # Shown first: its OnResize may hide it, and ShowModal must agree
+        # with what Visible reads.
+        lines.append("  try f.Show; except end;")
+        lines.append("  try WriteLn('visible ' + VarToStr(f.Visible)); except end;")
+    for i in range(waits):
+        lines.append("  try r := f.ShowModal; WriteLn('result ' + IntToStr(r)); "
+                     "except WriteLn('modal: ' + LastExceptionMessage); end;")
+        if i + 1 < waits:
+            lines.append("  try f.Ticks := 0; f.Calls := 0; f.Hide; except end;")
+    lines.append("  try o.Free; except end;")
+    if rng.random() < 0.5:
+        lines.append("  try f.Free; except end;")
+    lines.append("  WriteLn('end');")
+    lines.append("end")
+    return unit, "\n".join(lines) + "\n"
+
+
+MODAL_FORM_FILE = """object FzForm: TFzForm
+  Left = 10
+  Top = 10
+  Width = 320
+  Height = 200
+  object Panel: TPanel
+    Left = 8
+    Top = 8
+    Width = 200
+    Height = 100
+    object Field: TEdit
+      Left = 8
+      Top = 8
+    end
+  end
+  object Tk: TTimer
+    Enabled = False
+    Interval = 10
+    OnTimer = Tick
+  end
+end
+"""
+
+
 def destroyed_twice(out):
     """The identities of forms whose OnDestroy ran more than once."""
     seen, twice = set(), set()
@@ -717,7 +829,7 @@ def limit(cpu_seconds, stack_kb):
     return set_limits
 
 
-def run_case(args, index, unit, script, form_file=FORM_FILE, keys=()):
+def run_case(args, index, unit, script, form_file=FORM_FILE, keys=(), kind=None):
     """None when the case ended well, else what went wrong."""
     work = tempfile.mkdtemp(prefix="fzev")
     try:
@@ -752,6 +864,8 @@ def run_case(args, index, unit, script, form_file=FORM_FILE, keys=()):
             if args.kind == "keys":
                 p.kill()
                 p.communicate()
+            if kind == "modal":
+                return "a modal wait never ended (a minute of the clock)", e.stderr or b""
             return "wall time limit", e.stderr or b""
         err = p.stderr_bytes if args.kind == "keys" else p.stderr
         if p.returncode < 0:
@@ -760,7 +874,7 @@ def run_case(args, index, unit, script, form_file=FORM_FILE, keys=()):
             return "signal %s" % what, err
         if any(m in err for m in SANITIZER_MARKS):
             return "sanitizer report", err
-        if args.kind == "closing":
+        if kind == "closing":
             twice = destroyed_twice(p.stdout)
             if twice:
                 return "OnDestroy ran twice (form %s)" % ", ".join(twice), err
@@ -805,8 +919,14 @@ def main():
     ap.add_argument("--valgrind", action="store_true")
     ap.add_argument("--save")
     ap.add_argument("--list", action="store_true")
-    ap.add_argument("--kind", choices=["events", "focus", "keys", "closing"], default="events")
+    ap.add_argument("--kind", default="events")
     args = ap.parse_args()
+    kinds = args.kind.split(",")
+    for k in kinds:
+        if k not in ("events", "focus", "keys", "closing", "modal"):
+            ap.error("unknown kind: %s" % k)
+    if "keys" in kinds and len(kinds) > 1:
+        ap.error("keys takes no other kind")
     if args.list:
         for cls, _, events in CONTROLS:
             for event, kind, triggers in events:
@@ -829,16 +949,20 @@ def main():
         while index < count or pending:
             while index < count and len(pending) < args.jobs * 2 and not (
                     args.seconds and time.monotonic() - start > args.seconds):
-                if args.kind == "events":
+                kind = kinds[index % len(kinds)]
+                if kind == "events":
                     unit, script = make_case(rng)
                     form_file, keys = FORM_FILE, []
-                elif args.kind == "closing":
+                elif kind == "closing":
                     unit, script = make_closing_case(rng)
                     form_file, keys = CLOSING_FORM_FILE, []
+                elif kind == "modal":
+                    unit, script = make_modal_case(rng)
+                    form_file, keys = MODAL_FORM_FILE, []
                 else:
-                    unit, script, keys = make_focus_case(rng, args.kind == "keys")
+                    unit, script, keys = make_focus_case(rng, kind == "keys")
                     form_file = FOCUS_FORM_FILE
-                pending[pool.submit(run_case, args, index, unit, script, form_file, keys)] = (
+                pending[pool.submit(run_case, args, index, unit, script, form_file, keys, kind)] = (
                     index, unit, script, form_file, keys)
                 index += 1
             if args.seconds and time.monotonic() - start > args.seconds:

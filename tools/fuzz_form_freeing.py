@@ -10,9 +10,13 @@ OnChange or OnChanging, a view's OnChange, OnSelectItem or OnDeletion, the
 form's OnDestroy, OnDeactivate, OnHide or OnExit. The handler frees what is
 being freed, its parent, its page control or view, its form, the sender,
 another form, or deletes items, and then uses what it freed. The freeing
-is done by a statement of the script, by a button's click handler, or by a
+is done by a statement of the script, by a button's click handler, by a
 timer's handler while the form is shown modally (its window active, so the
-focus moves).
+focus moves), or by a handler of the form's own while it waits modally
+(its OnResize as it shows, OnShow, OnActivate, OnPaint, or its OnHide as
+its timer hides or closes it). Each modal wait must end (the timer gives a
+modal result, or hides or closes the form, at last); one that goes on past
+a minute of the clock is a finding.
 
 Every combination of what is freed, the event and the handler's action is
 made in each of the three ways (--all), or a random draw of them (--cases).
@@ -128,16 +132,32 @@ def fits(action, signature):
     return True
 
 
-def make_case(victim, event, action, second_action, way):
+# The form's own events whose handler frees while it waits modally, and
+# what the timer does to end the wait.
+OWN_EVENTS = ["OnResize", "OnShow", "OnActivate", "OnPaint", "OnHide"]
+OWN_ENDS = ["ModalResult := mrOk", "Hide", "Close", "Visible := False"]
+
+
+OWN_HIDES = ["", "", "Hide;", "Close;", "Visible := False;", "Release;"]
+
+
+def make_case(victim, event, action, second_action, way, own_event="OnShow", own_end="Hide", own_hide=""):
     name, setup, v, events = victim
     control, event_name, signature = event
     body = action + ("\n  " + second_action if second_action else "")
     unit = "{$FORM TFfForm, Ff.dfm}\nvar V, Vp, A, B, P, N, M, Other, Ticks, Way;\n"
     unit += "procedure H(%s);\nbegin\n  %s\nend;\n" % (signature, body)
     free = "V.Delete" if node_deletes(setup, v) else "V.Free"
-    unit += "procedure Frees(Sender);\nbegin\n  %s;\nend;\n" % free
-    unit += ("procedure Tick(Sender);\nbegin\n  Ticks := Ticks + 1;\n  if Ticks = 2 then\n    %s\n"
-             "  else if Ticks > 6 then\n    ModalResult := mrOk;\nend;\nbegin\nend\n") % (free + ";")
+    # The form's own handler may hide or close it too, once.
+    hides = ("if Ticks >= 0 then begin Ticks := -100; try %s except end; end;\n  " % own_hide) if own_hide else ""
+    unit += "procedure Frees(Sender);\nbegin\n  %s%s;\nend;\n" % (hides if way == "own" else "", free)
+    if way == "own":
+        # The form's own handler frees; the timer ends the wait.
+        unit += ("procedure Tick(Sender);\nbegin\n  Ticks := Ticks + 1;\n  if Ticks > 4 then\n    %s;\n"
+                 "end;\nbegin\nend\n") % own_end
+    else:
+        unit += ("procedure Tick(Sender);\nbegin\n  Ticks := Ticks + 1;\n  if Ticks = 2 then\n    %s\n"
+                 "  else if Ticks > 6 then\n    ModalResult := mrOk;\nend;\nbegin\nend\n") % (free + ";")
     lines = ["uses Ff;", "var f, g, o, p, a, b, n, m, t, c, v, vp;", "begin",
              "  g := TFfForm.Create(nil);", "  o := TFfForm.Create(nil);",
              "  f := TFfForm.Create(g);", "  f.Other := o; o.Other := f; f.Ticks := 0;",
@@ -154,6 +174,11 @@ def make_case(victim, event, action, second_action, way):
     elif way == "click":
         lines.append("  c := TButton.Create(o); c.Parent := o; c.OnClick := 'Frees'; o.V := v;")
         lines.append("  try c.Click; except WriteLn('click: ' + LastExceptionMessage); end;")
+    elif way == "own":
+        # (Sized anew while hidden, the form is told of its size as it shows.)
+        lines.append("  f.Hide; f.Width := f.Width + 9; f.%s := 'Frees'; t := TTimer.Create(f); t.Interval := 5; "
+                     "t.OnTimer := 'Tick'; t.Enabled := True;" % own_event)
+        lines.append("  try f.ShowModal; except WriteLn('modal: ' + LastExceptionMessage); end;")
     else:
         lines.append("  f.Hide; t := TTimer.Create(f); t.Interval := 5; t.OnTimer := 'Tick'; t.Enabled := True;")
         lines.append("  try f.ShowModal; except WriteLn('modal: ' + LastExceptionMessage); end;")
@@ -191,8 +216,13 @@ def run_case(args, unit, script):
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
         env.setdefault("XDG_RUNTIME_DIR", work)
         env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
-        p = subprocess.run([os.path.abspath(args.runner), os.path.join(work, "case.pas")], cwd=work, env=env,
-                           capture_output=True, preexec_fn=limit(args.cpu_seconds))
+        try:
+            # (A wait uses no processor time: a minute of the clock bounds it.)
+            p = subprocess.run([os.path.abspath(args.runner), os.path.join(work, "case.pas")], cwd=work, env=env,
+                               capture_output=True, preexec_fn=limit(args.cpu_seconds),
+                               timeout=max(60, args.cpu_seconds))
+        except subprocess.TimeoutExpired as e:
+            return "a modal wait never ended (a minute of the clock)", e.stderr or b""
         err = p.stderr
         if p.returncode < 0:
             sig = -p.returncode
@@ -215,10 +245,11 @@ def all_cases(rng):
             for action in ACTIONS:
                 if not fits(action, event[2]):
                     continue
-                for way in ("statement", "click", "modal"):
+                for way in ("statement", "click", "modal", "own"):
                     # A use of what was freed after the action, now and then.
                     second = rng.choice(["", "", "V.Tag := 2;", "Sender.Tag := 2;", "A.Tag := 2;"])
-                    yield victim, event, action, second, way
+                    yield (victim, event, action, second, way, rng.choice(OWN_EVENTS), rng.choice(OWN_ENDS),
+                           rng.choice(OWN_HIDES))
 
 
 def main():
@@ -238,8 +269,10 @@ def main():
     findings = 0
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
         futures = {}
-        for i, (victim, event, action, second, way) in enumerate(cases):
-            unit, script = make_case(victim, event, action, second, way)
+        for i, (victim, event, action, second, way, own_event, own_end, own_hide) in enumerate(cases):
+            unit, script = make_case(victim, event, action, second, way, own_event, own_end, own_hide)
+            if way == "own":
+                way = "%s while it waited (%s ends it)" % (own_event, own_end)
             futures[pool.submit(run_case, args, unit, script)] = (i, victim, event, action, way, unit, script)
         for fut in concurrent.futures.as_completed(futures):
             i, victim, event, action, way, unit, script = futures[fut]

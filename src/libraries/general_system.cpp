@@ -117,7 +117,7 @@ void ObjectFree(void*, M& m)
     // again) is not freed twice.
     if (!object || FreeingUnderWay(object))
         return;
-    if (!ScriptObjects::Owns(object))
+    if (!ScriptObjects::MayFree(object))
         m.RuntimeError(QStringLiteral("Cannot free an object of class '%1' that the script did not create")
                            .arg(object->ClassName()));
     ScriptObjects::Release(object);

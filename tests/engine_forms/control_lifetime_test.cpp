@@ -492,3 +492,67 @@ TEST_F(ControlLifetime, FreedViewItemsNoLongerCountTowardTheirBound)
         EXPECT_EQ(formwidgets::ViewItem::Live(), before);
     }
 }
+
+// A control's kind (kept beside its widget, not on it) goes with the
+// control wherever the script moves it, and its properties that departed
+// from their defaults with it; once the control is freed, another object
+// Qt makes at its address is no control of the form.
+TEST_F(ControlLifetime, AControlKeepsItsKindWhereverItGoesAndNoneAfterIt)
+{
+    EXPECT_EQ(run(QStringLiteral("a := TButton.Create(f); a.Name := 'Made'; a.Parent := f.P; a.ModalResult := mrOk; "
+                                 "a.Tag := 7; a.Hint := 'tip'; f.E.Parent := f.Inner; f.Log.Parent := f.Box; "
+                                 "f.Log.Parent := f.Deep; f.Inner.Parent := f.Pages.ActivePage")),
+              QString());
+    const struct {
+        const char* name;
+        formcontrols::Kind kind;
+    } moved[] = {{"Made", formcontrols::Kind::Button},
+                 {"E", formcontrols::Kind::Edit},
+                 {"Log", formcontrols::Kind::Label},
+                 {"Inner", formcontrols::Kind::Panel}};
+    for (const auto& m : moved) {
+        SCOPED_TRACE(m.name);
+        QWidget* w = child<QWidget>(m.name);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(formcontrols::KindOf(w), m.kind);
+    }
+    EXPECT_EQ(run(QStringLiteral("f.FindComponent('Made').Parent := f.Deep")), QString());
+    const struct {
+        const char* expression;
+        QString value;
+    } kept[] = {{"f.FindComponent('Made').ModalResult", QStringLiteral("1")},
+                {"f.FindComponent('Made').Tag", QStringLiteral("7")},
+                {"f.FindComponent('Made').Hint", QStringLiteral("tip")},
+                {"f.E.ClassName", QStringLiteral("TEdit")},
+                {"f.Log.Width", QString::number(child<QWidget>("Log")->width())},
+                {"f.Inner.Parent.Name", QStringLiteral("Sheet")}};
+    for (const auto& k : kept)
+        EXPECT_EQ(run(QStringLiteral("Result := %1").arg(QLatin1String(k.expression))), k.value) << k.expression;
+    // The Qt parts of a control are none, and neither is a widget the form
+    // never made.
+    QWidget plain;
+    EXPECT_EQ(formcontrols::KindOf(&plain), formcontrols::Kind::None);
+    EXPECT_EQ(formcontrols::KindOf(form->Window()), formcontrols::Kind::Form);
+    for (QObject* part : child<QWidget>("E")->children())
+        EXPECT_EQ(formcontrols::KindOf(part), formcontrols::Kind::None);
+
+    // Freed: the widget goes, and its address names no control (another
+    // object Qt makes there is none).
+    const QObject* made = child<QWidget>("Made");
+    EXPECT_EQ(run(QStringLiteral("f.FindComponent('Made').Free")), QString());
+    settle();
+    EXPECT_EQ(child<QWidget>("Made"), nullptr);
+    EXPECT_EQ(formcontrols::KindOf(made), formcontrols::Kind::None);
+
+    // Freed by its own click: its widget, left until the event is over, is
+    // no control of the form from then on.
+    EXPECT_EQ(run(QStringLiteral("a := TButton.Create(f); a.Name := 'Goer'; a.Parent := f; a.OnClick := 'Gone'")),
+              QString());
+    const QPointer<QWidget> goer = child<QWidget>("Goer");
+    EXPECT_EQ(formcontrols::KindOf(goer), formcontrols::Kind::Button);
+    EXPECT_EQ(run(QStringLiteral("f.FindComponent('Goer').Click")), QString());
+    ASSERT_FALSE(goer.isNull());
+    EXPECT_EQ(formcontrols::KindOf(goer), formcontrols::Kind::None);
+    settle();
+    EXPECT_TRUE(goer.isNull());
+}

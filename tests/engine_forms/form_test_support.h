@@ -204,17 +204,21 @@ struct ScriptedForm : ::testing::Test {
     // Shows the form modally from a script and runs the steps: the modal
     // result (or the error), with stepsDone the steps taken. A form that
     // never closes is hidden (mrCancel) once the process has spent a wide
-    // bound of processor time meanwhile.
+    // bound of processor time meanwhile (or a minute has passed); one that
+    // waits on all the same has the run halted.
     QString showModal(const std::vector<ModalStep>& steps, size_t& stepsDone)
     {
         stepsDone = 0;
         const WaitBound bound(30000);
         QTimer driver;
         QObject::connect(&driver, &QTimer::timeout, [&] {
-            if (stepsDone < steps.size() && steps[stepsDone].ready())
+            if (stepsDone < steps.size() && steps[stepsDone].ready()) {
                 steps[stepsDone++].act();
-            else if (bound.over())
+            } else if (bound.over()) {
                 form->Window()->hide();
+                if (form->Window()->isVisible())
+                    scripter.Halt();
+            }
         });
         driver.start(5);
         return run(QStringLiteral("Result := f.ShowModal"));

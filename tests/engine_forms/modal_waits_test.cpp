@@ -133,13 +133,22 @@ procedure FormShow(Sender);
 begin
   if How = 'show' then
     OpenLater
-  else if How = 'timer' then
+  else if (How = 'timer') or (How = 'made') or (How = 'again') then
     Timer1.Enabled := True;
 end;
+// made: shows the form the main block made before the wait (Later);
+// again: hides and shows again the form up before the wait (Later).
 procedure Timer1Timer(Sender);
 begin
   Timer1.Enabled := False;
-  OpenLater;
+  if How = 'made' then
+    Later.Show
+  else if How = 'again' then begin
+    Later.Hide;
+    Later.Show;
+    Later.Caption := Later.Caption + ' again';
+  end else
+    OpenLater;
 end;
 begin
 end
@@ -364,5 +373,101 @@ TEST(ModalWaits, AFormShownWhileAModalFormWaitsTakesInputAndTheFormsUpBeforeStay
             EXPECT_EQ(result, QStringLiteral("1"));
             EXPECT_EQ(laters, 1) << "the dialog's Open took a click while the inner form was up";
             EXPECT_EQ(before, QStringLiteral("Count")) << "the form up before the dialog took a click";
+        }
+}
+
+// A form the main block made before the wait and the dialog shows during it
+// takes the user's clicks; a form up before the wait that the dialog hides
+// and shows again during it stays held off.
+TEST(ModalWaits, WhatWasUpBeforeTheWaitCountsNotWhatWasMadeBefore)
+{
+    const char* const main = R"(uses DlgUnit, LaterUnit;
+var b, c, d;
+begin
+  b := TLaterForm.Create(nil);
+  b.Caption := 'Before';
+  b.Top := 300;
+  b.Show;
+  c := TLaterForm.Create(nil);
+  c.Caption := 'Made';
+  d := TDlgForm.Create(nil);
+  d.How := '%1';
+  if d.How = 'made' then
+    d.Later := c
+  else
+    d.Later := b;
+  Result := d.ShowModal;
+end
+)";
+    for (const bool debugger : {true, false})
+        for (const char* how : {"made", "again"}) {
+            SCOPED_TRACE(QStringLiteral("%1, %2")
+                             .arg(QLatin1String(debugger ? "a debugger's windows stay usable" : "the runner"),
+                                  QLatin1String(how))
+                             .toStdString());
+            QTemporaryDir dir;
+            DebuggerHost host;
+            TatScripter scripter;
+            if (debugger)
+                scripter.SetUserInterface(&host);
+            scripter.SetLoadFormEvents(true);
+            scripter.LibOptions().SetSearchPath({dir.path()});
+            scripter.LibOptions().SetFormFileExt(QStringLiteral(".sfm"));
+            for (const auto& [file, description, unit, source] :
+                 {std::tuple{"later.sfm", kLaterForm, "LaterUnit", kPascal.laterUnit},
+                  std::tuple{"dialog.sfm", kDialogForm, "DlgUnit", kPascal.dialogUnit}}) {
+                QFile out(dir.filePath(QString::fromLatin1(file)));
+                ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+                out.write(description);
+                out.close();
+                TatScript* script = scripter.AddScript(slPascal);
+                script->SetUnitName(QString::fromLatin1(unit));
+                script->SetSourceCode(StringsFromText(QString::fromLatin1(source)));
+            }
+            TatScript* script = scripter.AddScript(slPascal);
+            scripter.SetCurrentScript(script);
+            script->SetSourceCode(StringsFromText(QString::fromLatin1(main).arg(QLatin1String(how))));
+
+            const bool made = QLatin1String(how) == QLatin1String("made");
+            const char* shown = made ? "Made" : "Before again";
+            // The click on the form shown during the wait, then one on the
+            // dialog's Open, whose effect (a later form) comes after the
+            // first click's, when that one was taken.
+            size_t done = 0;
+            const std::vector<std::function<bool()>> ready = {
+                [&] { return modalUp("Dialog") && form(shown); },
+                [] { return form("Later") != nullptr; },
+            };
+            const std::vector<std::function<void()>> acts = {
+                [&] {
+                    clickAsPlatform(shown, "CountButton");
+                    clickAsPlatform("Dialog", "OpenButton");
+                },
+                [] { clickAsPlatform("Dialog", "OkButton"); },
+            };
+            QString count;
+            const WaitBound bound(30000);
+            QTimer driver;
+            QObject::connect(&driver, &QTimer::timeout, [&] {
+                if (done < ready.size() && ready[done]()) {
+                    if (done == 1)
+                        count = text(shown, "CountButton");
+                    QTimer::singleShot(0, acts[done++]);
+                } else if (bound.over()) {
+                    for (QWidget* w : QApplication::topLevelWidgets())
+                        w->hide();
+                }
+            });
+            driver.start(5);
+            QString result;
+            const QString error = errorOf([&] { result = VariantToString(scripter.Execute()); });
+            driver.stop();
+            for (QWidget* w : QApplication::topLevelWidgets())
+                w->hide();
+            ASSERT_EQ(done, ready.size());
+            EXPECT_EQ(error, QString());
+            EXPECT_EQ(result, QStringLiteral("1"));
+            EXPECT_EQ(count, QLatin1String(made ? "Count+" : "Count"))
+                << (made ? "the form made before the wait took no click" : "the form up before the wait took a click");
         }
 }

@@ -88,8 +88,10 @@ void TatScriptBasedLibrary::Init()
         TatProperty* p = FNewClass->DefineNewProp(v->VarName(), cls ? tkClass : tkVariant, getter, setter, cls, false, 0);
         if (p && cls)
             p->SetVirtualClass(declared);
-        if (p)
+        if (p) {
+            p->SetIndexesReachValue(true);
             FPropList.push_back(p);
+        }
     }
 }
 
@@ -123,6 +125,17 @@ TatScript* TatScriptBasedLibrary::ResolveServingScript(TatVirtualMachine& m) con
     return FInternalScript;
 }
 
+namespace {
+// A global reached with indexes must hold what indexes reach into, else
+// the error names it (the indexes' own errors name it through the call).
+void requireIndexable(TatVirtualMachine& m, const TatVariableInfo* v, const Variant& value)
+{
+    const Variant& d = value.deref();
+    if (!d.isArray() && !d.isString() && !VariantToObject(d))
+        m.RuntimeError(QStringLiteral("Property '%1' is not an array").arg(v->VarName()));
+}
+} // namespace
+
 void TatScriptBasedLibrary::getValue(TatVirtualMachine& m)
 {
     TatScript* serving = ResolveServingScript(m);
@@ -134,6 +147,13 @@ void TatScriptBasedLibrary::getValue(TatVirtualMachine& m)
     // The unit's globals exist once its global part has run.
     if (TatVirtualMachine* own = serving->VirtualMachine(); own && !own->Initialized())
         own->InitializeGlobals();
+    // Indexes reach into the value as into any variable's (f.Names[1]).
+    if (m.ArrayIndexCount() > 0) {
+        const Variant value = v->Value();
+        requireIndexable(m, v, value);
+        m.ReturnOutputArg(m.ElementAtArrayIndexes(value));
+        return;
+    }
     m.ReturnOutputArg(v->Value());
 }
 
@@ -145,6 +165,13 @@ void TatScriptBasedLibrary::setValue(TatVirtualMachine& m)
         return;
     if (TatVirtualMachine* own = serving->VirtualMachine(); own && !own->Initialized())
         own->InitializeGlobals();
+    if (m.ArrayIndexCount() > 0) {
+        if (Variant* slot = v->ValueSlot()) {
+            requireIndexable(m, v, *slot);
+            m.StoreAtArrayIndexes(*slot, m.GetInputArg(0));
+        }
+        return;
+    }
     v->SetValue(m.GetInputArg(0));
 }
 

@@ -203,9 +203,17 @@ void TatScript::CheckUnresolvedLabels()
 // ---------------------------------------------------------------------------
 // Compile-time stacks
 
+std::deque<TStackElement>& TatScript::compileStack(TStackType stack)
+{
+    std::unique_ptr<std::deque<TStackElement>>& list = FCompileStacks[stack];
+    if (!list)
+        list = std::make_unique<std::deque<TStackElement>>();
+    return *list;
+}
+
 void TatScript::PushCompileStack(TStackType stack, const Variant& value)
 {
-    std::deque<TStackElement>& list = FCompileStacks[stack];
+    std::deque<TStackElement>& list = compileStack(stack);
     TStackElement* previous = list.empty() ? nullptr : &list.back();
     const int index = value.isNull() ? -1 : (previous ? previous->Index + 1 : 0);
     list.push_back(TStackElement{previous, value, index});   // the elements below stay where they are
@@ -223,7 +231,7 @@ void TatScript::emptyCompileStack(TStackType stack)
 
 Variant TatScript::PopCompileStack(TStackType stack)
 {
-    std::deque<TStackElement>& list = FCompileStacks[stack];
+    std::deque<TStackElement>& list = compileStack(stack);
     if (list.empty())
         emptyCompileStack(stack);
     Variant value = std::move(list.back().Element);
@@ -238,7 +246,7 @@ bool TatScript::PopCompileStackAsBoolean(TStackType stack) { return PopCompileSt
 
 Variant TatScript::PeekCompileStack(TStackType stack)
 {
-    std::deque<TStackElement>& list = FCompileStacks[stack];
+    std::deque<TStackElement>& list = compileStack(stack);
     if (list.empty())
         emptyCompileStack(stack);
     return list.back().Element;
@@ -248,24 +256,28 @@ int TatScript::PeekCompileStackAsInteger(TStackType stack) { return PeekCompileS
 
 bool TatScript::PeekCompileStackIsMarker(TStackType stack)
 {
-    std::deque<TStackElement>& list = FCompileStacks[stack];
+    std::deque<TStackElement>& list = compileStack(stack);
     if (list.empty())
         emptyCompileStack(stack);
     return list.back().Element.isNull();
 }
 
-bool TatScript::CompileStackIsEmpty(TStackType stack) const { return FCompileStacks[stack].empty(); }
+bool TatScript::CompileStackIsEmpty(TStackType stack) const
+{
+    return !FCompileStacks[stack] || FCompileStacks[stack]->empty();
+}
 
 TStackElement* TatScript::GetCompileStackTop(TStackType stack)
 {
-    std::deque<TStackElement>& list = FCompileStacks[stack];
-    return list.empty() ? nullptr : &list.back();
+    std::deque<TStackElement>* list = FCompileStacks[stack].get();
+    return !list || list->empty() ? nullptr : &list->back();
 }
 
 void TatScript::ClearCompileStacks()
 {
     for (auto& list : FCompileStacks)
-        list.clear();
+        if (list)
+            list->clear();
 }
 
 // ---------------------------------------------------------------------------

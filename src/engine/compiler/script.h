@@ -370,7 +370,11 @@ private:
     // object's link (Clear and the destructor).
     void releaseUnitsAndClasses();
     friend class TatScriptBasedLibrary;
-    std::deque<TStackElement> FCompileStacks[CompileStackCount];
+    // Made at a compile's first push: a script that only runs code loaded
+    // from another's (a form's or an object's own copy) never needs them,
+    // and each empty deque holds half a kilobyte.
+    std::unique_ptr<std::deque<TStackElement>> FCompileStacks[CompileStackCount];
+    std::deque<TStackElement>& compileStack(TStackType stack);
     // Labels in creation order and the references not patched yet, in
     // blocks kept from one compile to the next: neither is an allocation of
     // its own.

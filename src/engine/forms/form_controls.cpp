@@ -290,6 +290,40 @@ protected:
     }
 };
 
+// A button with a modal result closes a modal form, whether a form file or
+// a script made it: the result is set before its click handlers run (the
+// form closes after). Qt asks a button for its next state at each click,
+// just before it tells of the click: a button needs no connection of its
+// own for it.
+class Button : public QPushButton {
+public:
+    Button(QWidget* parent, QWidget* window) : QPushButton(parent), FForm(window) {}
+
+protected:
+    void nextCheckState() override
+    {
+        QPushButton::nextCheckState();
+        const int result = OwnProperty(this, ModalResultProperty).toInt();
+        // A click a masked edit refuses does nothing (its OnClick and
+        // action do not run either): one that would answer the form, and
+        // one whose press took the focus from the edit; so does one whose
+        // press the OnExit of the control left refused.
+        const bool cancels = result == 2 /* mrCancel */ || OwnProperty(this, "vornCancel").toBool();
+        const bool refused = FForm && !cancels
+                             && (OwnProperty(FForm, ExitFailedProperty).toBool()
+                                 || (result != 0 ? AnswerRefused(FForm) : EditRefusing(FForm)));
+        setProperty(ClickRefusedProperty, refused);
+        if (result != 0 && FForm && !refused)
+            FForm->setProperty(ModalResultProperty, result);
+        // A close button closes its form.
+        if (OwnProperty(this, "vornKind").toInt() == 6 && FForm)
+            FForm->close();
+    }
+
+private:
+    QPointer<QWidget> FForm;
+};
+
 } // namespace
 
 QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
@@ -331,29 +365,8 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
         break;
     }
     case Kind::Button: case Kind::BitBtn: {
-        auto* button = new QPushButton(parent);
+        auto* button = new Button(parent, window);
         button->setAutoDefault(false);
-        // A button with a modal result closes a modal form, whether a form
-        // file or a script made it: the result is set before its click
-        // handler runs (connected later), the form closes after.
-        QPointer<QWidget> form = window;
-        QObject::connect(button, &QPushButton::clicked, button, [button, form]() {
-            const int result = button->property(ModalResultProperty).toInt();
-            // A click a masked edit refuses does nothing (its OnClick and
-            // action do not run either): one that would answer the form,
-            // and one whose press took the focus from the edit; so does
-            // one whose press the OnExit of the control left refused.
-            const bool cancels = result == 2 /* mrCancel */ || button->property("vornCancel").toBool();
-            const bool refused = form && !cancels
-                                 && (form->property(ExitFailedProperty).toBool()
-                                     || (result != 0 ? AnswerRefused(form) : EditRefusing(form)));
-            button->setProperty(ClickRefusedProperty, refused);
-            if (result != 0 && form && !refused)
-                form->setProperty(ModalResultProperty, result);
-            // A close button closes its form.
-            if (button->property("vornKind").toInt() == 6 && form)
-                form->close();
-        });
         control = button;
         break;
     }
@@ -660,7 +673,7 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
         break;
     default: return nullptr;
     }
-    control->setProperty(ClassProperty, int(kind));
+    SetKindOf(control, kind);
     giveDefaultSize(control, kind);
     if (has(kItemViews, kind) && window)
         countItemView(control, window);
@@ -779,7 +792,7 @@ void Retire(QObject* control)
     } else if (auto* timer = qobject_cast<QTimer*>(control)) {
         timer->stop();
     }
-    control->setProperty(ClassProperty, QVariant());
+    SetKindOf(control, Kind::None);
     control->setObjectName(QString());
 }
 
@@ -819,7 +832,7 @@ private:
 void FinishLoading(QWidget* window)
 {
     ReadingForm(window, false);
-    window->setProperty(ClassProperty, int(Kind::Form));
+    SetKindOf(window, Kind::Form);
     std::vector<QObject*> objects;
     std::vector<Kind> objectKinds;
     for (QObject* o : window->findChildren<QObject*>())
@@ -904,9 +917,9 @@ void FinishLoading(QWidget* window)
     }
     QSet<QWidget*> arranged;
     for (QWidget* w : all) {
-        // Qt's own parts of the controls (most of the widgets) carry none
-        // of the properties asked below.
-        if (w != window && w->dynamicPropertyNames().isEmpty()) {
+        // Qt's own parts of the controls (most of the widgets) are no
+        // controls and carry none of the properties asked below.
+        if (w != window && KindOf(w) == Kind::None && w->dynamicPropertyNames().isEmpty()) {
             if (auto* area = qobject_cast<QScrollArea*>(w); area && area->widget())
                 FitScrollPage(area->widget());
             continue;
@@ -962,9 +975,10 @@ void FinishLoading(QWidget* window)
     }
     // Companions that stand beside their controls: labels and lists.
     for (QWidget* w : all) {
-        if (EditLabel* label = editLabelOf(w))
+        const Kind k = KindOf(w);
+        if (EditLabel* label = k == Kind::LabeledEdit ? editLabelOf(w) : nullptr)
             label->place();
-        if (SimpleList* list = formwidgets::HelperOf<SimpleList>(w))
+        if (SimpleList* list = k == Kind::ComboBox ? formwidgets::HelperOf<SimpleList>(w) : nullptr)
             list->place();
     }
     applyHints(window);
@@ -975,6 +989,29 @@ void StartTimers(QWidget* window)
     for (QTimer* t : window->findChildren<QTimer*>(Qt::FindDirectChildrenOnly))
         if (t->property("vornEnabled").toBool() && t->interval() > 0)
             t->start();
+}
+
+void ShowWidget(QWidget* widget)
+{
+    const QPointer<QWidget> shown(widget);
+    widget->setVisible(true);
+    if (!shown)
+        return;
+    const auto halfHidden = [](const QWidget* w) { return w->isHidden() && w->testAttribute(Qt::WA_WState_Visible); };
+    std::vector<QPointer<QWidget>> hidden;
+    if (halfHidden(shown))
+        hidden.emplace_back(shown);
+    for (QWidget* w : shown->findChildren<QWidget*>())
+        if (halfHidden(w))
+            hidden.emplace_back(w);
+    for (const QPointer<QWidget>& w : hidden)
+        if (w && halfHidden(w)) {
+            w->setProperty(HiddenAgainProperty, true);
+            w->setAttribute(Qt::WA_WState_Hidden, false);
+            w->hide();
+            if (w)
+                w->setProperty(HiddenAgainProperty, QVariant());
+        }
 }
 
 void PrepareShow(QWidget* window)

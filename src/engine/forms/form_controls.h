@@ -62,8 +62,10 @@ const char* ClassNameOf(Kind kind);
 // Kinds without a widget of their own in the form's client area (timers,
 // menus, actions, image lists, dialogs).
 bool NonVisual(Kind kind);
-// The kind of a control's widget or object (Kind::None for others).
+// The kind of a control's widget or object (Kind::None for others), and
+// the object made a control of the kind (Kind::None: no longer a control).
 Kind KindOf(const QObject* control);
+void SetKindOf(QObject* control, Kind kind);
 // The boxes and dialogs a script shows (its message and input boxes, the
 // common dialogs of its dialog components) are marked as the script's, so
 // a host tells them from its own windows.
@@ -234,6 +236,13 @@ void StartTimers(QWidget* window);
 // Applies the window's own settings that take effect when it is shown
 // (position, state, alignment to the screen, the active control).
 void PrepareShow(QWidget* window);
+// Shows a form's window or a control as a script asks it. Qt delivers a
+// widget's pending resize before it marks the widget shown: an OnResize
+// that hides the form (or a control, as its form shows) then leaves it
+// marked hidden yet on screen. Such widgets are hidden for good once the
+// show is done (their OnHide runs), so that Visible says what the screen
+// shows. Handlers run: the widget may be gone afterwards.
+void ShowWidget(QWidget* widget);
 // Where the form's controls are: the area under its menu bar when it has
 // one, else the window itself.
 QWidget* ClientOf(QWidget* window);
@@ -252,18 +261,23 @@ std::span<const char* const> ModalResultNames();
 // among the few the object carries before Qt searches its class's many.
 inline QVariant OwnProperty(const QObject* o, const char* name)
 {
-    for (const QByteArray& own : o->dynamicPropertyNames())
+    const QList<QByteArray> names = o->dynamicPropertyNames();   // const: not copied
+    for (const QByteArray& own : names)
         if (own == name)
             return o->property(name);
     return QVariant();
 }
 
-// The kind of a control's object, kept on it (the form's window too).
-inline const char* const ClassProperty = "vornClass";
 // On the menu of a menu item's items: the item.
 inline const char* const MenuItemProperty = "vornMenuItem";
 // Where a button's or a form's modal result is kept (on its widget).
 inline const char* const ModalResultProperty = "vornModalResult";
+// Set on a widget while ShowWidget hides it for good: its handlers of
+// hiding ran already, as a handler hid it while Qt showed it.
+inline const char* const HiddenAgainProperty = "vornHiddenAgain";
+// Set on a form's window while Qt makes its frame anew (its border or
+// style changed), which hides and shows the window: no script hid it.
+inline const char* const RecreatingProperty = "vornRecreating";
 // Set on the window of a form class's definition form (never shown): its
 // grids keep their counts but no cells, and count toward no bound of all
 // forms' cells.

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QEvent>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +22,7 @@
 #include <QStatusBar>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -355,16 +357,23 @@ void spinRange(QObject* o);
 QWidget* formWindowOf(const QObject* o);
 QObject* componentNamed(const QObject* from, const QString& name, Kinds allowed);
 // While one lives, componentNamed finds the window's controls (as they are
-// then) by an index of their names.
+// then) by an index of their names, made at the first name looked for (a
+// form that names none of its controls in its properties makes none).
 class NamesIndexed {
 public:
     NamesIndexed(QWidget* window, const std::vector<QObject*>& controls);
     ~NamesIndexed();
     NamesIndexed(const NamesIndexed&) = delete;
     NamesIndexed& operator=(const NamesIndexed&) = delete;
+    // The window's indexed controls of the name (nullptr when none), or of
+    // no index: nullptr, and false through indexed.
+    static const std::vector<QObject*>* named(const QWidget* window, const QString& name, bool& indexed);
 
 private:
     QWidget* FWindow;
+    const std::vector<QObject*>& FControls;
+    std::unique_ptr<QHash<QString, std::vector<QObject*>>> FByName;
+    NamesIndexed* FOuter;
 };
 QString nameOf(const Variant& v);
 QTabBar* tabBarOf(const QObject* o);

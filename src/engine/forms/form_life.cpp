@@ -160,15 +160,22 @@ Painting::~Painting()
         paintedWindows().pop_back();
 }
 
-void Painting::Refuse(const QObject* control)
+bool Painting::Under(const QObject* control)
 {
     const auto* w = qobject_cast<const QWidget*>(control);
     if (!w)
-        return;
+        return false;
     const QWidget* window = w->window();
     for (const QPointer<QWidget>& painted : paintedWindows())
         if (painted && painted == window)
-            throw EInvalidOperation(QStringLiteral("Controls cannot be placed, restyled or restacked while they are painted"));
+            return true;
+    return false;
+}
+
+void Painting::Refuse(const QObject* control)
+{
+    if (Under(control))
+        throw EInvalidOperation(QStringLiteral("Controls cannot be placed, restyled or restacked while they are painted"));
 }
 
 HeldItem::HeldItem(QTreeWidgetItem* item) : FView(item ? item->treeWidget() : nullptr), FIndex(indexOf(item)) {}

@@ -151,6 +151,8 @@ public:
     // For a control about to be placed, restyled or restacked (or the
     // parent it goes to).
     static void Refuse(const QObject* control);
+    // Qt paints (or lays out) the control's window now.
+    static bool Under(const QObject* control);
 
 private:
     bool FOn = false;

@@ -44,6 +44,8 @@
 #include <QTreeWidget>
 #include <QWidget>
 #include <algorithm>
+#include <array>
+#include <unordered_map>
 #include <utility>
 #include <cmath>
 #include <vector>
@@ -315,8 +317,13 @@ const PropertyDef kProperties[] = {
              o->setProperty("vornVisible", VariantToBoolean(v));
          } else if (auto* inBar = qobject_cast<QAction*>(w->property("vornToolAction").value<QObject*>())) {
              inBar->setVisible(VariantToBoolean(v));
+         } else if (VariantToBoolean(v)) {
+             const QPointer<QWidget> held(w);
+             ShowWidget(w);
+             if (!held)
+                 return;
          } else {
-             w->setVisible(VariantToBoolean(v));
+             w->setVisible(false);
          }
          if (k != Kind::Form && storedInt(w, "vornAlign", 0) != 0)
              realign(w);
@@ -2037,11 +2044,25 @@ const ControlClass kControlClasses[] = {
     {"TFileRun", Kind::FileRun, &TFileRun::StaticClass, &make<TFileRun>},
 };
 
+// Texts to entries of a table, A-Z in any case: a property's name is looked
+// up at each property a description or a script sets or reads, a class's
+// at each control read.
+template<class Entry>
+using ByName = std::unordered_map<QString, std::vector<const Entry*>, names::Hash, names::Equal>;
+
 const PropertyDef* findProperty(Kind kind, const QString& name)
 {
-    for (const PropertyDef& p : kProperties)
-        if (has(p.kinds, kind) && is(name, p.name))
-            return &p;
+    static const ByName<PropertyDef> byName = [] {
+        ByName<PropertyDef> map;
+        for (const PropertyDef& p : kProperties)
+            map[QString::fromLatin1(p.name)].push_back(&p);   // in the table's order
+        return map;
+    }();
+    const auto it = byName.find(name);
+    if (it != byName.end())
+        for (const PropertyDef* p : it->second)
+            if (has(p->kinds, kind))
+                return p;
     return nullptr;
 }
 
@@ -2102,10 +2123,14 @@ const Placement kPlacements[] = {
 
 const Placement* placementOf(Kind k)
 {
-    for (const Placement& p : kPlacements)
-        if (p.kind == k)
-            return &p;
-    return nullptr;
+    static const std::array<const Placement*, size_t(Kind::None) + 1> byKind = [] {
+        std::array<const Placement*, size_t(Kind::None) + 1> table{};
+        for (const Placement& p : kPlacements)
+            if (!table[size_t(p.kind)])
+                table[size_t(p.kind)] = &p;
+        return table;
+    }();
+    return size_t(k) < byKind.size() ? byKind[size_t(k)] : nullptr;
 }
 
 QString kindNames(Kinds set)
@@ -2139,10 +2164,14 @@ std::span<const ControlClass> ControlClasses() { return kControlClasses; }
 
 Kind KindOfClassName(const QString& name)
 {
-    for (const ControlClass& c : kControlClasses)
-        if (is(name, c.name))
-            return c.kind;
-    return Kind::None;
+    static const ByName<ControlClass> byName = [] {
+        ByName<ControlClass> map;
+        for (const ControlClass& c : kControlClasses)
+            map[QString::fromLatin1(c.name)].push_back(&c);
+        return map;
+    }();
+    const auto it = byName.find(name);
+    return it == byName.end() ? Kind::None : it->second.front()->kind;
 }
 
 const char* ClassNameOf(Kind kind)
@@ -2156,12 +2185,6 @@ const char* ClassNameOf(Kind kind)
 }
 
 bool NonVisual(Kind kind) { return has(kNonVisual, kind); }
-
-Kind KindOf(const QObject* control)
-{
-    const QVariant k = control ? OwnProperty(control, ClassProperty) : QVariant();
-    return k.isValid() ? Kind(k.toInt()) : Kind::None;
-}
 
 QString PlacementError(Kind kind, Kind parentKind, const QString& name)
 {
@@ -2290,7 +2313,7 @@ bool SetProperty(QObject* control, Kind kind, const QString& name, const Variant
     if (!p || (loading && (p->flags & fRunTime)) || !takesItem(*p, item))
         return false;
     // A collection's count (its panels, columns) changes its items.
-    const formlife::ItemsChange change(item < 0 && CollectionProperty(kind, name) ? control : nullptr);
+    const formlife::ItemsChange change(item < 0 && (p->flags & fCollection) ? control : nullptr);
     p->set(control, kind, value, loading, item);
     if (p->flags & fRef)
         noteReference(control, value);

@@ -5,6 +5,7 @@
 // handler asks a formlife::Held first (form_life.h); changes of a widget's
 // items hold a formlife::ItemsChange.
 #include "engine/forms/form_controls_internal.h"
+#include "engine/forms/form_life.h"
 #include "engine/values.h"
 
 #include <QAbstractButton>
@@ -296,7 +297,7 @@ void setCaption(QObject* o, Kind k, const QString& text, bool loading)
 // only when told to.
 bool autoSized(const QObject* o, Kind k)
 {
-    const QVariant set = o->property("vornAutoSize");
+    const QVariant set = OwnProperty(o, "vornAutoSize");
     return set.isValid() ? set.toBool() : has(kinds(Kind::Label, Kind::StaticText), k);
 }
 
@@ -427,6 +428,12 @@ protected:
 
 void setFormFlags(QWidget* window)
 {
+    // Making the frame anew takes away the surface Qt paints on: from a
+    // handler of the window's painting, it is done once the painting is.
+    if (formlife::Painting::Under(window)) {
+        QTimer::singleShot(0, window, [window] { setFormFlags(window); });
+        return;
+    }
     if (!formwidgets::HelperOf<OfferedStates>(window))
         new OfferedStates(window);
     const int border = storedInt(window, "vornBorderStyle", 2);
@@ -452,9 +459,11 @@ void setFormFlags(QWidget* window)
     if (storedInt(window, "vornFormStyle", 0) == 3)
         flags |= Qt::WindowStaysOnTopHint;
     const bool visible = window->isVisible();
+    window->setProperty(RecreatingProperty, true);
     window->setWindowFlags(flags);
     if (visible)
         window->show();
+    window->setProperty(RecreatingProperty, QVariant());
 }
 
 const char* const kBitBtnCaptions[] = {"", "OK", "Cancel", "&Help", "&Yes", "&No",
@@ -569,40 +578,45 @@ QWidget* formWindowOf(const QObject* o)
 
 namespace {
 
-// The controls of a form by name, in the order a search of the form finds
-// them, while FinishLoading resolves the names the description gave (a
-// search of the form for each would be quadratic in its controls).
-class NameIndex : public QObject {
-public:
-    NameIndex(QWidget* window, const std::vector<QObject*>& controls) : QObject(window)
-    {
-        for (QObject* o : controls)
-            if (!o->objectName().isEmpty())
-                FByName[o->objectName()].push_back(o);
-    }
-    const std::vector<QObject*>* named(const QString& name) const
-    {
-        const auto it = FByName.constFind(name);
-        return it != FByName.constEnd() ? &*it : nullptr;
-    }
-
-private:
-    QHash<QString, std::vector<QObject*>> FByName;
-};
-
-constexpr const char* kNameIndex = "vornNameIndex";
+// The indexes living, the innermost first: the controls of a form by name,
+// in the order a search of the form finds them, while FinishLoading
+// resolves the names the description gave (a search of the form for each
+// would be quadratic in its controls).
+NamesIndexed* innermostIndex = nullptr;
 
 } // namespace
 
-NamesIndexed::NamesIndexed(QWidget* window, const std::vector<QObject*>& controls) : FWindow(window)
+NamesIndexed::NamesIndexed(QWidget* window, const std::vector<QObject*>& controls)
+    : FWindow(window), FControls(controls), FOuter(innermostIndex)
 {
-    window->setProperty(kNameIndex, QVariant::fromValue<QObject*>(new NameIndex(window, controls)));
+    innermostIndex = this;
 }
 
 NamesIndexed::~NamesIndexed()
 {
-    delete FWindow->property(kNameIndex).value<QObject*>();
-    FWindow->setProperty(kNameIndex, QVariant());
+    for (NamesIndexed** at = &innermostIndex; *at; at = &(*at)->FOuter)
+        if (*at == this) {
+            *at = FOuter;
+            break;
+        }
+}
+
+const std::vector<QObject*>* NamesIndexed::named(const QWidget* window, const QString& name, bool& indexed)
+{
+    NamesIndexed* index = innermostIndex;
+    while (index && index->FWindow != window)
+        index = index->FOuter;
+    indexed = index != nullptr;
+    if (!index)
+        return nullptr;
+    if (!index->FByName) {
+        index->FByName = std::make_unique<QHash<QString, std::vector<QObject*>>>();
+        for (QObject* o : index->FControls)
+            if (!o->objectName().isEmpty())
+                (*index->FByName)[o->objectName()].push_back(o);
+    }
+    const auto it = index->FByName->constFind(name);
+    return it != index->FByName->constEnd() ? &*it : nullptr;
 }
 
 QObject* componentNamed(const QObject* from, const QString& name, Kinds allowed)
@@ -610,8 +624,10 @@ QObject* componentNamed(const QObject* from, const QString& name, Kinds allowed)
     QWidget* window = formWindowOf(from);
     if (!window || name.isEmpty())
         return nullptr;
-    if (const QVariant index = window->property(kNameIndex); index.isValid()) {
-        if (const auto* named = static_cast<NameIndex*>(index.value<QObject*>())->named(name))
+    bool indexed = false;
+    const std::vector<QObject*>* named = NamesIndexed::named(window, name, indexed);
+    if (indexed) {
+        if (named)
             for (QObject* o : *named)
                 if (has(allowed, KindOf(o)))
                     return o;

@@ -281,7 +281,7 @@ constexpr int MaxWindowSize = 8192;
 
 TScriptForm::TScriptForm(TComponent* owner) : TScriptFormBase(owner), FWindow(std::make_unique<QWidget>())
 {
-    FWindow->setProperty(formcontrols::ClassProperty, int(Kind::Form));
+    formcontrols::SetKindOf(FWindow.get(), Kind::Form);
     FWindow->setVisible(false);
     FWindow->setMaximumSize(MaxWindowSize, MaxWindowSize);
     FKeys = NewKeyDispatcher(FWindow.get());
@@ -334,7 +334,7 @@ void TScriptForm::Show()
     if (!FWindow->isVisible())
         formcontrols::PrepareShow(FWindow.get());
     if (held)
-        FWindow->show();
+        formcontrols::ShowWidget(FWindow.get());
 }
 
 void TScriptForm::Hide() { FWindow->hide(); }

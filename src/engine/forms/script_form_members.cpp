@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QTabWidget>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <vector>
@@ -118,7 +119,16 @@ TScriptForm* formOf(TatVirtualMachine& m)
 void formShow(void*, TatVirtualMachine& m) { formOf(m)->Show(); }
 void formHide(void*, TatVirtualMachine& m) { formOf(m)->Hide(); }
 // Closing asks the form's close events first, as the window's close box does.
-void formClose(void*, TatVirtualMachine& m) { formOf(m)->Window()->close(); }
+// From a handler of its painting, once the painting is done: Qt takes the
+// closed window's surface away, which the painting is still drawing on.
+void formClose(void*, TatVirtualMachine& m)
+{
+    QWidget* window = formOf(m)->Window();
+    if (formlife::Painting::Under(window))
+        QTimer::singleShot(0, window, [window] { window->close(); });
+    else
+        window->close();
+}
 
 // Frees the form once the event loop turns: after the handler that asks it
 // has returned.

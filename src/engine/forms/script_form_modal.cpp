@@ -32,6 +32,9 @@ struct ModalWait {
     QPointer<QWidget> form;
     std::vector<QPointer<QWidget>> heldOff;
     bool platformModal = false;
+    // The form was hidden while it waited (by a handler of its own, by its
+    // close): the wait ends, also when a handler showed it again meanwhile.
+    bool hidden = false;
     // The forms made children of this wait's form, with the window each
     // was a child of before.
     struct Adopted {
@@ -123,6 +126,13 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        // (Qt hides a window whose frame is made anew, and shows it again:
+        // that hides no form.)
+        if (event->type() == QEvent::Hide && watched == FWindow.data() && !event->spontaneous()) {
+            if (!FWindow->property(formcontrols::RecreatingProperty).toBool())
+                FWait.hidden = true;
+            return false;
+        }
         // Every object of the program passes here, also those of libraries
         // built without type information (the web view's engine): only the
         // events this filter acts on get their receiver looked at.
@@ -267,15 +277,17 @@ int TScriptForm::ShowModal(TatVirtualMachine* caller)
     } unlist{&wait};
     SetModalResult(0);
     FModal = true;
+    // Closing the form asks its close events with the modal result mrCancel.
+    installCloseRelay();
     FWindow->setWindowModality(hostStaysUsable ? Qt::NonModal : Qt::ApplicationModal);
     formcontrols::PrepareShow(FWindow.get());
     if (state->alive)
-        FWindow->show();
+        formcontrols::ShowWidget(FWindow.get());
     // The events showing the form raises are the statement's: one that
     // fails ends the wait (its error leaves the statement). Those the wait
     // delivers are the application's, and so are those of closing the form
     // for its modal result (an error there keeps it up without a result).
-    while (state->alive && FWindow->isVisible() && !(caller && caller->Halted())
+    while (state->alive && FWindow->isVisible() && !wait.hidden && !(caller && caller->Halted())
            && !TatVirtualMachine::EventFailed()) {
         const TatVirtualMachine::TApplicationEvents application;
         if (ModalResult() != 0) {
@@ -283,7 +295,7 @@ int TScriptForm::ShowModal(TatVirtualMachine* caller)
             // close query may refuse and the close event keep it open, and
             // then the form stays up without a result.
             FWindow->close();
-            if (!state->alive || !FWindow->isVisible())
+            if (!state->alive || !FWindow->isVisible() || wait.hidden)
                 break;
             SetModalResult(0);
         }

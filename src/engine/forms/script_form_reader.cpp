@@ -225,8 +225,10 @@ void readControls(TScriptForm* form, QObject* parent, Kind parentKind, const TFo
         QObject* control = formcontrols::NewControl(kind, parent, form->Window());
         control->setObjectName(child->name);
         for (const formcontrols::ControlClass& c : formcontrols::ControlClasses())
-            if (c.kind == kind)
+            if (c.kind == kind) {
                 c.make(form, control)->SetName(child->name);
+                break;
+            }
         for (const TFormProperty& p : child->properties) {
             form->SetReadingLine(p.line);
             if (names::startsWithText(p.name, u"On") && !p.name.contains(u'.'))

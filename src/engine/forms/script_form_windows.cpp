@@ -1,6 +1,7 @@
 // The events of a form's window (and of a tab sheet's, a panel's ...):
 // made and freed, shown and hidden, resized, activated and deactivated,
 // and the close query and close of the form.
+#include "engine/forms/form_controls.h"
 #include "engine/forms/form_widgets.h"
 #include "engine/forms/script_form_internal.h"
 
@@ -10,6 +11,10 @@
 #include <utility>
 
 using namespace scriptform;
+
+namespace {
+constexpr int kMrCancel = 2;
+} // namespace
 
 void TScriptForm::bindWindowEvent(const EventBinding& b)
 {
@@ -35,6 +40,16 @@ void TScriptForm::bindWindowEvent(const EventBinding& b)
     };
     for (const auto& [name, type] : kRelayed)
         if (is(b.event, name)) {
+            if (type == QEvent::Hide) {
+                // Qt told of the hiding as the handler hid the form while
+                // it showed; not when the form is hidden for good after.
+                new EventRelay(b.widget, {type}, [notify = b.notify(), window = b.widget](QEvent*) {
+                    if (!window->property(formcontrols::HiddenAgainProperty).toBool())
+                        notify();
+                    return false;
+                });
+                return;
+            }
             b.relay(b.widget, {type});
             return;
         }
@@ -49,20 +64,32 @@ void TScriptForm::installCloseRelay()
     // minimizes it (a modal form's: hides it, its wait done).
     std::shared_ptr<HandlerState> state = FHandlers;
     TScriptForm* form = this;
-    auto* bound = formwidgets::HelperOf<EventSlots>(FWindow.get());
-    new EventRelay(FWindow.get(), {QEvent::Close}, [bound, form, state](QEvent* e) {
-        if (const Fire* closeQuery = bound->bound("OnCloseQuery")) {
+    QWidget* window = FWindow.get();
+    new EventRelay(window, {QEvent::Close}, [window, form, state](QEvent* e) {
+        // (A form shown modally has it before any close event is bound.)
+        const auto* bound = formwidgets::HelperOf<EventSlots>(window);
+        // A modal form closed otherwise than by a modal result (its close
+        // box, Alt+F4, Close) is cancelled: its close events see mrCancel,
+        // and a close they refuse leaves it without a result.
+        const bool cancelled = form->Modal() && form->ModalResult() == 0;
+        if (cancelled)
+            form->SetModalResult(kMrCancel);
+        const auto refuse = [&] {
+            if (cancelled && state->alive)
+                form->SetModalResult(0);
+            e->ignore();
+            return true;
+        };
+        if (const Fire* closeQuery = bound ? bound->bound("OnCloseQuery") : nullptr) {
             Variant canClose(true);
             std::vector<TVarRec> args = {TVarRec(&canClose)};
             // A handler that fails keeps the form open: its checks have
             // not passed.
             const bool ran = (*closeQuery)(args);
-            if (state->alive && (!ran || !VariantToBoolean(canClose))) {
-                e->ignore();
-                return true;
-            }
+            if (state->alive && (!ran || !VariantToBoolean(canClose)))
+                return refuse();
         }
-        const Fire* close = state->alive ? bound->bound("OnClose") : nullptr;
+        const Fire* close = state->alive && bound ? bound->bound("OnClose") : nullptr;
         if (!close)
             return false;
         Variant action(int32_t(1));
@@ -72,8 +99,7 @@ void TScriptForm::installCloseRelay()
             return false;
         switch (VariantToInteger(action)) {
         case 0:
-            e->ignore();
-            return true;
+            return refuse();
         case 2:
             form->FreeLater();
             return false;

@@ -1045,7 +1045,7 @@ void TatFrontEndScript::elementProperty(Element& e, TatProperty* p, int instance
                 compileError(QStringLiteral("Property '%1' cannot be called as a method").arg(e.name));
             if (!p->Getter().Code)
                 compileError(QString::fromLatin1(FSyntax.unreadableProperty).arg(e.name));
-            if (e.idxCount != p->IndexCount())
+            if (e.idxCount != p->IndexCount() && !(p->IndexesReachValue() && p->IndexCount() == 0))
                 compileError(QStringLiteral("Invalid array indexing for property '%1'. Expected %2 dimensions")
                                  .arg(e.name)
                                  .arg(p->IndexCount()));
@@ -1064,7 +1064,7 @@ void TatFrontEndScript::elementProperty(Element& e, TatProperty* p, int instance
         } else {
             if (!p->Writeable())
                 compileError(QStringLiteral("Property '%1' cannot be written").arg(e.name));
-            if (e.idxCount != p->IndexCount())
+            if (e.idxCount != p->IndexCount() && !(p->IndexesReachValue() && p->IndexCount() == 0))
                 compileError(QStringLiteral("Invalid array indexing for property '%1'. Expected %2 dimensions")
                                  .arg(e.name)
                                  .arg(p->IndexCount()));

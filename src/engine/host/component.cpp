@@ -36,33 +36,42 @@ void TComponent::SetName(const QString& v)
     if (FOwner)
         FOwner->unindex(this);
     FName = v;
-    if (FOwner && !FName.isEmpty())
-        FOwner->FNamed.emplace(FName, this);
+    if (FOwner)
+        FOwner->index(this);
+}
+
+void TComponent::index(TComponent* component)
+{
+    if (component->FName.isEmpty())
+        return;
+    if (!FNamed)
+        FNamed = std::make_unique<Named>();
+    FNamed->emplace(component->FName, component);
 }
 
 void TComponent::unindex(TComponent* component)
 {
-    if (component->FName.isEmpty())
+    if (component->FName.isEmpty() || !FNamed)
         return;
     // Walked from the first of the name until the component: equal_range
     // would walk every component of the name first, and an owner of many
     // of one name (forms of one class) freeing them took quadratic time.
-    const auto& same = FNamed.key_eq();
-    for (auto at = FNamed.find(component->FName); at != FNamed.end() && same(at->first, component->FName); ++at)
+    const auto& same = FNamed->key_eq();
+    for (auto at = FNamed->find(component->FName); at != FNamed->end() && same(at->first, component->FName); ++at)
         if (at->second == component) {
-            FNamed.erase(at);
+            FNamed->erase(at);
             return;
         }
 }
 
 TComponent* TComponent::FindComponent(const QString& name) const
 {
-    if (name.isEmpty())
+    if (name.isEmpty() || !FNamed)
         return nullptr;
-    const auto at = FNamed.find(name);
-    if (at == FNamed.end())
+    const auto at = FNamed->find(name);
+    if (at == FNamed->end())
         return nullptr;
-    if (const auto next = std::next(at); next == FNamed.end() || !FNamed.key_eq()(next->first, name))
+    if (const auto next = std::next(at); next == FNamed->end() || !FNamed->key_eq()(next->first, name))
         return at->second;
     // A name more than one has (the host's components need not differ):
     // the first of them in order.
@@ -78,6 +87,5 @@ void TComponent::InsertComponent(TComponent* component)
         return;
     component->FOwner = this;
     FComponents.push_back(component);
-    if (!component->FName.isEmpty())
-        FNamed.emplace(component->FName, component);
+    index(component);
 }

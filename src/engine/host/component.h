@@ -6,6 +6,7 @@
 #include "platform/rtti/object.h"
 
 #include <QString>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -35,13 +36,16 @@ protected:
     void markDestroying() { FDestroying = true; }
 
 private:
+    using Named = std::unordered_multimap<QString, TComponent*, names::Hash, names::Equal>;
     void unindex(TComponent* component);
+    void index(TComponent* component);
     QString FName;
     TComponent* FOwner = nullptr;
     std::vector<TComponent*> FComponents;
     // The named ones among them, by name: finding one (and so checking that
-    // a name is free) takes the same time however many there are.
-    std::unordered_multimap<QString, TComponent*, names::Hash, names::Equal> FNamed;
+    // a name is free) takes the same time however many there are. Made at
+    // the first: most components (the controls of a form) own none.
+    std::unique_ptr<Named> FNamed;
     bool FDestroying = false;
 };
 

@@ -230,6 +230,7 @@ void TatProperty::Assign(const TatProperty& source)
     FValue = source.FValue;
     FIsClassProp = source.FIsClassProp;
     FIndexCount = source.FIndexCount;
+    FIndexesReachValue = source.FIndexesReachValue;
     rebind(FGetter, &source, this, source.FScripter, FScripter);
     rebind(FSetter, &source, this, source.FScripter, FScripter);
 }

@@ -118,6 +118,11 @@ public:
     void SetIsClassProp(bool v) { FIsClassProp = v; }
     int IndexCount() const { return FIndexCount; }
     void SetIndexCount(int v) { FIndexCount = v; }
+    // A property without indexes of its own that holds a whole value (a
+    // script's global reached as a member): indexes reach into its value,
+    // as into a variable's.
+    bool IndexesReachValue() const { return FIndexesReachValue; }
+    void SetIndexesReachValue(bool v) { FIndexesReachValue = v; }
     const QString& LibContext() const { return FLibContext; }
     void SetLibContext(const QString& v) { FLibContext = v; }
 
@@ -152,6 +157,7 @@ private:
     const rtti::TypeInfo* FPropType = nullptr;
     Variant FValue;
     bool FIsClassProp = false;
+    bool FIndexesReachValue = false;
     int FIndexCount = 0;
     QString FLibContext;
 };

@@ -6,6 +6,7 @@
 #include "engine/errors.h"
 #include "engine/vm/machine.h"
 #include "engine/host/registry.h"
+#include "engine/host/script_based.h"
 #include "engine/host/scripter_services.h"
 
 #include <algorithm>
@@ -392,6 +393,14 @@ bool ScriptObjects::Owns(const TObject* object)
     return it != o.objects.end() && it->second != 0 && it->second == rtti::live::serial(object);
 }
 
+bool ScriptObjects::MayFree(const TObject* object)
+{
+    if (Owns(object))
+        return true;
+    const auto* component = dynamic_cast<const TComponent*>(object);
+    return component && component->Owner() && AsScriptBasedObject(component->Owner());
+}
+
 void ScriptObjects::Release(const TObject* object)
 {
     OwnedObjects& o = owned();
@@ -496,7 +505,7 @@ void TatRttiDispatch::InvokeRttiMethod(void*, M& m)
         // frees it again) is not freed twice.
         if (!obj || FreeingUnderWay(obj))
             return;
-        if (!ScriptObjects::Owns(obj))
+        if (!ScriptObjects::MayFree(obj))
             m.RuntimeError(QStringLiteral("Cannot free an object of class '%1' that the script did not create")
                                .arg(obj->ClassName()));
     }

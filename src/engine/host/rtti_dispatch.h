@@ -103,11 +103,13 @@ struct TatRttiDispatch {
     }
 };
 
-// Objects created by scripts (through constructors): the only objects a
-// script may free with Free or Destroy.
+// Objects created by scripts (through constructors), which a script may
+// free with Free or Destroy, as it may the components of a script-based
+// object (the controls a form file placed on a script form).
 namespace ScriptObjects {
 void Adopt(TObject* object);
 bool Owns(const TObject* object);
+bool MayFree(const TObject* object);
 // The host takes the object over: scripts can no longer free it.
 void Release(const TObject* object);
 } // namespace ScriptObjects

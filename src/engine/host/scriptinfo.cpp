@@ -139,6 +139,15 @@ Variant TatVariableInfo::Value() const
     return localSlot(this, machine, false).deref();
 }
 
+Variant* TatVariableInfo::ValueSlot() const
+{
+    TatVirtualMachine* machine = machineOf(this);
+    if (!FCollection || FCollection->Routine() || !machine)
+        return nullptr;
+    machine->InitializeGlobals();
+    return &machine->StackSlot(VarIndex()).deref();
+}
+
 void TatVariableInfo::SetValue(const Variant& v)
 {
     TatVirtualMachine* machine = machineOf(this);

@@ -79,6 +79,9 @@ public:
     // EatScriptInfoError.
     Variant Value() const;
     void SetValue(const Variant& v);
+    // A global's value where it is kept, to change in place (its elements);
+    // nullptr for a routine's variable or a script without a machine.
+    Variant* ValueSlot() const;
 
 private:
     friend class TatVariablesInfo;

@@ -104,6 +104,50 @@ QString TatVirtualMachine::GetArrayIndexAsString(int dim)
     return VariantToString(H::slot(*this, FCurrentArrayIndexBase + dim));
 }
 
+int TatVirtualMachine::ArrayIndexCount() const
+{
+    const TSimplifiedCode* r = FCurrentInstruction;
+    return r && (r->OpCode == inCallProc || r->OpCode == inCallClassProc) ? std::max(0, r->vInteger1) : 0;
+}
+
+Variant TatVirtualMachine::ElementAtArrayIndexes(const Variant& value)
+{
+    const int n = ArrayIndexCount();
+    if (n == 0)
+        return value.deref();
+    Variant result;
+    H::indexedLoad(*this, *FCurrentInstruction, value.deref(), 1, n, FCurrentArrayIndexBase, result);
+    return result;
+}
+
+void TatVirtualMachine::StoreAtArrayIndexes(Variant& target, const Variant& value)
+{
+    const int n = ArrayIndexCount();
+    if (n == 0) {
+        target = value.deref();
+        return;
+    }
+    // The indexed store takes its value from right below the indexes: both
+    // are copied above the call's output, and let go of afterwards.
+    const int valueSlot = FOutputBase + 1;
+    if (valueSlot + n + 1 >= StackSize)
+        stackOverflow();
+    H::slot(*this, valueSlot) = value.deref();
+    for (int i = 0; i < n; ++i)
+        H::slot(*this, valueSlot + 1 + i) = H::slot(*this, FCurrentArrayIndexBase + i).deref();
+    const auto letGo = [&] {
+        for (int i = 0; i <= n; ++i)
+            H::slot(*this, valueSlot + i).setNull();
+    };
+    try {
+        H::indexedStore(*this, *FCurrentInstruction, target, 1, n, valueSlot + 1);
+    } catch (...) {
+        letGo();
+        throw;
+    }
+    letGo();
+}
+
 void TatVirtualMachine::ReturnOutputArg(const Variant& value)
 {
     Variant copy = value.deref();

@@ -337,6 +337,16 @@ public:
     Variant GetArrayIndex(int dim);
     int32_t GetArrayIndexAsInteger(int dim);
     QString GetArrayIndexAsString(int dim);
+    // How many indexes the host call being served was given (a property
+    // read or written with indexes).
+    int ArrayIndexCount() const;
+    // The element of a value at all the indexes of the host call being
+    // served, and the store of a value into that element of a target: as an
+    // indexed variable reads and writes it (nested arrays, a text's
+    // character, an object's default property). For a property that holds
+    // a whole value, such as a script's global reached as a member.
+    Variant ElementAtArrayIndexes(const Variant& value);
+    void StoreAtArrayIndexes(Variant& target, const Variant& value);
     void ReturnOutputArg(const Variant& value);
     void ReturnOutputArg(Variant&& value);
     void ReturnOutputArgAsVariant(const Variant& value) { ReturnOutputArg(value); }

@@ -22,11 +22,18 @@ file(CHMOD ${runtime} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 
 # The script ends well, writes nothing to standard error and its output is
 # its .out file's, word for word.
+# (A Basic script, name.bas, has its output in name_basic.out.)
 function(expect_output name)
-  run(${name}.pas ${CMAKE_COMMAND} -E env XDG_RUNTIME_DIR=${runtime})
-  file(READ ${DIR}/${name}.out want)
+  set(script ${name}.pas)
+  set(output ${name}.out)
+  if(ARGV1 STREQUAL "basic")
+    set(script ${name}.bas)
+    set(output ${name}_basic.out)
+  endif()
+  run(${script} ${CMAKE_COMMAND} -E env XDG_RUNTIME_DIR=${runtime})
+  file(READ ${DIR}/${output} want)
   if(NOT rc EQUAL 0 OR NOT err STREQUAL "" OR NOT out STREQUAL want)
-    message(FATAL_ERROR "${name}.pas: exit ${rc}: ${err}\n--- got\n${out}--- expected\n${want}")
+    message(FATAL_ERROR "${script}: exit ${rc}: ${err}\n--- got\n${out}--- expected\n${want}")
   endif()
 endfunction()
 
@@ -160,3 +167,17 @@ expect_output(close_actions)
 # An OnExit that takes the focus back to the control left, and then on to
 # another, runs once and the move ends on the other control.
 expect_output(focus_back)
+
+# Indexes on a global of a form's script reached through the form read and
+# write its value as a variable's do (nested, several of them, through a
+# typed variable), in Pascal and in Basic; an error names the member. The
+# controls of the form file are the script's to free: a button in its own
+# OnClick, a group box with the edit on it from the main block; what was
+# freed is gone and its handlers do not run.
+expect_output(own_controls)
+expect_output(own_controls basic)
+# A modal form hidden by its own handlers (OnResize as it shows, OnShow,
+# OnActivate, OnPaint, its timer) ends its wait with mrCancel, also when
+# its OnHide shows it again; after a plain Show its Visible and ShowModal
+# agree.
+expect_output(hidden_modal)
