@@ -15,6 +15,9 @@
 //                         [lines of dense routines, default 160000] [--scriptrun PATH]
 // Each shape also prints its memory by kind (the compile's peak, the
 // records made, binding's peak) and a row of KB per line, its own figure.
+// The dense routines come in two shapes: statements of five operands and a
+// mod on a global and a local, and statements that mix mod, div and xor on
+// parameters and locals (mixed routines).
 // With --scriptrun, the statements and the dense routines are also written
 // to a file and run by that script runner, each run a process of its own:
 // its peak resident memory less that of a run of an empty script, per
@@ -251,6 +254,37 @@ QStringList denseRoutines(int lines)
     return dense;
 }
 
+// Routines of 100 statements each that mix mod, div and xor on their
+// parameters and locals (three kinds of line in turn), each called from
+// the main block: denser code per line than denseRoutines.
+QStringList mixedRoutines(int lines)
+{
+    QStringList mixed = {QStringLiteral("var g: Integer;")};
+    const int routines = std::max(1, lines / 106);
+    for (int r = 0; r < routines; ++r) {
+        mixed.append(QStringLiteral("procedure P%1(a, b: Integer);").arg(r));
+        mixed.append(QStringLiteral("var x, y, z: Integer;"));
+        mixed.append(QStringLiteral("begin"));
+        mixed.append(QStringLiteral("  x := a; y := b; z := 0;"));
+        for (int i = 0; i < 99; ++i) {
+            const int c = i % 7 + 2;
+            switch (i % 3) {
+            case 0: mixed.append(QStringLiteral("  x := (x + a * %1 + y) mod 1000003;").arg(c)); break;
+            case 1: mixed.append(QStringLiteral("  y := (y xor (x div %1 + b)) mod 65536;").arg(c)); break;
+            default: mixed.append(QStringLiteral("  z := (z + x mod %1 - y div 5) xor a;").arg(c + 10)); break;
+            }
+        }
+        mixed.append(QStringLiteral("  g := g + x + y + z;"));
+        mixed.append(QStringLiteral("end;"));
+    }
+    mixed.append(QStringLiteral("begin"));
+    mixed.append(QStringLiteral("  g := 0;"));
+    for (int r = 0; r < routines; ++r)
+        mixed.append(QStringLiteral("  P%1(%1, %2);").arg(r).arg(r + 1));
+    mixed.append(QStringLiteral("end."));
+    return mixed;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -273,13 +307,17 @@ int main(int argc, char** argv)
             ok &= inOwnProcess([&] { largeScript("generated script", bench::generateScript(generated)); });
         if (statements > 0)
             ok &= inOwnProcess([&] { largeScript("one-line statements", flatStatements(statements)); });
-        if (denseLines > 0)
+        if (denseLines > 0) {
             ok &= inOwnProcess([&] { largeScript("dense routines", denseRoutines(denseLines)); });
+            ok &= inOwnProcess([&] { largeScript("mixed routines", mixedRoutines(denseLines)); });
+        }
         if (runner) {
             if (statements > 0)
                 throughRunner(runner, "one-line statements", [&] { return flatStatements(statements); });
-            if (denseLines > 0)
+            if (denseLines > 0) {
                 throughRunner(runner, "dense routines", [&] { return denseRoutines(denseLines); });
+                throughRunner(runner, "mixed routines", [&] { return mixedRoutines(denseLines); });
+            }
         }
         return ok ? 0 : 1;
     }

@@ -6,8 +6,8 @@ must print the same, byte for byte.
 Each generated script holds a few cases, at top level and inside routines
 (on locals, globals and var parameters): arrays of each kind VarArrayCreate
 makes (2, 3, 4, 5, 6, 7, 8, 11, 12, 16, 17, 18, 19, 20, 21, 256, 258) and
-declared arrays, one- and two-dimensional (bounds from 0, or from below
-it), read and written at loops' counters, constants and an index of
+declared arrays, of one, two and three dimensions (bounds from 0, or from
+below it), read and written at loops' counters, constants and an index of
 another kind (an Integer, a Double, a text), filled with values at the edges
 of each kind (Smallint, Byte, Int64, Currency and Single ranges, 15- and
 16-digit decimals, texts of digits and of decimals, Booleans); then loops
@@ -206,9 +206,7 @@ class Generator:
 
     def element(self, c, loopvars, arr=None):
         arr = arr or self.rng.choice(c.arrays)
-        if arr[1] == 2:
-            return "%s[%s, %s]" % (arr[0], self.index(c, arr, loopvars), self.index(c, arr, loopvars))
-        return "%s[%s]" % (arr[0], self.index(c, arr, loopvars))
+        return "%s[%s]" % (arr[0], ", ".join(self.index(c, arr, loopvars) for _ in range(arr[1])))
 
     def operand(self, c, loopvars):
         r = self.rng.random()
@@ -314,7 +312,7 @@ class Generator:
         b = a if self.rng.random() < 0.5 else self.rng.choice(c.arrays)
         if self.rng.random() < 0.5:
             a, b = b, a
-        if a[1] == 2 or b[1] == 2:
+        if a[1] >= 2 or b[1] >= 2:
             return [pad + "%s := %s;" % (self.element(c, loopvars, a), self.element(c, loopvars, b))]
         def at(arr):
             if loopvars and self.rng.random() < 0.85:
@@ -382,7 +380,7 @@ class Generator:
         if r < 0.97 or not c.arrays:
             return "IntToStr(10 div (%s - %s))" % (v, v)
         a = self.rng.choice(c.arrays)
-        return "%s[%d]" % (a[0], a[2] + 5) if a[1] == 1 else "%s[0, %d]" % (a[0], a[2] + 5)
+        return "%s[%s%d]" % (a[0], "0, " * (a[1] - 1), a[2] + 5)
 
     def append(self, c, loopvars, pad):
         """A store into the text it starts from, joined with two to four
@@ -532,7 +530,8 @@ class Generator:
         c.lows = {}
         for n in range(self.rng.choice([1, 2, 2, 3])):
             kind = self.rng.choice(KINDS)
-            dims = 2 if kind and self.rng.random() < 0.15 else 1
+            r = self.rng.random() if kind else 1
+            dims = 2 if r < 0.15 else 3 if r < 0.23 else 1
             size = self.rng.choice([3, 5, 9, 9, 15])
             aname = "a%d" % n
             c.arrays.append((aname, dims, size))
@@ -541,10 +540,12 @@ class Generator:
                 c.declared.add(aname)   # var a0: array[size]
                 continue
             # (Bounds that start below 0 at times: the indexes from 0 up
-            # stay inside them.)
+            # stay inside them. Each dimension after the first one longer
+            # than the one before, so an element's offset that takes one
+            # dimension's length for another's shows.)
             low = self.rng.choice([0, 0, 0, -1, -3])
             c.lows[aname] = low
-            bounds = "%d, %d" % (low, size) if dims == 1 else "%d, %d, %d, %d" % (low, size, low, size)
+            bounds = ", ".join("%d, %d" % (low, size + d) for d in range(dims))
             c.setup.append("%s := VarArrayCreate([%s], %d);" % (aname, bounds, kind or 12))
         c.scalars = ["x", "y", "z"]
         # ix: an index of another kind than a loop's counter.
@@ -577,7 +578,7 @@ class Generator:
                                                                    self.rng.choice([0, 5, 50, 1000])))
             elif self.rng.random() < 0.8:
                 pick = [self.value(c.kinds[aname]) for _ in range(4)]
-                idx = "i" if dims == 1 else "i, i"
+                idx = ", ".join(["i"] * dims)
                 c.setup.append("for i := 0 to %d do" % size)
                 c.setup.append("  case i mod 4 of 0: %s[%s] := %s; 1: %s[%s] := %s; 2: %s[%s] := %s; "
                                "else %s[%s] := %s; end;"
@@ -1043,7 +1044,7 @@ begin
 end;
 
 procedure ShowArray(name: string; a: Variant; dims: Integer);
-var i, j;
+var i, j, k;
 begin
   if not VarIsArray(a) then
   begin
@@ -1055,7 +1056,11 @@ begin
       Show(name + '[' + IntToStr(i) + ']', a[i])
     else
       for j := VarArrayLowBound(a, 2) to VarArrayHighBound(a, 2) do
-        Show(name + '[' + IntToStr(i) + ',' + IntToStr(j) + ']', a[i, j]);
+        if dims = 2 then
+          Show(name + '[' + IntToStr(i) + ',' + IntToStr(j) + ']', a[i, j])
+        else
+          for k := VarArrayLowBound(a, 3) to VarArrayHighBound(a, 3) do
+            Show(name + '[' + IntToStr(i) + ',' + IntToStr(j) + ',' + IntToStr(k) + ']', a[i, j, k]);
 end;
 """
 

@@ -37,7 +37,8 @@ scaled() {
     # (The count of rounds, the last argument of Work.)
     digits|grades|maxtext|mandel|mandel_if|sieve|queens|wordhist|rle|mutual|flood|queens_var|flood_var|\
     lcs*|isort*|dijkstra*|crc32*|nbody*|hashmap*|unionfind*|base64*|life*|minpath*|\
-    sudoku*|knight*|subsets*|colouring*|perms*)
+    sudoku*|knight*|subsets*|colouring*|perms*|\
+    dp3*|cube*|prefix3*|heat3*|hist3*)
       perl -pe 's/(\b[Ww]ork\((?:[^()]*, )?)(\d+)\)/$1.($2*'"$scale"').")"/e' "$src" ;;
     *) cat "$src" ;;
   esac >"$dst"

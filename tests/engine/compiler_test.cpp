@@ -1,6 +1,7 @@
 // The compile driver of scripts: compile errors with their positions,
 // silent compiles, repeatable code, the compiled state, source changes and
 // run-time errors reported with their positions.
+#include "basic_fixture.h"
 #include "pascal_fixture.h"
 
 namespace {
@@ -27,6 +28,9 @@ TEST(Compiler, CompileErrorsEndWithTheirSourcePosition)
         {"procedure P; forward;\nbegin\n  P;\nend.",
          atSource(QStringLiteral("Unknown method ou subroutine: 'P'"), 3, 4)},
         {"begin\n  Foo(1);\nend.", atSource(QStringLiteral("Unknown method or routine: 'Foo'"), 2, 9)},
+        {"begin\n  Foo();\nend.", atSource(QStringLiteral("Unknown method or routine: 'Foo'"), 2, 8)},
+        {"var a: Integer;\nbegin\n  a := b.c;\nend.",
+         atSource(QStringLiteral("Unknown identifier or variable is not declared: 'b'"), 3, 10)},
         {"begin\n  break;\nend.", atSource(QStringLiteral("BREAK allowed only inside FOR, WHILE or REPEAT"), 2, 8)},
         {"procedure P(a: Integer);\nbegin end;\nbegin\n  P;\nend.",
          atSource(QStringLiteral("Not enough actual parameters for subroutine 'P'. Expected 1 parameters"), 4, 4)},
@@ -152,6 +156,63 @@ TEST(Compiler, SameSourceGivesTheSameInstructions)
     PascalHost other;
     other.compile(source);
     EXPECT_EQ(dump(other.script()), first);
+}
+
+// A compile that makes code keeps a chain of a name alone (a variable, a
+// routine called without arguments) with its name alone, where the silent
+// compile of code insight keeps every node: both make the same records at
+// the same positions, and declare the same variables at the same places,
+// for names alone, with an empty argument list, indexes, members and
+// chains of them, by-reference arguments, and Basic's variables declared
+// where they are first written.
+TEST(Compiler, AFullCompileMakesWhatASilentOneMakes)
+{
+    const QString pascal[] = {
+        QStringLiteral("var g, a: Integer; t: array[4];\n"
+                       "function F: Integer;\nbegin\n  Result := g + 1;\nend;\n"
+                       "procedure P(var x: Integer; y: Integer);\nbegin\n  x := x + y; g := F;\nend;\n"
+                       "procedure Q;\nbegin\n  P(g, a);\nend;\n"
+                       "var s: Variant;\nbegin\n  a := 3; g := a * F - F() + t[a mod 4];\n  Q; Q();\n  P(a, g);\n"
+                       "  s := [1, [2, 3]]; WriteLn(s[1][0] + s[1, 1]);\n  t[1] := g; WriteLn(t[1]);\n"
+                       "  if g > a then WriteLn(F) else WriteLn(g);\nend."),
+        QStringLiteral("var x, y: Integer;\nbegin\n  x := y;\n  y := Unknown;\nend."),
+    };
+    const QString basic[] = {
+        QStringLiteral("DIM g\r\nSUB P(BYREF x, y)\r\n  x = x + y\r\nEND SUB\r\nFUNCTION F\r\n  F = g + 1\r\nEND FUNCTION\r\n"
+                       "g = 2\r\nk = g + F\r\nP(k, g)\r\nP(k, F())\r\nm = k\r\nWriteLn(m + F)\r\n"),
+    };
+    auto dump = [](const TatScript* script) {
+        QStringList out;
+        for (const TSimplifiedCode* r = script->FirstInstruction(); r; r = r->Next)
+            out << listRecord(*r) + QStringLiteral(" @") + QString::number(r->DebugInfo(), 16);
+        if (const TatRoutineInfo* main = script->ScriptInfo()->MainRoutine())
+            for (int i = 0; i < main->Variables()->Count(); ++i)
+                out << main->Variables()->Items(i)->VarName() + u'@'
+                           + QString::number(main->Variables()->Items(i)->DeclarationSourcePos());
+        return out;
+    };
+    auto both = [&](PascalHost& h, const QString& source) {
+        SCOPED_TRACE(source.toStdString());
+        h.setSource(source);
+        h.script()->SilentCompile();
+        h.script()->ExpandDebugInfo(false);   // (as a full compile leaves them)
+        const QStringList silent = dump(h.script());
+        ASSERT_GT(silent.size(), 5);
+        const QString error = errorText([&] { h.script()->Compile(); });
+        if (error.isEmpty())
+            EXPECT_EQ(dump(h.script()), silent);
+        else
+            EXPECT_TRUE(error.contains(QStringLiteral("'Unknown'"))) << error.toStdString();
+    };
+    for (const QString& source : pascal) {
+        PascalHost h;
+        both(h, source);
+    }
+    for (const QString& source : basic) {
+        BasicHost h;
+        h.scripter.SetOptionExplicit(false);
+        both(h, source);
+    }
 }
 
 TEST(Compiler, SilentCompileReportsNothing)

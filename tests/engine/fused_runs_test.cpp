@@ -123,6 +123,16 @@ struct GridMaker {
             bounds.insert(bounds.end(), {l2, h2});
         m.ReturnOutputArg(Variant::createArray(bounds, uint16_t(m.GetInputArgAsInteger(4))));
     }
+    // Made(bounds, kind): an array of the element kind with the bounds
+    // (low and high of each dimension) the array of Integers lists.
+    void made(TatVirtualMachine& m)
+    {
+        const Variant list = m.GetInputArg(0);
+        std::vector<int32_t> bounds;
+        for (int i = list.lowBound(1); i <= list.highBound(1); ++i)
+            bounds.push_back(list.element(&i, 1).toInt32());
+        m.ReturnOutputArg(Variant::createArray(bounds, uint16_t(m.GetInputArgAsInteger(1))));
+    }
 };
 
 void defineGridMakers(PascalHost& h, GridMaker& grid)
@@ -136,6 +146,7 @@ void defineGridMakers(PascalHost& h, GridMaker& grid)
     h.scripter.DefineMethod(QStringLiteral("Typed2"), 3, tkVariant, nullptr, MachineMethod<&GridMaker::typed2>(&grid));
     h.scripter.DefineMethod(QStringLiteral("Spanned"), 5, tkVariant, nullptr, MachineMethod<&GridMaker::spanned>(&grid));
     h.scripter.DefineMethod(QStringLiteral("Bounds"), 5, tkVariant, nullptr, MachineMethod<&GridMaker::spanned>(&grid));
+    h.scripter.DefineMethod(QStringLiteral("Made"), 2, tkVariant, nullptr, MachineMethod<&GridMaker::made>(&grid));
 }
 
 QString pascalOutcome(const char* program, bool capped, bool position = false)
@@ -1600,6 +1611,173 @@ TEST_F(FusedRuns, TwoDimensionalElementsInRegistersGiveThePlainRecordsResults)
     EXPECT_TRUE(pascalOutcome(programs[4], true, true).endsWith(u"@8,20"));
     EXPECT_TRUE(pascalOutcome(programs[5], true, true).contains(bounds + QStringLiteral(" when evaluating instruction StoreGlobalIdxVar")));
     EXPECT_TRUE(pascalOutcome(programs[1], true, true).startsWith(u"699900\n|"));
+}
+
+namespace {
+// The records of elements at three indexes or more (reads and stores)
+// that a region or a for loop's program covers after a run of the
+// program, and those an element run at three indexes stands for.
+struct ManyIndexRecords {
+    size_t inRegisters = 0;
+    size_t inRuns = 0;
+};
+
+ManyIndexRecords manyIndexRecords(const QString& program)
+{
+    PascalHost h;
+    GridMaker grid;
+    defineGridMakers(h, grid);
+    h.compile(program);
+    errorText([&] { h.scripter.Execute(); });
+    std::vector<const TSimplifiedCode*> records;
+    for (const TSimplifiedCode* r = h.script()->FirstInstruction(); r; r = r->Next)
+        records.push_back(r);
+    auto many = [&](int32_t k) {
+        const TSimplifiedCode* x = size_t(k) < records.size() ? records[size_t(k)] : nullptr;
+        return x && x->vByte >= 3
+               && (x->OpCode == inPushIdxVar || x->OpCode == inPushGlobalIdxVar || x->OpCode == inStoreIdxVar
+                   || x->OpCode == inStoreGlobalIdxVar);
+    };
+    std::set<int32_t> registers, runs;
+    for (const TSimplifiedCode* r : records) {
+        const auto* f = static_cast<const TFusedExpr*>(r->Binding());
+        if (!f)
+            continue;
+        std::set<int32_t>* into = r->Compute == &TatMachineHandlers::hRegion
+                                          || r->Compute == &TatMachineHandlers::hForLoop
+                                      ? &registers
+                                  : f->tail == TFusedExpr::tElement || f->tail == TFusedExpr::tElementStore ? &runs
+                                                                                                          : nullptr;
+        if (into)
+            f->coversAny([&](int32_t k) {
+                if (many(k))
+                    into->insert(k);
+                return false;
+            });
+    }
+    return {registers.size(), runs.size()};
+}
+
+} // namespace
+
+// Elements at three indexes and more, of each element kind: read alone,
+// by + - * / and compared, written and read-modified-written, at indexes in
+// locals, globals and constants, in for loops and while loops (registers),
+// beside calls (the stack's runs) and in a routine's locals; arrays of
+// four to nine dimensions, bounds that do not start at 0, arrays held by
+// elements (a row of grids, a grid of rows, rows of rows of rows), an
+// array shared with another variable written; and what each way leaves to
+// the general access: an index past either bound of each dimension, a
+// Double, text or Null index, too few indexes. The same output, error and
+// position with the fast paths as on the plain records alone, and the
+// registers and the element runs take the records.
+TEST_F(FusedRuns, ElementsAtThreeIndexesAndMoreGiveThePlainRecordsResults)
+{
+    const char* const prelude =
+        "var e0, e1, e2, e3: Integer; a, b, h, g: Variant; i, j, k, l, s: Integer; x: Double; q: string; z: Variant;\n"
+        "function Id(n: Integer): Integer;\nbegin\n Result := n;\nend;\n"
+        "function Cube(c: Variant; n: Integer): Integer;\nvar i, j, k, t: Integer; w: Variant;\nbegin\n"
+        " w := Made([0, n, 0, n, 0, n], 12);\n t := 0;\n"
+        " for i := 0 to n do for j := 0 to n do for k := 0 to n do w[i, j, k] := c[i, j, k] + i - k;\n"
+        " for i := 1 to n do for j := 1 to n do for k := 1 to n do\n"
+        "  if w[i - 1, j, k] > w[i, j - 1, k - 1] then w[i, j, k] := w[i, j, k] + w[i - 1, j, k] else t := t + w[i, j, k - 1];\n"
+        " Result := t * 1000 + w[n, n, n];\nend;\n"
+        "function Mixed(n: Integer): Integer;\nvar k, t: Integer;\nbegin\n t := 0;\n"
+        " for k := 0 to 2 do for j := -2 to 1 do\n"
+        "  begin\n   t := t * 3 + a[n, j, k] - Id(a[1, k - 2, k]) + a[n, 1, k];\n   a[n, j, k] := Id(t mod 7);\n  end;\n"
+        " Result := t;\nend;\n"
+        "begin\n e0 := 1; e1 := 0; e2 := 2; e3 := 1;\n a := Made([1, 3, -2, 1, 0, 2], %1);\n x := 1.5; q := '0'; s := 0;\n"
+        " for i := 1 to 3 do for j := -2 to 1 do for k := 0 to 2 do a[i, j, k] := i * 7 + j * 3 - k * 5;\n";
+    const char* const bodies[] = {
+        // For loops in registers: read-modify-writes, reads by each
+        // operator, comparisons; the third index innermost and outermost.
+        " for i := 1 to 3 do for j := -2 to 1 do for k := 0 to 2 do a[i, j, k] := a[i, j, k] * 2 - a[i, -1 - j, 2 - k];\n"
+        " for k := 0 to 2 do for j := -2 to 1 do for i := 1 to 3 do if a[i, j, k] > a[4 - i, j, k] then s := s + 1;\n"
+        " for k := 2 downto 0 do for i := 1 to 3 do s := s * 3 + a[i, 1, k] - a[i, -2, k] div 3;\n"
+        " WriteLn(s);\n x := 0;\n for i := 1 to 3 do for j := -2 to 1 do for k := 0 to 2 do x := x + a[i, j, k] / 4;\n"
+        " WriteLn(x);\n for i := 1 to 3 do for j := -2 to 1 do for k := 0 to 2 do WriteLn(a[i, j, k]);\n",
+        // While loops (regions) and a routine's locals, constant indexes.
+        " i := 1;\n while i <= 3 do\n begin\n  j := -2;\n  while j <= 1 do\n  begin\n   k := 0;\n"
+        "   while k <= 2 do\n   begin\n    a[i, j, k] := a[i, j, k] + a[1, 1, 0] - a[3, j, 2] * 2;\n    k := k + 1;\n"
+        "   end;\n   j := j + 1;\n  end;\n  i := i + 1;\n end;\n WriteLn(Cube(Made([0, 4, 0, 4, 0, 4], %1), 4));\n"
+        " for i := 1 to 3 do for j := -2 to 1 do for k := 0 to 2 do WriteLn(a[i, j, k] + a[1, -2, 0]);\n",
+        // Beside calls (the stack's element runs): indexes in locals,
+        // globals and constants, each operator, stores of each kind of value.
+        " for i := 1 to 3 do for j := -2 to 1 do for k := 0 to 2 do\n"
+        "  a[i, j, k] := a[i, j, k] + Id(k) * a[i, -2, 1] - a[3, j, 0];\n"
+        " for i := 1 to 3 do for j := -2 to 1 do for k := 0 to 2 do WriteLn(Id(a[i, j, k]) * 2 - a[i, j, k] / 8);\n"
+        " for i := 1 to 3 do for j := -2 to 1 do for k := 0 to 2 do if a[i, j, k] < a[i, j, 2 - k] then WriteLn(Id(a[i, j, k]));\n"
+        " a[1, 1, 1] := x; a[2, 0, 2] := q; a[3, -1, 0] := True; WriteLn(a[1, 1, 1] + a[2, 0, 2] - a[3, -1, 0]);\n"
+        " WriteLn(Mixed(2));\n for i := 1 to 3 do for j := -2 to 1 do for k := 0 to 2 do WriteLn(a[i, j, k]);\n",
+        // Four to nine dimensions: in registers (up to five), in line (up
+        // to eight) and in the general access.
+        " b := Made([0, 1, 0, 2, 0, 1, 0, 2], %1);\n"
+        " for i := 0 to 1 do for j := 0 to 2 do for k := 0 to 1 do for l := 0 to 2 do b[i, j, k, l] := i * 27 + j * 9 + k * 3 + l;\n"
+        " for i := 0 to 1 do for j := 0 to 2 do for k := 0 to 1 do for l := 0 to 2 do s := s + b[i, j, k, l] * (l + 1) + Id(b[1, j, 0, l]);\n"
+        " WriteLn(s);\n b := Made([0, 1, 0, 1, 0, 1, 0, 1, 0, 2], %1);\n"
+        " for i := 0 to 1 do for j := 0 to 1 do for l := 0 to 2 do b[i, j, 1, i, l] := i + j * 2 + l * 4;\n"
+        " for i := 0 to 1 do for j := 0 to 1 do for l := 0 to 2 do s := s * 2 + b[i, j, 1, i, l] + b[j, i, 0, 1, l];\n"
+        " WriteLn(s);\n b := Made([0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 2], %1);\n"
+        " for i := 0 to 1 do for l := 0 to 2 do b[i, 1, 0, i, 1, l] := i * 5 + l;\n"
+        " for i := 0 to 1 do for l := 0 to 2 do s := s + b[i, 1, 0, i, 1, l] * b[1, 1, 0, 1, 1, l];\n WriteLn(s);\n"
+        " b := Made([0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 2], %1);\n"
+        " for i := 0 to 1 do for l := 0 to 2 do b[i, 1, 0, i, 1, 0, 1, 1, l] := i * 5 + l;\n"
+        " for i := 0 to 1 do for l := 0 to 2 do s := s + b[i, 1, 0, i, 1, 0, 1, 1, l] - b[1, 1, 0, 1, 1, 0, 1, 1, l];\n"
+        " WriteLn(s);\n",
+        // Arrays held by elements: a row of grids, a grid of rows, rows of
+        // rows of rows; a grid shared with another variable, written.
+        " g := Made([0, 2], 12);\n for i := 0 to 2 do g[i] := Made([0, 1, 0, 3], %1);\n"
+        " for i := 0 to 2 do for j := 0 to 1 do for k := 0 to 3 do g[i, j, k] := i * 8 + j * 4 + k;\n"
+        " h := g[1];\n for i := 0 to 2 do for j := 0 to 1 do for k := 0 to 3 do g[i, j, k] := g[i, j, k] * 3 - Id(1);\n"
+        " for i := 0 to 2 do for j := 0 to 1 do for k := 0 to 3 do s := s + g[i, j, k] - h[j, k];\n WriteLn(s);\n"
+        " g := Made([0, 1, 0, 2], 12);\n for i := 0 to 1 do for j := 0 to 2 do g[i, j] := Made([1, 3], %1);\n"
+        " for i := 0 to 1 do for j := 0 to 2 do for k := 1 to 3 do g[i, j, k] := i - j + k * 10;\n"
+        " for i := 0 to 1 do for j := 0 to 2 do for k := 1 to 3 do s := s * 2 + g[i, j, k];\n WriteLn(s);\n"
+        " g := Made([0, 1], 12);\n for i := 0 to 1 do begin g[i] := Made([0, 1], 12);\n"
+        "  for j := 0 to 1 do g[i, j] := Made([0, 2], %1); end;\n"
+        " for i := 0 to 1 do for j := 0 to 1 do for k := 0 to 2 do g[i, j, k] := i * 6 + j * 3 + k;\n"
+        " h := g;\n for i := 0 to 1 do for j := 0 to 1 do for k := 0 to 2 do g[i, j, k] := g[i, j, k] + h[1 - i, j, k];\n"
+        " for i := 0 to 1 do for j := 0 to 1 do for k := 0 to 2 do WriteLn(g[i, j, k] - h[i, j, k]);\n"
+        " h := a;\n for k := 0 to 2 do a[1, 0, k] := a[1, 0, k] + 100;\n WriteLn(a[1, 0, 1] - h[1, 0, 1]);\n",
+        // Indexes of other kinds: a Double, a text, an Int64.
+        " WriteLn(a[x, 0, 1] + a[2, q, 1]);\n a[x, q, 2] := a[3, q, x] - 1;\n i := 5000000000 - 4999999999;\n"
+        " for k := 0 to 2 do a[i, q, k] := a[i, 0, k] + a[x, -1, k];\n for k := 0 to 2 do WriteLn(a[1, 0, k] - a[2, 0, k]);\n",
+        // Past each bound of each dimension, read and written, in registers
+        // and beside calls; too few indexes; an index that is Null.
+        " for i := 1 to 4 do for k := 0 to 2 do s := s + a[i, 0, k];\n",
+        " for j := -3 to 1 do for k := 0 to 2 do a[1, j, k] := s;\n",
+        " for k := 0 to 3 do s := s + Id(a[2, 1, k]);\n",
+        " for i := 1 to 3 do a[i, 1, i - 2] := Id(i);\n",
+        " WriteLn(a[1, 1]);\n",
+        " a[2, 0] := 5;\n",
+        " WriteLn(a[1, 0, z]);\n",
+    };
+    const size_t completed = 6;   // the bodies before the ones that raise
+    // (%1: the element kind.)
+    auto program = [&](size_t b, int kind) {
+        QString text = QString::fromLatin1(prelude) + QLatin1String(bodies[b]) + QLatin1String("end.");
+        return text.replace(QLatin1String("%1"), QString::number(kind));
+    };
+    // varVariant, varSmallint, varInteger, varSingle, varDouble, varCurrency,
+    // varBoolean, varShortInt, varByte, varInt64, varUString.
+    for (int kind : {12, 2, 3, 4, 5, 6, 11, 16, 17, 20, 258})
+        for (size_t b = 0; b < std::size(bodies); ++b) {
+            const QByteArray text = program(b, kind).toLatin1();
+            SetFastPaths(false);
+            const QString plain = pascalOutcome(text.constData(), true, true);
+            SetFastPaths(true);
+            const QString fast = pascalOutcome(text.constData(), false, true);
+            EXPECT_EQ(fast, plain) << text.constData();
+            // (Texts of digits joined by + may stop the first bodies too.)
+            if (kind != 258 || b >= completed)
+                EXPECT_EQ(plain.contains(u"RUNTIME ERROR"), b >= completed) << text.constData() << ' ' << qPrintable(plain);
+        }
+    // The registers take the loops' records at three indexes (and up to
+    // five), the element runs those beside calls.
+    EXPECT_GE(manyIndexRecords(program(0, 12)).inRegisters, 5u);
+    EXPECT_GE(manyIndexRecords(program(1, 12)).inRegisters, 8u);
+    EXPECT_GE(manyIndexRecords(program(2, 12)).inRuns, 6u);
+    EXPECT_GE(manyIndexRecords(program(3, 12)).inRegisters, 4u);
 }
 
 namespace {

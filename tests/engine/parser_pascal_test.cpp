@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // Sets the parser up the way the Pascal front end does.
@@ -173,6 +175,40 @@ TEST_F(PascalParser, TreeHoldsNodesOfEmptyRules)
     // an argument list and an indexing node after every identifier, empty or not
     EXPECT_EQ(tokensOf(pascal_rules::ArgList), (QStringList{QString(), QString(), QStringLiteral("(2, 'a''b')")}));
     EXPECT_EQ(tokensOf(pascal_rules::Indexing), (QStringList{QString(), QStringLiteral("[1]"), QString()}));
+}
+
+// Asked to (a compile that makes code), the parser keeps a chain whose
+// argument list, indexes and code matched nothing with its name alone;
+// otherwise, and for a chain with any of them or a member after it, every
+// node stays.
+TEST_F(PascalParser, CompactTailsKeepAChainOfANameAloneWithItsName)
+{
+    for (const int rule : {pascal_rules::DataVal, pascal_rules::DataRef, pascal_rules::Call})
+        parser.NoTerminals().Items(rule)->SetCompactEmptyTail(true);
+    const QString source = QStringLiteral("begin\n  x := a + F(1) + G() + b.c[2] + d;\n  P;\n  Q(x);\nend.");
+    auto children = [this](int rule) {
+        QStringList out;
+        std::function<void(const TNoTerminalNode*)> walk = [&](const TNoTerminalNode* node) {
+            if (node->NoTerminalIndex() == rule)
+                out << node->Nodes().Items(0)->InputToken() + u':' + QString::number(node->Nodes().Count());
+            for (int i = 0; i < node->Nodes().Count(); ++i)
+                walk(node->Nodes().Items(i));
+        };
+        walk(parser.Node());
+        return out;
+    };
+    for (const bool compact : {true, false}) {
+        SCOPED_TRACE(compact);
+        parser.SetCompactTails(compact);
+        ASSERT_EQ(check(source).Result, srCorrect);
+        const QString alone = compact ? QStringLiteral("1") : QStringLiteral("4");
+        EXPECT_EQ(children(pascal_rules::DataRef), QStringList{QStringLiteral("x:") + alone});
+        EXPECT_EQ(children(pascal_rules::DataVal),
+                  (QStringList{QStringLiteral("a:") + alone, QStringLiteral("F:4"), QStringLiteral("G:4"),
+                               QStringLiteral("b:5"), QStringLiteral("c:4"), QStringLiteral("d:") + alone,
+                               QStringLiteral("x:") + alone}));
+        EXPECT_EQ(children(pascal_rules::Call), (QStringList{QStringLiteral("P:") + alone, QStringLiteral("Q:4")}));
+    }
 }
 
 TEST_F(PascalParser, CommentsReachTheRemarkHandler)

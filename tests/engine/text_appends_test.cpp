@@ -13,8 +13,10 @@
 namespace {
 
 // A scripter of either language with the host routines the cases use:
-// Str(x) (the text of x), Part(t, i, n) (n characters of t from i) and
-// Seen(t), which notes where the characters of the text t lie.
+// Str(x) (the text of x), Part(t, i, n) (n characters of t from i), Len(t)
+// (the length of the text t), Cube(n) (an array of n dimensions, bounds 0
+// to 2 in each) and Seen(t), which notes where the characters of the text
+// t lie.
 struct AppendHost {
     std::unique_ptr<PascalHost> host;
     std::vector<const void*> seen;
@@ -26,6 +28,17 @@ struct AppendHost {
         s.DefineMethod(QStringLiteral("Str"), 1, tkUString, nullptr, MachineMethod<&AppendHost::str>(this));
         s.DefineMethod(QStringLiteral("Part"), 3, tkUString, nullptr, MachineMethod<&AppendHost::part>(this));
         s.DefineMethod(QStringLiteral("Seen"), 1, tkNone, nullptr, MachineMethod<&AppendHost::noteSeen>(this));
+        s.DefineMethod(QStringLiteral("Len"), 1, tkInteger, nullptr, MachineMethod<&AppendHost::len>(this));
+        s.DefineMethod(QStringLiteral("Cube"), 1, tkVariant, nullptr, MachineMethod<&AppendHost::cube>(this));
+    }
+    void len(TatVirtualMachine& m) { m.ReturnOutputArg(Variant(int32_t(VariantToString(m.GetInputArg(0)).size()))); }
+    void cube(TatVirtualMachine& m)
+    {
+        const std::vector<int32_t> bounds(size_t(2 * m.GetInputArgAsInteger(0)), 2);
+        std::vector<int32_t> spans = bounds;
+        for (size_t i = 0; i < spans.size(); i += 2)
+            spans[i] = 0;
+        m.ReturnOutputArg(Variant::createArray(spans));
     }
     void str(TatVirtualMachine& m) { m.ReturnOutputArg(Variant(VariantToString(m.GetInputArg(0)))); }
     void part(TatVirtualMachine& m)
@@ -51,11 +64,14 @@ struct Outcome {
     int moves = 0;
 };
 
-Outcome runWith(bool fast, const QString& source, bool basic)
+// (maxElements: the size limit of a string, if not 0.)
+Outcome runWith(bool fast, const QString& source, bool basic, int64_t maxElements = 0)
 {
     const bool saved = FastPaths();
     SetFastPaths(fast);
     AppendHost h(basic);
+    if (maxElements)
+        h.host->scripter.SetMaxElements(maxElements);
     Outcome o;
     const QString error = errorText([&] { o.text = h.host->run(source); });
     SetFastPaths(saved);
@@ -81,13 +97,16 @@ struct Target {
 };
 
 // Pascal targets: a global, a local, a var parameter, an element, a
-// record's field (an element of an element).
+// record's field (an element of an element), an element at two and at
+// three indexes (of arrays of two and three dimensions).
 const Target kTargets[] = {
     {"global", "var s;\n", "s", "", ""},
     {"local", "", "s", "procedure Run;\nvar s;\nbegin\n", "end;\n"},
     {"var parameter", "var g;\n", "d", "procedure Run(var d);\nbegin\n", "end;\n"},
     {"element", "var a: array[3];\n", "a[1]", "", ""},
     {"field", "", "recs[2][1]", "", ""},
+    {"element at two indexes", "", "grid[1, 2]", "", ""},
+    {"element at three indexes", "", "cube[2, 0, 1]", "", ""},
 };
 
 // The pieces joined at each turn i: texts, characters, a host routine's
@@ -101,21 +120,18 @@ const char* const kShapes[] = {
     "Pick(i) + '|'",
 };
 
-QString pascalCase(const Target& t, const char* shape)
+// A program that runs the loop (%1 in it: the target) on the target.
+QString pascalProgram(const Target& t, const QString& loopText)
 {
-    QString src = QStringLiteral("var alpha: array[4]; recs: array[3]; u, i;\n") + QLatin1String(t.declare)
+    QString src = QStringLiteral("var alpha: array[4]; recs: array[3]; u, i, grid, cube;\n") + QLatin1String(t.declare)
                   + QStringLiteral("function Pick(k);\nbegin\n  Result := alpha[k and 3] + 'p';\nend;\n");
-    const QString place = QLatin1String(t.place);
-    QString loop = QStringLiteral("  %1 := '';\n  for i := 1 to %2 do\n  begin\n    %1 := %1 + %3;\n    Seen(%1);\n"
-                                  "  end;\n  WriteLn(%1);\n")
-                       .arg(place)
-                       .arg(kTurns)
-                       .arg(QLatin1String(shape));
+    QString loop = loopText;
+    loop.replace(QLatin1String("%1"), QLatin1String(t.place));
     const bool routine = *t.wrapOpen != 0;
     if (routine)
         src += QLatin1String(t.wrapOpen) + loop + QLatin1String(t.wrapClose);
     src += QStringLiteral("begin\n  alpha[0] := 'A'; alpha[1] := 'B'; alpha[2] := 'C'; alpha[3] := 'D';\n"
-                          "  u := 'xyz';\n  recs[2] := [0, 1];\n");
+                          "  u := 'xyz';\n  recs[2] := [0, 1];\n  grid := Cube(2);\n  cube := Cube(3);\n");
     if (QLatin1String(t.name) == QLatin1String("var parameter"))
         src += QStringLiteral("  g := '';\n  Run(g);\n  WriteLn(g);\n");
     else if (routine)
@@ -123,6 +139,13 @@ QString pascalCase(const Target& t, const char* shape)
     else
         src += loop;
     return src + QStringLiteral("end.\n");
+}
+
+QString pascalCase(const Target& t, const char* shape)
+{
+    return pascalProgram(t, QStringLiteral("  %1 := '';\n  for i := 1 to %2 do\n  begin\n    %1 := %1 + %3;\n"
+                                           "    Seen(%1);\n  end;\n  WriteLn(%1);\n")
+                                .arg(QStringLiteral("%1"), QString::number(kTurns), QLatin1String(shape)));
 }
 
 } // namespace
@@ -256,5 +279,50 @@ TEST(TextAppends, APieceThatFailsReportsThePlainRecordsError)
                     << fast.text.toStdString();
             EXPECT_LE(fast.moves, kMostMoves);
         }
+    }
+}
+
+// A text that appends would grow past the size limit of a string (lowered
+// here: no test needs gigabytes) is "Out of memory" at the statement that
+// would pass it, and keeps the text that statement found: with the fast
+// paths as on the plain records, the same message, position and text, for
+// every target, joins of one piece and of several, and in Basic joins by &
+// with numbers among the pieces or numbers alone (the text of a number
+// counts as the text it joins).
+TEST(TextAppends, ATextPastTheSizeLimitIsOutOfMemoryAtTheSameStatement)
+{
+    constexpr int64_t kLimit = 1000;
+    const char* const joins[] = {"%1 + 'abc' + Str(i) + ','", "%1 + 'abcdefg'", "%1 + u + alpha[i and 3] + 'p'"};
+    for (const Target& t : kTargets) {
+        for (const char* join : joins) {
+            for (bool caught : {false, true}) {
+                const QString statement = QStringLiteral("%1 := ") + QLatin1String(join) + u';';
+                const QString loop =
+                    caught ? QStringLiteral("  %1 := '';\n  try\n    for i := 1 to 400 do\n      %2\n  except\n"
+                                            "    WriteLn('caught at ' + Str(i) + ', ' + Str(Len(%1)));\n  end;\n"
+                                            "  WriteLn(Part(%1, Len(%1) - 9, 10));\n")
+                                 .arg(QStringLiteral("%1"), statement)
+                           : QStringLiteral("  %1 := '';\n  for i := 1 to 400 do\n    %2\n").arg(QStringLiteral("%1"), statement);
+                const QString src = pascalProgram(t, loop);
+                const Outcome plain = runWith(false, src, false, kLimit);
+                const Outcome fast = runWith(true, src, false, kLimit);
+                SCOPED_TRACE(src.toStdString());
+                EXPECT_EQ(fast.text, plain.text);
+                EXPECT_TRUE(plain.text.contains(caught ? QStringLiteral("caught at ") : QStringLiteral("Out of memory")))
+                    << plain.text.toStdString();
+            }
+        }
+    }
+    const char* const basic[] = {"s = s & i & \",\"", "s = s & \",\" & i", "a[1] = a[1] & u & i & \".\"",
+                                 "recs[1][0] = recs[1][0] + u + \"|\"", "s = s & i", "s = s & i & i"};
+    for (const char* statement : basic) {
+        const QString src = QStringLiteral("DIM s, u, i, a, recs\r\nu = \"xy\"\r\na = [0, \"\"]\r\nrecs = [0, [\"\", 1]]\r\n"
+                                           "s = \"\"\r\nFOR i = 1 TO 400\r\n  %1\r\nNEXT\r\n")
+                                .arg(QLatin1String(statement));
+        const Outcome plain = runWith(false, src, true, kLimit);
+        const Outcome fast = runWith(true, src, true, kLimit);
+        SCOPED_TRACE(src.toStdString());
+        EXPECT_EQ(fast.text, plain.text);
+        EXPECT_TRUE(plain.text.contains(QStringLiteral("Out of memory"))) << plain.text.toStdString();
     }
 }

@@ -58,7 +58,8 @@ void TatBasicScript::attachHandlers()
     using namespace basic_rules;
     using S = TatBasicScript;
     attachSharedHandlers({.uses = Uses, .imports = Imports, .subroutine = Subroutine, .statement = Statement,
-                          .callCode = CallCode, .dataValCode = DataValCode, .dataRefCode = DataRefCode,
+                          .call = Call, .callCode = CallCode, .dataVal = DataVal, .dataValCode = DataValCode,
+                          .dataRef = DataRef, .dataRefCode = DataRefCode,
                           .argList = ArgList, .indexing = Indexing, .assign = Assign, .pushOutput = PushOutput,
                           .forLoop = For, .step = Step, .whileLoop = TestLoop, .repeatLoop = LoopTest, .ifStatement = If,
                           .elseBranch = Else, .expression = Expression, .operatorRule = Operator, .unary = Unary,

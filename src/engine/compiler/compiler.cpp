@@ -49,7 +49,17 @@ void TatScript::CompileScript(bool silent)
 
     if (FScripter)
         Parser()->SetMaxNesting(FScripter->MaxNesting());
-    const TParsingResults result = Parser()->CheckLanguage();
+    // A compile that makes code keeps chains of a name alone without their
+    // empty parts (its scan handlers know that shape; code insight's parse
+    // keeps every node).
+    Parser()->SetCompactTails(!silent);
+    const TParsingResults result = [&] {
+        struct Off {
+            TatSyntaxParser* parser;
+            ~Off() { parser->SetCompactTails(false); }
+        } off{Parser()};
+        return Parser()->CheckLanguage();
+    }();
     FSyntaxErrorPos = result.Result == srCorrect ? 0 : std::max(result.MaxInputPos, 1);
     if (result.Result != srCorrect) {
         int row = 0, col = 0;

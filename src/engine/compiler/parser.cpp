@@ -481,6 +481,23 @@ void TatSyntaxParser::recyclePool()
     m_fresh = m_freshEnd = nullptr;
 }
 
+void TatSyntaxParser::compactEmptyTail(TNoTerminalNode* node)
+{
+    parser_detail::NodeVector& children = node->m_nodes.m_items;
+    const size_t n = children.size();
+    if (n < 2)
+        return;
+    for (size_t i = 1; i < n; ++i) {
+        const TNoTerminalNode* child = children[i];
+        if (!child->m_nodes.m_items.empty() || child->m_inputFinalPos != child->m_inputInitialPos - 1
+            || child->included())
+            return;
+    }
+    while (children.size() > 1)
+        node->m_nodes.removeLast();
+    children.keepOneInPlace(&m_childArena);
+}
+
 void TatSyntaxParser::releaseNode(TNoTerminalNode* node)
 {
     // Most refused nodes have no children.

@@ -103,6 +103,12 @@ public:
     // its subtree, the node staying without children.
     bool ReleaseAfterScan() const { return m_releaseAfterScan; }
     void SetReleaseAfterScan(bool v) { m_releaseAfterScan = v; }
+    // A match of this rule whose children after its first all matched
+    // nothing (no text, no children) keeps its first child alone where the
+    // parser is asked to (TatSyntaxParser::SetCompactTails): the scan
+    // handlers of the rule tell that shape by its one child.
+    bool CompactEmptyTail() const { return m_compactEmptyTail; }
+    void SetCompactEmptyTail(bool v) { m_compactEmptyTail = v; }
 
 private:
     friend class TatSyntaxParser;
@@ -126,6 +132,7 @@ private:
     TNodeStringChangeProc m_onNodeStringChange;
     bool m_reverseScanning = false;
     bool m_releaseAfterScan = false;
+    bool m_compactEmptyTail = false;
     TatSyntaxParser* m_parser = nullptr;
     mutable std::unique_ptr<parser_detail::CompiledBody> m_compiled;
 };
@@ -283,6 +290,21 @@ public:
     }
     void pop_back() { setSize(size() - 1); }
     void clear() { setSize(0); }
+    // A list of one child in an array: the child held in place, the array
+    // given back (to the arena, for the next list of its size).
+    void keepOneInPlace(ChildArena* arena)
+    {
+        if (size() != 1 || !capacity())
+            return;
+        TNoTerminalNode* const only = begin()[0];
+        if (!(m_bits & kInArena))
+            freeHeap();
+        else if (arena)
+            arena->giveBack(m_heap, capacity());
+        m_one = only;
+        m_small = 1;
+        m_bits = uint8_t(m_bits & ~(kInArena | kCapLog));
+    }
     // Empties the list and frees its array (room of the arena goes back to it).
     void drop(ChildArena* arena)
     {
@@ -669,6 +691,10 @@ public:
     // is entered again at the position where it is already being matched.
     // A repetition ends at a step that consumes nothing.
     TParsingResults CheckLanguage();
+    // While set, a match of a rule marked CompactEmptyTail whose children
+    // after its first matched nothing keeps its first child alone: for a
+    // tree that only a compile's scan reads (its handlers know that shape).
+    void SetCompactTails(bool v) { m_compactTails = v; }
     // Matches the input against rule 0 (rule index -1) without keeping a
     // tree: nodes go to a scratch list that is dropped afterwards. The tree of
     // the last CheckLanguage is left as it is.
@@ -725,6 +751,9 @@ public:
     // other than by SetStrings.
     void DropText();
     int ScanningInputPos() const { return m_scanningInputPos; }
+    // For a handler that stands for a node the tree left out (see
+    // TNoTerminal::CompactEmptyTail): the position that node had.
+    void SetScanningInputPos(int pos) { m_scanningInputPos = pos; }
     bool DisableBranching() const { return m_disableBranching; }
     void SetDisableBranching(bool v) { m_disableBranching = v; }
     QChar StringDelimitter() const { return m_stringDelimitter; }
@@ -942,6 +971,10 @@ private:
     TNoTerminalNode* m_freshEnd = nullptr;
     TNoTerminalNode* m_freeNodes = nullptr;   // nodes given back
     bool m_releaseScanned = false;   // a releasing scan runs (see ScanSyntaxTree)
+    bool m_compactTails = false;     // see SetCompactTails
+    // The node's children after its first given up where they all matched
+    // nothing (see TNoTerminal::CompactEmptyTail).
+    void compactEmptyTail(TNoTerminalNode* node);
     // The statements a releasing scan scanned, their subtrees released up
     // to m_walked (kept until the tree goes).
     std::vector<TNoTerminalNode*> m_pendingRelease;

@@ -1004,6 +1004,8 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
                 if (f.probing)
                     endProbe(accepted(R), R);
                 if (accepted(R)) {
+                    if (m_compactTails && rule->m_compactEmptyTail)
+                        compactEmptyTail(node);
                     p = R.InputPos;
                     clearRemarkMark();
                     f.flag = true;

@@ -519,7 +519,7 @@ void TatFrontEndScript::indexingAfter(TNoTerminalNode* node)
 // Name chains
 
 struct TatFrontEndScript::Element {
-    TNoTerminalNode* code = nullptr;
+    int codePos = 0;   // where the chain's code node is (an implicit declaration's place)
     TNoTerminalNode* chain = nullptr;
     TNoTerminalNode* argList = nullptr;
     TDataOperation op = doRead;
@@ -549,9 +549,27 @@ TatClass* TatFrontEndScript::variableClass(const TatVariableInfo* v) const
 
 void TatFrontEndScript::resolveElement(TNoTerminalNode* codeNode, TDataOperation operation, bool isNew)
 {
+    resolveChainElement(codeNode->ParentNode(), codeNode->InputInitialPos(), operation, isNew);
+}
+
+void TatFrontEndScript::resolveBareChain(TNoTerminalNode* chain, TDataOperation operation)
+{
+    if (chain->Nodes().Count() != 1)
+        return;   // (its code node resolves it)
+    // What the empty argument list leaves (see argListBefore, argListAfter),
+    // then the code node's resolution, where it would be: right after the name.
+    FLastByRefArgMask = 0;
+    FLastPushVarList = newPushVarList();
+    const int codePos = chain->InputFinalPos() + 1;
+    Parser()->SetScanningInputPos(codePos);
+    resolveChainElement(chain, codePos, operation, false);
+}
+
+void TatFrontEndScript::resolveChainElement(TNoTerminalNode* chain, int codePos, TDataOperation operation, bool isNew)
+{
     Element e;
-    e.code = codeNode;
-    e.chain = codeNode->ParentNode();
+    e.codePos = codePos;
+    e.chain = chain;
     e.op = operation;
     e.name = popIdentifier();
     if (isNew && e.chain && e.chain->Nodes().Count() >= 3) {
@@ -568,6 +586,10 @@ void TatFrontEndScript::resolveElement(TNoTerminalNode* codeNode, TDataOperation
         const TNoTerminalNode* up = e.chain->ParentNode();
         e.hasUpnode = up && up->NoTerminalIndex() == e.chain->NoTerminalIndex();
         e.hasSubNode = e.chain->Nodes().Count() > 4;
+    } else if (e.chain && e.chain->Nodes().Count() == 1) {
+        // (A bare chain: its name alone.)
+        const TNoTerminalNode* up = e.chain->ParentNode();
+        e.hasUpnode = up && up->NoTerminalIndex() == e.chain->NoTerminalIndex();
     }
     if (!e.hasUpnode) {
         FCurrentClass = nullptr;
@@ -771,7 +793,7 @@ void TatFrontEndScript::unresolvedElement(Element& e)
         compileError(msg.arg(e.name));
         return;
     }
-    TatVariableInfo* v = DeclareScriptVariable(e.name, -1, moNone, false, e.code->InputInitialPos());
+    TatVariableInfo* v = DeclareScriptVariable(e.name, -1, moNone, false, e.codePos);
     elementVariable(e, v);
 }
 
@@ -1107,6 +1129,16 @@ void TatFrontEndScript::attachSharedHandlers(const SharedRules& r)
     rules.Items(r.callCode)->AssignNodeScanningEvents(resolver(doExec), nullptr);
     rules.Items(r.dataValCode)->AssignNodeScanningEvents(resolver(doRead), nullptr);
     rules.Items(r.dataRefCode)->AssignNodeScanningEvents(resolver(doWrite), nullptr);
+    // A chain of a name alone (the most common: a variable) is kept without
+    // its empty argument list, indexes and code node by a compile's parse,
+    // and resolved after its name.
+    auto bare = [this](TDataOperation op) -> TNodeScanProc {
+        return [this, op](TNoTerminalNode* node) { resolveBareChain(node, op); };
+    };
+    for (const auto& [chain, op] : {std::pair{r.call, doExec}, std::pair{r.dataVal, doRead}, std::pair{r.dataRef, doWrite}}) {
+        rules.Items(chain)->AssignNodeScanningEvents(nullptr, bare(op));
+        rules.Items(chain)->SetCompactEmptyTail(true);
+    }
     on.set<&S::argListBefore, &S::argListAfter>(r.argList);
     on.set<&S::indexingBefore, &S::indexingAfter>(r.indexing);
     on.set<nullptr, nullptr>(r.assign);

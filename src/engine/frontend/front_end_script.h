@@ -93,8 +93,11 @@ protected:
     // The rules of the constructs both syntaxes have, by their numbers in
     // the syntax's grammar, and the attachment of the shared handlers to
     // them (each syntax attaches its own to the rest).
+    // (call, dataVal, dataRef: the chains <id><arg_list><indexing><code>
+    // [.<chain>] whose code rules are callCode, dataValCode, dataRefCode.)
     struct SharedRules {
-        int uses, imports, subroutine, statement, callCode, dataValCode, dataRefCode, argList, indexing, assign,
+        int uses, imports, subroutine, statement, call, callCode, dataVal, dataValCode, dataRef, dataRefCode, argList,
+            indexing, assign,
             pushOutput, forLoop, step, whileLoop, repeatLoop, ifStatement, elseBranch, expression, operatorRule,
             unary, id, real, hex, string, vector, tryBlock, tryStatements, tryUpshot, caseStatement, caseExpr,
             caseBranch, caseTest, caseMatch, withObj;
@@ -176,6 +179,12 @@ protected:
     void pushOutputAfter(TNoTerminalNode* node);
     // isNew: the chain is NEW ClassName(arguments).
     void resolveElement(TNoTerminalNode* codeNode, TDataOperation operation, bool isNew = false);
+    // A chain a compile's parse kept with its name alone (no argument
+    // list, indexes or code node: see TNoTerminal::CompactEmptyTail): its
+    // name resolved as its empty code node would resolve it.
+    void resolveBareChain(TNoTerminalNode* chain, TDataOperation operation);
+    // Resolves an element of a chain, the position of its code given.
+    void resolveChainElement(TNoTerminalNode* chain, int codePos, TDataOperation operation, bool isNew);
 
     // A word of the syntax that stands alone in a chain (a constant value or
     // a statement word); true when it was compiled.

@@ -59,7 +59,8 @@ void TduViveroScript::attachHandlers()
     using namespace pascal_rules;
     using S = TduViveroScript;
     attachSharedHandlers({.uses = Uses, .imports = Imports, .subroutine = Subroutine, .statement = Statement,
-                          .callCode = CallCode, .dataValCode = DataValCode, .dataRefCode = DataRefCode,
+                          .call = Call, .callCode = CallCode, .dataVal = DataVal, .dataValCode = DataValCode,
+                          .dataRef = DataRef, .dataRefCode = DataRefCode,
                           .argList = ArgList, .indexing = Indexing, .assign = Assign, .pushOutput = PushOutput,
                           .forLoop = For, .step = Step, .whileLoop = While, .repeatLoop = Repeat, .ifStatement = If,
                           .elseBranch = Else, .expression = Expression, .operatorRule = Operator, .unary = Unary,

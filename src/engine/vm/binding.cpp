@@ -295,8 +295,14 @@ void TatVirtualMachine::SolveAbsoluteAddressing()
     }
     // (Given back before the runs' data is made.)
     std::vector<Bound>().swap(looked);
-    if (fast)
-        H::fuseExpressions(*this, table);
+    if (fast) {
+        // The runs and regions are found with the records reached by their
+        // links from every few of them: the table's memory goes first, as
+        // the runs take theirs on top of it.
+        const TRecordSteps steps(table);
+        table.release();
+        H::fuseExpressions(*this, steps);
+    }
     // What took a fast path, told by the records themselves (a late-bound
     // call's handler is the plain one of its kind; the table is gone).
     const TGenericProc* plain = H::plainTable();

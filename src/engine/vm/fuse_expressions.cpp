@@ -43,8 +43,26 @@ bool fitsHead(const F& f)
     return fits(f.left) && fits(f.right) && (!slotted || f.tailLocal || (f.tailSlot >= 0 && f.tailSlot < M::StackSize));
 }
 
-// Writes what a run reads into its head record (see Shape).
-void placeInHead(R& head, const F& f, const Variant& leftConst, const Variant& rightConst, const R* jumpTarget)
+// The third index of an element run at three (see kThreeIndexes): a local,
+// a global or an Integer constant.
+struct ThirdIndex {
+    F::Operand operand;
+    Variant constant;
+};
+
+// Whether an index after the first of a run at three indexes fits its half
+// of vSave2: a constant of 32 bits, a global inside the stack.
+bool fitsHalf(const F::Operand& o, const Variant& constant)
+{
+    if (o.source == F::sConst)
+        return constant.vt() == varInt64 && fastvalue::fitsInt32(constant.rawInt64());
+    return o.source == F::sLocal || (o.offset >= 0 && o.offset < M::StackSize);
+}
+
+// Writes what a run reads into its head record (see Shape); third: the
+// third index of an element run at three.
+void placeInHead(R& head, const F& f, const Variant& leftConst, const Variant& rightConst, const R* jumpTarget,
+                 const ThirdIndex* third = nullptr)
 {
     auto slot = [](const F::Operand& o) { return o.source == F::sLocal || o.source == F::sGlobal ? o.offset : 0; };
     uint32_t flags = uint16_t(int16_t(slot(f.left)));
@@ -82,6 +100,19 @@ void placeInHead(R& head, const F& f, const Variant& leftConst, const Variant& r
             more |= kLent;
         if (f.lentArith)
             more |= kLentArith;
+        if (third) {
+            // (The second and third index in vSave2's halves.)
+            auto half = [](const F::Operand& o, const Variant& constant) {
+                return uint32_t(o.source == F::sConst ? int32_t(constant.rawInt64()) : o.offset);
+            };
+            more |= kThreeIndexes;
+            if (third->operand.source == F::sConst)
+                more |= kThirdIndexConst;
+            if (third->operand.source == F::sLocal)
+                more |= kThirdLocal;
+            head.vSave2 = intptr_t(uint64_t(half(f.right, rightConst))
+                                   | uint64_t(half(third->operand, third->constant)) << 32);
+        }
         head.vInteger1 = int32_t(uint32_t(head.vInteger1) | more);
     }
     if (f.tail == F::tStore || element)
@@ -106,7 +137,7 @@ bool runsFromChain(TInstruction op)
 
 } // namespace
 
-void H::fuseExpressions(M& m, TRecordTable& table)
+void H::fuseExpressions(M& m, const TRecordSteps& table)
 {
     const size_t n = table.size();
     // Statements that store into the text they start from (before the runs
@@ -179,6 +210,8 @@ void H::fuseExpressions(M& m, TRecordTable& table)
         const R* rightPush = nullptr;
         size_t k;   // index of the operator record
         bool caseTest = false;
+        ThirdIndex third;
+        bool three = false;   // an element run at three indexes
         if (isPush(head->OpCode) && i + 2 < n && isPush(table[i + 1]->OpCode) && isOperator(i + 2) && !leader[i + 1]
             && !leader[i + 2] && operandOf(*head, f.left, leftConst)
             && operandOf(*table[i + 1], f.right, rightConst)) {
@@ -209,11 +242,15 @@ void H::fuseExpressions(M& m, TRecordTable& table)
             k = i;
         } else if (const int indexes = fused::elementAccess(table, leader, i);
                    indexes > 0 && operandOf(*head, f.left, leftConst)
-                   && (indexes == 1 || operandOf(*table[i + 1], f.right, rightConst))) {
-            // An element at one or two indexes pushed just before.
+                   && (indexes == 1 || operandOf(*table[i + 1], f.right, rightConst))
+                   && (indexes < 3
+                       || (operandOf(*table[i + 2], third.operand, third.constant) && fitsHalf(f.right, rightConst)
+                           && fitsHalf(third.operand, third.constant)))) {
+            // An element at one to three indexes pushed just before.
             k = i + size_t(indexes);
-            if (indexes == 2)
+            if (indexes >= 2)
                 rightPush = table[i + 1];
+            three = indexes == 3;
             const TInstruction access = table[k]->OpCode;
             f.tail = access == inPushIdxVar || access == inPushGlobalIdxVar ? F::tElement : F::tElementStore;
             f.tailSlot = table[k]->vInteger;
@@ -303,8 +340,9 @@ void H::fuseExpressions(M& m, TRecordTable& table)
             const bool operated = f.tail == F::tElement && f.lentArith && !continueAt && next
                                   && next->vByte == 0 && next->Compute == H::table()[next->OpCode]
                                   && !tryEdge[size_t(next->vIndex)];
+            const int indexes = three ? 3 : f.right.source != F::sStack ? 2 : 1;
             handler = !fitsHead(f) ? nullptr
-                                   : H::elementHandler(f.tail == F::tElementStore, f.lent, f.right.source != F::sStack,
+                                   : H::elementHandler(f.tail == F::tElementStore, f.lent, indexes,
                                                        f.left.source == F::sConst, f.right.source == F::sConst,
                                                        operated ? next->OpCode : inPrepare);
         }
@@ -359,7 +397,7 @@ void H::fuseExpressions(M& m, TRecordTable& table)
             head->vSmallInt = int16_t(e.right.offset);
             head->vPointer = jumpTarget;
         } else {
-            placeInHead(*head, e, leftConst, rightConst, jumpTarget);
+            placeInHead(*head, e, leftConst, rightConst, jumpTarget, three ? &third : nullptr);
         }
         head->Compute = handler;
         i = last + 1;
@@ -572,10 +610,5 @@ void H::fuseExpressions(M& m, TRecordTable& table)
         step->cover(int32_t(body), int32_t(i - body));
     }
 
-    // The regions are found with the records reached by their links from
-    // every few of them: the table's memory goes first, as the region
-    // programs would take theirs on top of it.
-    const TRecordSteps steps(table);
-    table.release();
-    fused::makeRegions(m, steps, tryEdge);
+    fused::makeRegions(m, table, tryEdge);
 }

@@ -127,15 +127,13 @@ bool joinsOnto(uint16_t vt, const Variant& piece, TInstruction op)
 
 // A piece kept to be appended: a text of its own (a reference followed; for
 // & a value that is no text made its text, as the plain join makes it), and
-// the joined length checked as the plain join checks it (where both are
-// texts). The length of the text and the pieces with it.
+// the joined length checked as the plain join checks it. The length of the
+// text and the pieces with it.
 int64_t keepPiece(M& m, Variant& slot, int64_t length)
 {
     ownValue(slot);
-    if (!slot.isString()) {
+    if (!slot.isString())
         slot = Variant(VariantToString(slot));
-        return length + slot.rawString().size();
-    }
     length += slot.rawString().size();
     CheckAllocation(m, length);
     return length;
@@ -166,14 +164,15 @@ void dropMarksAbove(std::vector<Mark>& marks, int at, bool orAt)
 
 } // namespace
 
-void fused::appendChains(const TRecordTable& table)
+void fused::appendChains(const TRecordSteps& table)
 {
     const size_t n = table.size();
-    // How many records may go to each record other than by falling into it.
-    std::vector<uint32_t> incoming(n, 0);
+    // The records that may go to another other than by falling into it, by
+    // the one they go to, in order (few records jump: no entry per record).
+    std::vector<uint32_t> targets;
     auto from = [&](const void* target) {
         if (target)
-            ++incoming[size_t(static_cast<const R*>(target)->vIndex)];
+            targets.push_back(uint32_t(static_cast<const R*>(target)->vIndex));
     };
     for (const R* r : table) {
         switch (r->OpCode) {
@@ -190,6 +189,12 @@ void fused::appendChains(const TRecordTable& table)
             break;
         }
     }
+    std::sort(targets.begin(), targets.end());
+    // How many records may go to record k other than by falling into it.
+    auto incoming = [&targets](size_t k) {
+        const auto [first, last] = std::equal_range(targets.begin(), targets.end(), uint32_t(k));
+        return uint32_t(last - first);
+    };
     std::vector<std::pair<size_t, int>> arrivals;   // jumps ahead: the record, the stack there
     std::vector<size_t> adds;
     for (size_t h = 0; h < n; ++h) {
@@ -219,7 +224,7 @@ void fused::appendChains(const TRecordTable& table)
                 arrivals.erase(arrivals.begin() + std::ptrdiff_t(a));
             }
             // (nothing from outside the statement goes into it)
-            if (clash || uint32_t(came) != incoming[k] || (came && reachable && depth != there)
+            if (clash || uint32_t(came) != incoming(k) || (came && reachable && depth != there)
                 || (!came && !reachable))
                 break;
             if (came) {
@@ -361,12 +366,13 @@ R* H::hAppendStore(M& m, R& r)
     if (element) {
         Variant& array = (r.OpCode == inStoreGlobalIdxVar ? slot(m, r.vInteger) : local(m, r.vInteger)).deref();
         const int indexBase = at + pieces + 1;
-        if ((indexes == 1 || indexes == 2) && array.isArray()) {
+        if (indexes >= 1 && array.isArray()) {
             const Variant& first = s[indexBase];
             const Variant& second = s[indexBase + indexes - 1];
-            const ElementAt e = indexes == 1
-                                    ? arrayElement(array, true, first.vt(), first.rawUInt64())
-                                    : arrayElement(array, true, first.vt(), first.rawUInt64(), second.vt(), second.rawUInt64());
+            const ElementAt e = indexes == 1   ? arrayElement(array, true, first.vt(), first.rawUInt64())
+                                : indexes == 2 ? arrayElement(array, true, first.vt(), first.rawUInt64(), second.vt(),
+                                                              second.rawUInt64())
+                                               : elementAtIndexSlots<true>(array, &first, indexes);
             if (e.at && !e.width)
                 place = e.variant();
         }

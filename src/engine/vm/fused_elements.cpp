@@ -1,10 +1,10 @@
-// Element runs: the pushes of one or two indexes (each a local, a global
+// Element runs: the pushes of one to three indexes (each a local, a global
 // or an Integer constant) and the read or the store of an element of a
 // variable's array at them, as one handler. The plain records they stand
 // for:
-//   push i [, push j], inPushIdxVar | inPushGlobalIdxVar         (hElement, hElementLent)
-//   push i [, push j], inStoreIdxVar | inStoreIdxVarRef | inStoreGlobalIdxVar
-//                                                                (hElementStore)
+//   push i [, push j [, push k]], inPushIdxVar | inPushGlobalIdxVar   (hElement, hElementLent)
+//   push i [, push j [, push k]], inStoreIdxVar | inStoreIdxVarRef | inStoreGlobalIdxVar
+//                                                                     (hElementStore)
 // An element of a typed array is read and written in the array's own width
 // (arrayElement, storeIntoElementAt). Also the binder's look for them
 // (elementAccess) and for the element reads that a comparison or + - * /
@@ -27,6 +27,8 @@ struct ElementPlace {
     Variant* const stack = H::slotsOf(m);
     const int base = H::stackBase(m);
     const uint32_t flags = uint32_t(r.vInteger1);
+    if (flags & kThreeIndexes) [[unlikely]]
+        return false;   // (the shaped handlers took all they take: the records run)
     if (flags & kIndexConst) {
         p.t0 = varInt64;
         p.b0 = r.valueUInt64;
@@ -216,9 +218,10 @@ R* H::hElementStore(M& m, R& r)
 namespace {
 
 // Where a run's indexes come from, fixed at binding: one or two, each a
-// slot (a local or a global, as the flags say) or the head's constant.
-enum ElementShape : int { kOneSlot, kOneConst, kTwoSlotSlot, kTwoSlotConst, kTwoConstSlot, kTwoConstConst };
-constexpr bool twoIndexes(int s) { return s >= kTwoSlotSlot; }
+// slot (a local or a global, as the flags say) or the head's constant; or
+// three, where the flags say which (see kThreeIndexes).
+enum ElementShape : int { kOneSlot, kOneConst, kTwoSlotSlot, kTwoSlotConst, kTwoConstSlot, kTwoConstConst, kThree };
+constexpr int dimsOf(int s) { return s == kThree ? 3 : s >= kTwoSlotSlot ? 2 : 1; }
 constexpr bool firstConst(int s) { return s == kOneConst || s == kTwoConstSlot || s == kTwoConstConst; }
 constexpr bool secondConst(int s) { return s == kTwoSlotConst || s == kTwoConstConst; }
 
@@ -251,14 +254,31 @@ constexpr bool secondConst(int s) { return s == kTwoSlotConst || s == kTwoConstC
 // alone, see quickIndex).
 template<int Shape, bool Quick = false>
 [[gnu::always_inline]] inline bool shapedIndexes(const Variant* stack, int base, const R& r, uint32_t flags,
-                                                 int64_t& i, int64_t& j)
+                                                 int64_t& i, int64_t& j, int64_t& k)
 {
     constexpr auto read = Quick ? &quickIndex : &slotIndex;
+    if constexpr (Shape == kThree) {
+        if (flags & kIndexConst)
+            i = int64_t(r.valueUInt64);
+        else if (!read(stack, int(int16_t(uint16_t(flags))) + (flags & kLeftLocal ? base : 0), i))
+            return false;
+        const uint64_t rest = uint64_t(r.vSave2);
+        const int32_t second = int32_t(uint32_t(rest)), third = int32_t(uint32_t(rest >> 32));
+        if (flags & kRightIndexConst)
+            j = second;
+        else if (!read(stack, second + (flags & kRightLocal ? base : 0), j))
+            return false;
+        if (flags & kThirdIndexConst)
+            k = third;
+        else if (!read(stack, third + (flags & kThirdLocal ? base : 0), k))
+            return false;
+        return true;
+    }
     if constexpr (firstConst(Shape))
         i = int64_t(r.valueUInt64);
     else if (!read(stack, int(int16_t(uint16_t(flags))) + (flags & kLeftLocal ? base : 0), i))
         return false;
-    if constexpr (twoIndexes(Shape)) {
+    if constexpr (dimsOf(Shape) == 2) {
         if constexpr (secondConst(Shape))
             j = int64_t(r.vSave2);
         else if (!read(stack, int(r.vSmallInt) + (flags & kRightLocal ? base : 0), j))
@@ -298,13 +318,14 @@ constexpr uint32_t kWidenedKinds = 1u << varSmallint | 1u << varShortInt | 1u <<
     std::memcpy(reinterpret_cast<char*>(static_cast<void*>(&v)) + 8, &bits, 8);
 }
 
-// The array of one (Two false) or two dimensions that array holds and the
+// The array of Dims dimensions (one to three) that array holds and the
 // offset of the element at the indexes in it, its bounds read once; false
 // for anything else (an array of arrays, a value that is no array, an
 // index outside the bounds: the shaped handlers take those). For writing,
 // the array is held by its holder alone.
-template<bool Two, bool ForWriting>
-[[gnu::always_inline]] inline bool quickElement(const Variant& array, int64_t i, int64_t j, VarArray*& a, size_t& x)
+template<int Dims, bool ForWriting>
+[[gnu::always_inline]] inline bool quickElement(const Variant& array, int64_t i, int64_t j, int64_t k, VarArray*& a,
+                                                size_t& x)
 {
     if ((array.vt() & (varArray | varByRef)) != varArray) [[unlikely]]
         return false;
@@ -312,18 +333,36 @@ template<bool Two, bool ForWriting>
     if (ForWriting && a->refs != 1) [[unlikely]]
         return false;
     const VarBound* const b = a->bounds.data();
-    if (a->bounds.size() != (Two ? 2u : 1u)) [[unlikely]]
+    if (a->bounds.size() != size_t(Dims)) [[unlikely]]
         return false;
     x = size_t(uint64_t(i - b[0].low));
     if (x >= size_t(b[0].count)) [[unlikely]]
         return false;
-    if constexpr (Two) {
+    if constexpr (Dims >= 2) {
         const size_t y = size_t(uint64_t(j - b[1].low));
         if (y >= size_t(b[1].count)) [[unlikely]]
             return false;
         x = x * size_t(b[1].count) + y;
     }
+    if constexpr (Dims == 3) {
+        const size_t z = size_t(uint64_t(k - b[2].low));
+        if (z >= size_t(b[2].count)) [[unlikely]]
+            return false;
+        x = x * size_t(b[2].count) + z;
+    }
     return true;
+}
+
+// The element at a run's indexes (see elementAtIndexes, elementAtMany).
+template<int Shape, bool ForWriting>
+[[gnu::always_inline]] inline ElementAt shapedElement(const Variant& array, int64_t i, int64_t j, int64_t k)
+{
+    if constexpr (Shape == kThree) {
+        const int64_t x[3] = {i, j, k};
+        return elementAtMany<ForWriting>(array, x, 3);
+    } else {
+        return elementAtIndexes<dimsOf(Shape) == 2, ForWriting>(array, i, j);
+    }
 }
 
 // The record an operator fused into a read hands on to.
@@ -370,16 +409,16 @@ template<bool Lent, int Shape, TInstruction Op>
     Variant* const stack = m.FProcStack;
     const int base = m.FStackBase;
     const uint32_t flags = uint32_t(r.vInteger1);
-    int64_t i, j = 0;
-    if (!shapedIndexes<Shape>(stack, base, r, flags, i, j)) [[unlikely]]
+    int64_t i, j = 0, k = 0;
+    if (!shapedIndexes<Shape>(stack, base, r, flags, i, j, k)) [[unlikely]]
         return general(m, r);
     const Variant* array = shapedArray(stack, base, r, flags);
     if (!array) [[unlikely]]
         return general(m, r);
-    if constexpr (!twoIndexes(Shape))
+    if constexpr (dimsOf(Shape) == 1)
         if (!array->isArray()) [[unlikely]]
             return textElement<Lent>(m, r, *array, i);
-    const ElementAt e = elementAtIndexes<twoIndexes(Shape), false>(*array, i, j);
+    const ElementAt e = shapedElement<Shape, false>(*array, i, j, k);
     Variant& dst = stack[top];
     if (!e.at || dst.managed()) [[unlikely]]
         return general(m, r);
@@ -431,18 +470,18 @@ template<bool Lent, int Shape, TInstruction Op>
         return usual(m, r);
     Variant* const stack = m.FProcStack;
     const uint32_t flags = uint32_t(r.vInteger1);
-    int64_t i, j = 0;
-    if (!shapedIndexes<Shape, true>(stack, m.FStackBase, r, flags, i, j)) [[unlikely]]
+    int64_t i, j = 0, k = 0;
+    if (!shapedIndexes<Shape, true>(stack, m.FStackBase, r, flags, i, j, k)) [[unlikely]]
         return usual(m, r);
     const Variant* array = shapedArray(stack, m.FStackBase, r, flags);
     if (!array) [[unlikely]]
         return usual(m, r);
-    if constexpr (!twoIndexes(Shape))
+    if constexpr (dimsOf(Shape) == 1)
         if (!array->isArray()) [[unlikely]]
             return textElement<Lent>(m, r, *array, i);   // (a text's character, as elementRead reads it)
     VarArray* a;
     size_t x;
-    if (!quickElement<twoIndexes(Shape), false>(*array, i, j, a, x)) [[unlikely]]
+    if (!quickElement<dimsOf(Shape), false>(*array, i, j, k, a, x)) [[unlikely]]
         return usual(m, r);
     uint16_t vt;
     uint64_t bits;
@@ -523,15 +562,15 @@ R* H::hElementStoreShaped(M& m, R& r)
         return elementStore<Shape>(m, r);
     Variant* const stack = m.FProcStack;
     const uint32_t flags = uint32_t(r.vInteger1);
-    int64_t i, j = 0;
-    if (!shapedIndexes<Shape, true>(stack, m.FStackBase, r, flags, i, j)) [[unlikely]]
+    int64_t i, j = 0, k = 0;
+    if (!shapedIndexes<Shape, true>(stack, m.FStackBase, r, flags, i, j, k)) [[unlikely]]
         return elementStore<Shape>(m, r);
     const Variant* array = shapedArray(stack, m.FStackBase, r, flags);
     if (!array) [[unlikely]]
         return elementStore<Shape>(m, r);
     VarArray* a;
     size_t x;
-    if (!quickElement<twoIndexes(Shape), true>(*array, i, j, a, x)) [[unlikely]]
+    if (!quickElement<dimsOf(Shape), true>(*array, i, j, k, a, x)) [[unlikely]]
         return elementStore<Shape>(m, r);
     Variant& value = stack[top - 1];
     if (a->elemType == varVariant) [[likely]] {
@@ -564,13 +603,13 @@ template<int Shape>
     const int base = m.FStackBase;
     const uint32_t flags = uint32_t(r.vInteger1);
     Variant& value = stack[top - 1];
-    int64_t i, j = 0;
-    if (value.isByRef() || !shapedIndexes<Shape>(stack, base, r, flags, i, j)) [[unlikely]]
+    int64_t i, j = 0, k = 0;
+    if (value.isByRef() || !shapedIndexes<Shape>(stack, base, r, flags, i, j, k)) [[unlikely]]
         return hElementStore(m, r);
     const Variant* array = shapedArray(stack, base, r, flags);
     if (!array) [[unlikely]]
         return hElementStore(m, r);
-    const ElementAt e = elementAtIndexes<twoIndexes(Shape), true>(*array, i, j);
+    const ElementAt e = shapedElement<Shape, true>(*array, i, j, k);
     if (!e.at) [[unlikely]]
         return hElementStore(m, r);
     if (!storeUsual(e, value)) [[unlikely]]
@@ -579,27 +618,32 @@ template<int Shape>
     return goOn(m, r);
 }
 
-TGenericProc H::elementHandler(bool store, bool lent, bool two, bool leftConst, bool rightConst, TInstruction op)
+TGenericProc H::elementHandler(bool store, bool lent, int indexes, bool leftConst, bool rightConst, TInstruction op)
 {
-    const int shape = !two ? (leftConst ? kOneConst : kOneSlot)
+    const int shape = indexes == 3 ? kThree
+                      : indexes == 1 ? (leftConst ? kOneConst : kOneSlot)
                       : leftConst ? (rightConst ? kTwoConstConst : kTwoConstSlot)
                                   : (rightConst ? kTwoSlotConst : kTwoSlotSlot);
-    static constexpr TGenericProc reads[6] = {
+    static constexpr TGenericProc reads[7] = {
         &H::hElementShaped<false, kOneSlot>, &H::hElementShaped<false, kOneConst>,
         &H::hElementShaped<false, kTwoSlotSlot>, &H::hElementShaped<false, kTwoSlotConst>,
-        &H::hElementShaped<false, kTwoConstSlot>, &H::hElementShaped<false, kTwoConstConst>};
-    static constexpr TGenericProc lentReads[6] = {
+        &H::hElementShaped<false, kTwoConstSlot>, &H::hElementShaped<false, kTwoConstConst>,
+        &H::hElementShaped<false, kThree>};
+    static constexpr TGenericProc lentReads[7] = {
         &H::hElementShaped<true, kOneSlot>, &H::hElementShaped<true, kOneConst>,
         &H::hElementShaped<true, kTwoSlotSlot>, &H::hElementShaped<true, kTwoSlotConst>,
-        &H::hElementShaped<true, kTwoConstSlot>, &H::hElementShaped<true, kTwoConstConst>};
-    static constexpr TGenericProc stores[6] = {
+        &H::hElementShaped<true, kTwoConstSlot>, &H::hElementShaped<true, kTwoConstConst>,
+        &H::hElementShaped<true, kThree>};
+    static constexpr TGenericProc stores[7] = {
         &H::hElementStoreShaped<kOneSlot>, &H::hElementStoreShaped<kOneConst>,
         &H::hElementStoreShaped<kTwoSlotSlot>, &H::hElementStoreShaped<kTwoSlotConst>,
-        &H::hElementStoreShaped<kTwoConstSlot>, &H::hElementStoreShaped<kTwoConstConst>};
+        &H::hElementStoreShaped<kTwoConstSlot>, &H::hElementStoreShaped<kTwoConstConst>,
+        &H::hElementStoreShaped<kThree>};
 #define SHAPES(op) {&H::hElementShapedOp<kOneSlot, op>, &H::hElementShapedOp<kOneConst, op>, \
         &H::hElementShapedOp<kTwoSlotSlot, op>, &H::hElementShapedOp<kTwoSlotConst, op>, \
-        &H::hElementShapedOp<kTwoConstSlot, op>, &H::hElementShapedOp<kTwoConstConst, op>}
-    static constexpr TGenericProc operated[4][6] = {SHAPES(inOperAdd), SHAPES(inOperSub), SHAPES(inOperMul),
+        &H::hElementShapedOp<kTwoConstSlot, op>, &H::hElementShapedOp<kTwoConstConst, op>, \
+        &H::hElementShapedOp<kThree, op>}
+    static constexpr TGenericProc operated[4][7] = {SHAPES(inOperAdd), SHAPES(inOperSub), SHAPES(inOperMul),
                                                     SHAPES(inOperSlash)};
 #undef SHAPES
     if (!store && lent) {
@@ -615,7 +659,7 @@ TGenericProc H::elementHandler(bool store, bool lent, bool two, bool leftConst, 
 }
 
 namespace fused {
-int elementAccess(const TRecordTable& table, const std::vector<bool>& leader, size_t i)
+int elementAccess(const TRecordSteps& table, const std::vector<bool>& leader, size_t i)
 {
     auto indexPush = [](const R* r) {
         return r->OpCode == inPushVar || r->OpCode == inPushGlobalVar || (r->OpCode == inPushInteger && !r->vByte);
@@ -634,12 +678,16 @@ int elementAccess(const TRecordTable& table, const std::vector<bool>& leader, si
         return 0;
     if (access(table[i + 1]) && table[i + 1]->vByte == 1)
         return 1;
-    if (indexPush(table[i + 1]) && i + 2 < n && !leader[i + 2] && access(table[i + 2]) && table[i + 2]->vByte == 2)
+    if (!indexPush(table[i + 1]) || i + 2 >= n || leader[i + 2])
+        return 0;
+    if (access(table[i + 2]) && table[i + 2]->vByte == 2)
         return 2;
+    if (indexPush(table[i + 2]) && i + 3 < n && !leader[i + 3] && access(table[i + 3]) && table[i + 3]->vByte == 3)
+        return 3;
     return 0;
 }
 
-LentReads lentReads(const TRecordTable& table, const std::vector<bool>& leader)
+LentReads lentReads(const TRecordSteps& table, const std::vector<bool>& leader)
 {
     const size_t n = table.size();
     LentReads out{std::vector<bool>(n, false), std::vector<bool>(n, false), {}};

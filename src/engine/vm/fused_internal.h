@@ -162,6 +162,13 @@ constexpr uint32_t kTwoIndexes = 1u << 24;        // it has two indexes
 constexpr uint32_t kLoopTest = 1u << 25;          // a for loop's test: texts compare as numbers (plain records)
 constexpr uint32_t kLent = 1u << 26;              // an element run's element is pushed as a reference (F::lent)
 constexpr uint32_t kLentArith = 1u << 27;         // and it is read by + - * / (F::lentArith)
+// An element run at three indexes: the first as at one or two, the second
+// and third in the low and high halves of vSave2, each a constant of 32
+// bits (kRightIndexConst, kThirdIndexConst) or a slot (a local with
+// kRightLocal, kThirdLocal; else a global).
+constexpr uint32_t kThreeIndexes = 1u << 28;
+constexpr uint32_t kThirdLocal = 1u << 29;
+constexpr uint32_t kThirdIndexConst = 1u << 30;
 
 constexpr bool leftOnStack(int s) { return s >= kStackSlot; }
 constexpr bool rightOnStack(int s) { return s == kStackStack; }
@@ -407,10 +414,10 @@ TGenericProc runHandler(const F& f, const Variant& leftConst, const Variant& rig
 
 // fused_elements.cpp
 
-// The number of indexes (1 or 2) pushed from the record at i on by pushes
-// of a local, a global or an Integer constant, right before the read or
-// write of an element of a variable's array at them; 0 for anything else.
-int elementAccess(const TRecordTable& table, const std::vector<bool>& leader, size_t i);
+// The number of indexes (1, 2 or 3) pushed from the record at i on by
+// pushes of a local, a global or an Integer constant, right before the read
+// or write of an element of a variable's array at them; 0 for anything else.
+int elementAccess(const TRecordSteps& table, const std::vector<bool>& leader, size_t i);
 
 // The element reads (inPushIdxVar, inPushGlobalIdxVar) whose value only a
 // comparison or an arithmetic operator (+ - * /) reads, and that before
@@ -430,11 +437,11 @@ struct LentReads {
     // its TFusedExpr::lentBelow (few reads have one: no entry per record).
     std::vector<std::pair<size_t, uint32_t>> guards;
 };
-LentReads lentReads(const TRecordTable& table, const std::vector<bool>& leader);
+LentReads lentReads(const TRecordSteps& table, const std::vector<bool>& leader);
 
 // fused_appends.cpp: binds the joins and the store of each statement that
 // stores into the text it starts from (see hAppendPiece).
-void appendChains(const TRecordTable& table);
+void appendChains(const TRecordSteps& table);
 
 // fused_statements.cpp: the operations of a statement run by its operators
 // (C unused with three leaves), and its fetch handler by its leaves' kinds.
@@ -450,7 +457,7 @@ TGenericProc forStepHandler(bool counterGlobal, bool stopGlobal, TInstruction op
 // where its body is not integer work (holes: but for statements that call,
 // see TLoopProgram::entries); the run a record heads as a TFusedMore; the
 // regions of integer work (see hRegion), made last.
-std::unique_ptr<TLoopProgram> loopProgram(const TRecordTable& table, const R& head, const F& step, bool holes);
+std::unique_ptr<TLoopProgram> loopProgram(const TRecordSteps& table, const R& head, const F& step, bool holes);
 TFusedMore* moreRunAt(TBindingStore& binding, R& head);
 void makeRegions(M& m, const TRecordSteps& table, const std::vector<bool>& tryEdge);
 

@@ -686,6 +686,23 @@ static void checkJoinedLength(const M& m, const Variant& a, const Variant& b)
         CheckAllocation(m, int64_t(x.rawString().size()) + y.rawString().size());
 }
 
+// The same for &, which joins the texts of any two values: a value that is
+// no string counts with its text (a number's is short: it is made here only
+// where the string beside it comes near the limit).
+static void checkConcatLength(const M& m, const Variant& a, const Variant& b)
+{
+    const Variant& x = a.deref();
+    const Variant& y = b.deref();
+    const int64_t sx = x.isString() ? x.rawString().size() : 0, sy = y.isString() ? y.rawString().size() : 0;
+    if (x.isString() && y.isString()) {
+        CheckAllocation(m, sx + sy);
+        return;
+    }
+    constexpr int64_t kShortText = 256;
+    if (sx + sy + kShortText > MaxElements(m))
+        CheckAllocation(m, int64_t(VariantToString(x).size()) + VariantToString(y).size());
+}
+
 // A for loop's step past either end of Int64: the counter keeps its last
 // value and the loop ends (the jump back to its test is passed over).
 static R* stepsPastInt64(M& m, R& r)
@@ -896,7 +913,7 @@ R* H::hOperConcat(M& m, R& r)
 {
     need(m, 2);
     Variant& a = H::second(m);
-    checkJoinedLength(m, a, H::top(m));
+    checkConcatLength(m, a, H::top(m));
     Variant result = VariantConcat(a, H::top(m));
     a = std::move(result);
     H::drop1(m);
@@ -1648,6 +1665,26 @@ ElementAt arrayElementOfTwo(const Variant& array, bool forWriting, uint16_t t0, 
     return elementOf(a, i);
 }
 
+ElementAt nestedElement(const Variant& array, const int64_t* x, int n, bool forWriting)
+{
+    const Variant* v = &array;
+    for (int k = 0;;) {
+        if (!v->isArray())
+            return {};
+        VarArray* a = v->arrayData();
+        const int d = int(a->bounds.size());
+        size_t at;
+        if (d == 0 || k + d > n || (forWriting && a->refs != 1) || !offsetOfIndexes(a->bounds.data(), x + k, d, at))
+            return {};
+        k += d;
+        if (k == n)
+            return elementOf(a, at);
+        if (a->data.packed())
+            return {};   // (a number: the general access runs its default property, if any)
+        v = &a->data[at];
+    }
+}
+
 namespace {
 
 // The conversions of a number (or Boolean) to a number of another kind as
@@ -2068,12 +2105,23 @@ bool storeConverted(Variant& element, Variant& value, uint16_t type)
 
 namespace {
 
+// The element at three or more indexes on the stack from indexBase on (see
+// elementAtIndexSlots); out of line, so that the paths of one and two
+// indexes stay as short as they were.
+template<bool ForWriting>
+[[gnu::noinline]] ElementAt elementAtSlots(M& m, const Variant& array, int n, int indexBase)
+{
+    return elementAtIndexSlots<ForWriting>(array, &H::slotUnchecked(m, indexBase), n);
+}
+
 // The element at the indexes on the stack top (see arrayElement); none
 // when the general access is needed.
 [[gnu::always_inline]] inline ElementAt elementAtTop(M& m, Variant& array, int n, int indexBase, bool forWriting)
 {
-    if ((n != 1 && n != 2) || indexBase < 0) [[unlikely]]
+    if (indexBase < 0) [[unlikely]]
         return {};
+    if (n != 1 && n != 2) [[unlikely]]
+        return forWriting ? elementAtSlots<true>(m, array, n, indexBase) : elementAtSlots<false>(m, array, n, indexBase);
     const Variant& first = H::slotUnchecked(m, indexBase);
     const Variant& second = H::slotUnchecked(m, indexBase + n - 1);
     if (n == 1)
@@ -2145,7 +2193,8 @@ template<bool Global>
 }
 
 // The element at one or two Integer or Int64 indexes on the stack top, the
-// first at indexBase (see elementAtIndexes); none for anything else.
+// first at indexBase (see elementAtIndexes); none for anything else (more
+// indexes: the handlers' general parts find them, see pushElement).
 template<bool ForWriting>
 [[gnu::always_inline]] inline ElementAt quickElement(M& m, const Variant& array, int n, int indexBase)
 {

@@ -57,15 +57,33 @@ struct TLoopProgram : TLoopHandlers {
         // The same for an element of an array of Currencies (read by
         // anything): its register (see rtWholeCurrency).
         cElementCurrency,
+        // An element at three to five indexes: cIndexes, the registers of
+        // the indexes past the second (a, then b, then d; target: how many,
+        // 1 to 3; a field not used names a again), then the read or store
+        // itself as at two indexes (d, a, b and c as there).
+        cIndexes,
+        cElementN,                    // d := element [a, c, ...] of array b; target: its reader and c
+        cElementStoreN,               // element [a, c, ...] of array d := b; target: c
     };
     // The general operation of a code (an arithmetic form's + - *).
     static constexpr Code generalCode(Code c)
     {
         return c < cAddDD ? c : c < cSubDD ? cAdd : c < cMulDD ? cSub : cMul;
     }
-    // An element read or store, at one index or two.
-    static constexpr bool readsElement(Code c) { return c == cElement || c == cElement2; }
-    static constexpr bool storesElement(Code c) { return c == cElementStore || c == cElementStore2; }
+    // An element read or store, at one index or more.
+    static constexpr bool readsElement(Code c) { return c == cElement || c == cElement2 || c == cElementN; }
+    static constexpr bool storesElement(Code c)
+    {
+        return c == cElementStore || c == cElementStore2 || c == cElementStoreN;
+    }
+    // An element read or store at two indexes or more: the second in the
+    // target's high byte (c).
+    static constexpr bool hasSecondIndex(Code c)
+    {
+        return c == cElement2 || c == cElementStore2 || c == cElementN || c == cElementStoreN;
+    }
+    // The most indexes of an element a program takes.
+    static constexpr int MaxIndexes = 5;
     struct Op {
         // (mutable: a run writes an arithmetic operation's form here)
         mutable Code code;

@@ -139,8 +139,8 @@ void shortenConditions(TLoopProgram& p, unsigned firstTemp)
             break;
         case P::cLeave: case P::cStepUp: case P::cStepDown:
             break;   // (the step goes on at op 0, an entry)
-        case P::cElementStore: case P::cElementStore2:
-            reach(i + 1, s);
+        case P::cElementStore: case P::cElementStore2: case P::cElementStoreN: case P::cIndexes:
+            reach(i + 1, s);   // (no register written)
             break;
         default: {
             if (o.d >= firstTemp && o.d < firstTemp + temps) {
@@ -273,7 +273,7 @@ bool callBodyChange(const R& r, int& change, bool& calls)
 // Integer and Double constants, the integer and comparison operators, not, stores of
 // values (also through a reference: a var parameter), copies of locals and constants into variables (other
 // than a loop's counter and stop value), case tests, reads and writes of
-// elements at one or two indexes of arrays held by variables (which are never
+// elements at one to five indexes of arrays held by variables (which are never
 // registers), and jumps forward inside the records or out of them (in a
 // region also back to its first record: a loop of its own, whose turns
 // read and write the variables once), with the plain records' stack empty
@@ -403,6 +403,10 @@ std::unique_ptr<TLoopProgram> registerProgram(const Table& table, size_t first, 
         bool back = false;   // a jump back to an earlier statement (target: its record)
         size_t backResume = 0;   // where the plain records go on from there
         unsigned c = 0;      // a two-dimensional element's second index
+        // The indexes past the second of an element at more (see
+        // TLoopProgram::cIndexes).
+        unsigned more[P::MaxIndexes - 2] = {};
+        uint8_t moreCount = 0;
     };
     // The array of an element operation: a variable that is never a register.
     auto arrayVar = [&p](bool local, int32_t offset, unsigned& index) {
@@ -436,6 +440,21 @@ std::unique_ptr<TLoopProgram> registerProgram(const Table& table, size_t first, 
     };
     constexpr size_t kOut = size_t(1) << 20;
     std::vector<Pending> ops;
+    // An element operation, at three indexes or more after the list of
+    // the indexes past the second (see TLoopProgram::cIndexes; the fields
+    // it does not use name its first).
+    auto pushElement = [&ops](const Pending& op) {
+        if (op.moreCount) {
+            Pending list{P::cIndexes};
+            list.a = op.more[0];
+            list.b = op.moreCount >= 2 ? op.more[1] : op.more[0];
+            list.d = op.moreCount >= 3 ? op.more[2] : op.more[0];
+            list.target = op.moreCount;
+            list.resume = op.resume;
+            ops.push_back(list);
+        }
+        ops.push_back(op);
+    };
     std::vector<size_t> opAt(end - first + 1, 0);
     // What jumps inside the body expect where they land: the stack and the
     // statement that began it.
@@ -548,19 +567,20 @@ std::unique_ptr<TLoopProgram> registerProgram(const Table& table, size_t first, 
             stack.push_back(var(rec.OpCode == inPushVar, rec.vInteger));
             break;
         case inPushIdxVar: case inPushGlobalIdxVar: {
-            // An element at one index or two: into the variable a store
+            // An element at one index or more: into the variable a store
             // after it writes (one statement: nothing jumps to the store),
             // else a value on the stack.
-            if (rec.vByte < 1 || rec.vByte > 2 || stack.size() < rec.vByte
+            if (rec.vByte < 1 || rec.vByte > P::MaxIndexes || stack.size() < rec.vByte
                 || !arrayVar(rec.OpCode == inPushIdxVar, rec.vInteger, op.array))
                 return nullptr;
-            op.code = rec.vByte == 1 ? P::cElement : P::cElement2;
-            if (rec.vByte == 2) {
-                op.c = stack.back();
-                stack.pop_back();
-            }
-            op.a = stack.back();
-            stack.pop_back();
+            op.code = rec.vByte == 1 ? P::cElement : rec.vByte == 2 ? P::cElement2 : P::cElementN;
+            const size_t at = stack.size() - rec.vByte;   // the first index
+            op.a = stack[at];
+            op.c = rec.vByte >= 2 ? stack[at + 1] : 0;
+            op.moreCount = uint8_t(std::max(0, int(rec.vByte) - 2));
+            for (size_t j = 0; j < op.moreCount; ++j)
+                op.more[j] = stack[at + 2 + j];
+            stack.resize(at);
             const R* next = k + 1 < end ? table[k + 1] : nullptr;
             if (stack.empty() && next
                 && (next->OpCode == inStoreVar || next->OpCode == inStoreGlobalVar || next->OpCode == inStoreVarRef)
@@ -572,21 +592,24 @@ std::unique_ptr<TLoopProgram> registerProgram(const Table& table, size_t first, 
                 op.d = kTemp + unsigned(stack.size());
                 stack.push_back(op.d);
             }
-            ops.push_back(op);
+            pushElement(op);
             break;
         }
         case inStoreIdxVar: case inStoreGlobalIdxVar:
-            // The value below the indexes (one or two) into the element: a
+            // The value below the indexes (one or more) into the element: a
             // statement's end.
-            if (rec.vByte < 1 || rec.vByte > 2 || stack.size() != size_t(rec.vByte) + 1
+            if (rec.vByte < 1 || rec.vByte > P::MaxIndexes || stack.size() != size_t(rec.vByte) + 1
                 || !arrayVar(rec.OpCode == inStoreIdxVar, rec.vInteger, op.array))
                 return nullptr;
-            op.code = rec.vByte == 1 ? P::cElementStore : P::cElementStore2;
+            op.code = rec.vByte == 1 ? P::cElementStore : rec.vByte == 2 ? P::cElementStore2 : P::cElementStoreN;
             op.a = stack[1];
-            op.c = rec.vByte == 2 ? stack[2] : 0;
+            op.c = rec.vByte >= 2 ? stack[2] : 0;
             op.b = stack.front();
+            op.moreCount = uint8_t(std::max(0, int(rec.vByte) - 2));
+            for (size_t j = 0; j < op.moreCount; ++j)
+                op.more[j] = stack[3 + j];
             stack.clear();
-            ops.push_back(op);
+            pushElement(op);
             break;
         case inCallProc: {
             // A host constant (its getter's call and the push of its
@@ -798,9 +821,11 @@ std::unique_ptr<TLoopProgram> registerProgram(const Table& table, size_t first, 
     };
     for (const Pending& op : ops) {
         const bool jumps = op.code >= P::cJumpIfFalse && op.code <= P::cJump;
-        // (At two indexes the second one's register in the target's high byte.)
-        const uint16_t second = op.code == P::cElement2 || op.code == P::cElementStore2 ? uint16_t(reg(op.c) << 8) : 0;
-        if (P::readsElement(op.code))
+        // (At two indexes or more the second one's register in the target's high byte.)
+        const uint16_t second = P::hasSecondIndex(op.code) ? uint16_t(reg(op.c) << 8) : 0;
+        if (op.code == P::cIndexes)
+            p.ops.push_back({op.code, reg(op.d), reg(op.a), reg(op.b), uint16_t(op.target), uint16_t(op.resume)});
+        else if (P::readsElement(op.code))
             p.ops.push_back({op.code, reg(op.d), reg(op.a), uint8_t(op.array), uint16_t(op.reader | second),
                              uint16_t(op.resume)});
         else if (P::storesElement(op.code))
@@ -895,10 +920,14 @@ std::unique_ptr<TLoopProgram> registerProgram(const Table& table, size_t first, 
         };
         const bool jumps = (o.code >= P::cJumpIfFalse && o.code <= P::cJump) || o.code == P::cLoopBack;
         uint64_t out = w;
-        if (o.code == P::cElement2 || o.code == P::cElementStore2)
+        if (P::hasSecondIndex(o.code))
             read(o.second());   // (the second index; the rest as at one index)
         if (o.code == P::cHostConst) {
             // (reads no register)
+        } else if (o.code == P::cIndexes) {
+            read(o.a);
+            read(o.b);
+            read(o.d);
         } else if (o.code == P::cDivConst || o.code == P::cModConst || o.code == P::cMove || P::readsElement(o.code)
             || jumps) {
             if (o.code != P::cJump && o.code != P::cLoopBack)
@@ -908,7 +937,7 @@ std::unique_ptr<TLoopProgram> registerProgram(const Table& table, size_t first, 
             read(o.b);
         }
         // (An element store's d is its array, no register.)
-        if (!jumps && !P::storesElement(o.code) && o.d < nv)
+        if (!jumps && !P::storesElement(o.code) && o.code != P::cIndexes && o.d < nv)
             out |= uint64_t(1) << o.d;
         if (jumps) {
             // (A conditional jump back goes through a jump back of its own
@@ -935,14 +964,20 @@ std::unique_ptr<TLoopProgram> registerProgram(const Table& table, size_t first, 
         onlyMoved &= ~uint64_t(3);   // (the counter and the stop value)
     auto movedOnly = [](const P::Op& o, uint8_t r) {
         return (o.code == P::cMove && o.a == r) || (o.code == P::cElementStore && o.b == r && o.a != r)
-               || (o.code == P::cElementStore2 && o.b == r && o.a != r && o.second() != r);
+               || ((o.code == P::cElementStore2 || o.code == P::cElementStoreN) && o.b == r && o.a != r
+                   && o.second() != r);
     };
     for (const P::Op& o : p.ops) {
         switch (o.code) {
         case P::cMove: case P::cHostConst: case P::cJump: case P::cLeave: case P::cLoopBack: case P::cStepUp:
         case P::cStepDown:
             break;
-        case P::cElement2: case P::cElementStore2:
+        case P::cIndexes:
+            for (const uint8_t r : {o.a, o.b, o.d})
+                if (r < nv)
+                    onlyMoved &= ~(uint64_t(1) << r);
+            break;
+        case P::cElement2: case P::cElementStore2: case P::cElementN: case P::cElementStoreN:
             if (o.second() < nv)
                 onlyMoved &= ~(uint64_t(1) << o.second());
             [[fallthrough]];
@@ -974,7 +1009,7 @@ std::unique_ptr<TLoopProgram> registerProgram(const Table& table, size_t first, 
             }
             if ((x.code >= P::cJumpIfFalse && x.code <= P::cStepDown) || x.code == P::cLoopBack || x.d == o.d
                 || x.a == o.d || x.b == o.d
-                || ((x.code == P::cElement2 || x.code == P::cElementStore2) && x.second() == o.d))
+                || (P::hasSecondIndex(x.code) && x.second() == o.d))
                 break;
         }
         if (hold)
@@ -992,14 +1027,19 @@ std::unique_ptr<TLoopProgram> registerProgram(const Table& table, size_t first, 
         case P::cEqual: case P::cNE: case P::cLess: case P::cLE: case P::cGreater: case P::cGE:
         case P::cJump: case P::cLeave: case P::cStepUp: case P::cStepDown: case P::cLoopBack: case P::cHostConst:
             break;
-        case P::cElement2:
+        case P::cIndexes:
+            read(o.d);
+            read(o.a);
+            read(o.b);
+            break;
+        case P::cElement2: case P::cElementN:
             read(o.second());
             [[fallthrough]];
         case P::cDivConst: case P::cModConst: case P::cNot: case P::cMove: case P::cElement:
         case P::cJumpIfFalse: case P::cJumpIfTrue: case P::cTestIfFalse: case P::cTestIfTrue:
             read(o.a);
             break;
-        case P::cElementStore2:
+        case P::cElementStore2: case P::cElementStoreN:
             read(o.second());
             read(o.a);
             read(o.b);
@@ -1072,7 +1112,7 @@ std::unique_ptr<TLoopProgram> registerProgram(const Table& table, size_t first, 
 
 namespace fused {
 
-std::unique_ptr<TLoopProgram> loopProgram(const TRecordTable& table, const R& head, const F& step, bool holes)
+std::unique_ptr<TLoopProgram> loopProgram(const TRecordSteps& table, const R& head, const F& step, bool holes)
 {
     return registerProgram(table, size_t(static_cast<const R*>(head.vPointer2)->vIndex), size_t(head.vIndex), head,
                            &step, holes);
@@ -1136,8 +1176,10 @@ void makeRegions(M& m, const TRecordSteps& table, const std::vector<bool>& tryEd
         case inCallProc: return r.Compute == &H::hCallConstant ? 1 : 2;
         case inPushOutput:
             return r.vIndex > 0 && table[size_t(r.vIndex - 1)]->Compute == &H::hCallConstant ? 0 : 2;
-        case inPushIdxVar: case inPushGlobalIdxVar: return r.vByte == 1 || r.vByte == 2 ? 1 - int(r.vByte) : 2;
-        case inStoreIdxVar: case inStoreGlobalIdxVar: return r.vByte == 1 || r.vByte == 2 ? -1 - int(r.vByte) : 2;
+        case inPushIdxVar: case inPushGlobalIdxVar:
+            return r.vByte >= 1 && r.vByte <= TLoopProgram::MaxIndexes ? 1 - int(r.vByte) : 2;
+        case inStoreIdxVar: case inStoreGlobalIdxVar:
+            return r.vByte >= 1 && r.vByte <= TLoopProgram::MaxIndexes ? -1 - int(r.vByte) : 2;
         case inPushInteger: return r.vByte ? 2 : 1;
         case inPushDouble: return 1;
         case inStoreVarInteger: return r.vByte ? 2 : 0;

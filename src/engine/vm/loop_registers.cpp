@@ -1315,6 +1315,50 @@ inline bool rowOf(VarArray*& array, int64_t x, int64_t y, bool forWriting, size_
     return true;
 }
 
+// The indexes of an element operation at three to five (o, the list
+// before it, see TLoopProgram::cIndexes) and their count; false where one
+// is no Integer or Int64.
+[[gnu::always_inline]] inline bool indexesOf(const TLoopProgram::Op* o, const int64_t* v, const uint8_t* t,
+                                             int64_t* x, int& n)
+{
+    const TLoopProgram::Op& list = o[-1];
+    n = 2 + list.target;
+    x[0] = v[o->a];
+    x[1] = v[o->second()];
+    x[2] = v[list.a];
+    x[3] = v[list.b];
+    x[4] = v[list.d];
+    // (A field the list does not use names its first index again.)
+    return (t[o->a] | t[o->second()] | t[list.a] | t[list.b] | t[list.d]) <= rtInt64;
+}
+
+// The place of the element at the indexes x[0 .. n-1] (n of three or more):
+// in an array of n dimensions, or (array becoming the one that holds it)
+// through arrays held by elements, each taking as many of the indexes as
+// it has dimensions; for a store every array on the way but the last is
+// held by its holder alone (the last one's holder is tested where it is
+// stored). False where the plain records are to find it.
+[[gnu::always_inline]] inline bool elementAtN(VarArray*& array, const int64_t* x, int n, bool forWriting,
+                                              size_t& offset)
+{
+    if (array->bounds.size() == size_t(n)) [[likely]]
+        return offsetOfIndexes(array->bounds.data(), x, n, offset);
+    for (int k = 0;;) {
+        const int d = int(array->bounds.size());
+        if (d == 0 || k + d > n || !offsetOfIndexes(array->bounds.data(), x + k, d, offset))
+            return false;
+        k += d;
+        if (k == n)
+            return true;
+        if (array->data.packed() || (forWriting && array->refs != 1))
+            return false;
+        const Variant& inner = array->data[offset];
+        if (!inner.isArray())
+            return false;
+        array = inner.arrayData();
+    }
+}
+
 // Runs the program's operations from o until it leaves them (an operation
 // meets what it does not take, a jump leaves the records, a region's end)
 // or, for a loop, its test ends the loop; returns where the plain records
@@ -1342,8 +1386,9 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
         Other ? &&mulII : &&mul, Other ? &&mulTI : &&mul, Other ? &&mulIT : &&mul, Other ? &&mulTD : &&mul,
         Other ? &&equalT : &&equal, Other ? &&neT : &&ne, Other ? &&lessT : &&less, Other ? &&leT : &&le,
         Other ? &&greaterT : &&greater, Other ? &&geT : &&ge, Other ? &&elementStoreSingle : &&elementStore,
-        Other ? &&elementSingle : &&element, Other ? &&elementCurrency : &&element};
-    static_assert(std::size(at) == TLoopProgram::cElementCurrency + 1);
+        Other ? &&elementSingle : &&element, Other ? &&elementCurrency : &&element, &&indexes, &&elementN,
+        &&elementStoreN};
+    static_assert(std::size(at) == TLoopProgram::cElementStoreN + 1);
     // Turns of loops inside the records before the plain records take them
     // over (nothing can set a debug flag while they run: they call nothing).
     uint32_t turns = 1u << 30;
@@ -2020,6 +2065,39 @@ elementStore2: {
     atArray = a.arrayData();
     if ((t[o->a] | t[o->second()]) > rtInt64
         || !elementAt2(atArray, v[o->a], v[o->second()], true, atIndex)) [[unlikely]]
+        goto leave;
+    goto elementStoreAt;
+}
+    // An element at three to five Integer or Int64 indexes (the ones past
+    // the second listed in the operation before it, see
+    // TLoopProgram::cIndexes), read or stored as one at one index: of an
+    // array of as many dimensions, or through arrays held by elements (the
+    // plain records take other indexes: those leave).
+indexes:
+    LOOP_ON;
+elementN: {
+    const Variant& a = *arrays[o->b];
+    if (!a.isArray()) [[unlikely]] {
+        p.noArray = true;
+        goto leave;
+    }
+    atArray = a.arrayData();
+    int64_t x[TLoopProgram::MaxIndexes];
+    int n;
+    if (!indexesOf(o, v, t, x, n) || !elementAtN(atArray, x, n, false, atIndex)) [[unlikely]]
+        goto leave;
+    goto elementAt;
+}
+elementStoreN: {
+    const Variant& a = *arrays[o->d];
+    if (!a.isArray()) [[unlikely]] {
+        p.noArray = true;
+        goto leave;
+    }
+    atArray = a.arrayData();
+    int64_t x[TLoopProgram::MaxIndexes];
+    int n;
+    if (!indexesOf(o, v, t, x, n) || !elementAtN(atArray, x, n, true, atIndex)) [[unlikely]]
         goto leave;
     goto elementStoreAt;
 }

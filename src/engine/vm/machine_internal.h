@@ -391,6 +391,65 @@ template<bool Two, bool ForWriting>
     return elementOf(a, y);
 }
 
+// The most indexes an element access finds in line (more go the general way).
+constexpr int kMaxLineIndexes = 8;
+
+// The offset of the element at the indexes x[0 .. n-1] in an array of n
+// dimensions (bounds b, the last index fastest); false outside them.
+[[gnu::always_inline]] inline bool offsetOfIndexes(const VarBound* b, const int64_t* x, int n, size_t& offset)
+{
+    size_t at = 0;
+    for (int k = 0; k < n; ++k) {
+        size_t o;
+        if (!offsetWithin(x[k], b[k], o)) [[unlikely]]
+            return false;
+        at = at * size_t(b[k].count) + o;
+    }
+    offset = at;
+    return true;
+}
+
+// The element at three or more Integer or Int64 indexes x[0 .. n-1] that
+// elementAtMany does not find at once: through arrays held by Variant
+// elements, each array taking as many of the indexes as it has dimensions,
+// as the general access walks them (for writing, each array on the way
+// held by its holder alone). None for anything else.
+ElementAt nestedElement(const Variant& array, const int64_t* x, int n, bool forWriting);
+
+// The element at three or more Integer or Int64 indexes x[0 .. n-1]: of an
+// array of n dimensions, or through arrays held by elements (see
+// nestedElement). None for anything else (the general access then gives
+// the result or the error).
+template<bool ForWriting>
+[[gnu::always_inline]] inline ElementAt elementAtMany(const Variant& array, const int64_t* x, int n)
+{
+    if (array.isArray()) [[likely]] {
+        VarArray* a = array.arrayData();
+        if (a->bounds.size() == size_t(n) && (!ForWriting || a->refs == 1)) [[likely]] {
+            size_t at;
+            if (!offsetOfIndexes(a->bounds.data(), x, n, at)) [[unlikely]]
+                return {};
+            return elementOf(a, at);
+        }
+    }
+    return nestedElement(array, x, n, ForWriting);
+}
+
+// The element at three or more indexes in the slots from first on (n of
+// them), each an Integer or Int64 as it stands there (see elementAtMany);
+// none for anything else (fewer indexes too).
+template<bool ForWriting>
+[[gnu::always_inline]] inline ElementAt elementAtIndexSlots(const Variant& array, const Variant* first, int n)
+{
+    if (n < 3 || n > kMaxLineIndexes) [[unlikely]]
+        return {};
+    int64_t x[kMaxLineIndexes];
+    for (int k = 0; k < n; ++k)
+        if (!indexOfSlot(first[k], x[k])) [[unlikely]]
+            return {};
+    return elementAtMany<ForWriting>(array, x, n);
+}
+
 // The one-character string (Variant::fromCharacter) at a 1-based Integer
 // or Int64 index of a text value, written to dst; false for anything else
 // (the general access then gives the result or the error). dst may be the
@@ -1269,7 +1328,7 @@ struct TatMachineHandlers {
     static R* hElementStore(M&, R&);
     // The same for the usual cases, by where the indexes come from (see
     // ElementShape in fused_elements.cpp): an element that owns nothing (or
-    // one lent), of an array of one or two dimensions or an array held by
+    // one lent), of an array of one to three dimensions or an array held by
     // an element, read or stored with no stack frame; anything else goes
     // on to the general handlers above.
     template<bool Lent, int Shape>
@@ -1283,14 +1342,16 @@ struct TatMachineHandlers {
     template<bool Lent, int Shape, TInstruction Op>
     static R* elementRead(M&, R&);
     // Their straight lines for Integer or Int64 indexes into an array of
-    // one or two dimensions; anything else goes on to the two above.
+    // as many dimensions; anything else goes on to the two above.
     template<bool Lent, int Shape, TInstruction Op>
     static R* elementQuick(M&, R&);
     template<int Shape>
     static R* elementStore(M&, R&);
-    // The element handler for a run's shape (fuse_expressions.cpp); op: the
-    // operator right after a lent read (inPrepare for none).
-    static TGenericProc elementHandler(bool store, bool lent, bool two, bool leftConst, bool rightConst,
+    // The element handler for a run's shape (fuse_expressions.cpp): one,
+    // two or three indexes, the first two of them constants or not (at
+    // three the flags tell, see kThreeIndexes); op: the operator right
+    // after a lent read (inPrepare for none).
+    static TGenericProc elementHandler(bool store, bool lent, int indexes, bool leftConst, bool rightConst,
                                        TInstruction op);
     // A statement that stores into the text it starts from: its joins keep
     // the pieces on the stack and its store appends them (fused_appends.cpp).
@@ -1311,7 +1372,7 @@ struct TatMachineHandlers {
     static R* hFusedStatement(M&, R&);
 
     // Binding: fuses expression records of the bound list (table in list order).
-    static void fuseExpressions(M& m, TRecordTable& table);
+    static void fuseExpressions(M& m, const TRecordSteps& table);
 
     // Shared part of the two inCallProc handlers; returns false when the
     // record's procedure must not run (error raised inside).

@@ -141,6 +141,7 @@ TRecordSteps::TRecordSteps(const TRecordTable& table) : m_size(table.size())
     for (size_t i = 0; i < m_size; i += kStep)
         m_kept.push_back(table[i]);
     m_record = m_size ? m_kept[0] : nullptr;
+    m_recent[0] = m_record;
 }
 
 // ---------------------------------------------------------------------------

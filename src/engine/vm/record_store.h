@@ -9,6 +9,7 @@
 #include "engine/vm/instructions.h"
 
 #include <QString>
+#include <array>
 #include <unordered_map>
 #include <vector>
 
@@ -142,28 +143,60 @@ private:
 // alone (an eighth of a table's memory): the others are reached by
 // the links from it (a record's Next is the record after it in the list,
 // as the table was made). Reading the record after the last one read, or
-// near it, takes a step or a few; any other at most kStep - 1 steps.
+// one of the few before it, takes a step or none; any other at most
+// kStep - 1 steps.
 class TRecordSteps {
 public:
     explicit TRecordSteps(const TRecordTable& table);
     size_t size() const { return m_size; }
     TSimplifiedCode* operator[](size_t i) const
     {
+        // One of the last records passed.
+        if (i <= m_at && m_at - i < kRecent && i >= m_recentFrom) [[likely]]
+            return m_recent[i % kRecent];
         // From the record kept at or before i where that is nearer.
         if (i < m_at || i - m_at > i % kStep) {
             m_at = i - i % kStep;
             m_record = m_kept[i / kStep];
+            m_recentFrom = m_at;
+            m_recent[m_at % kRecent] = m_record;
         }
-        for (; m_at < i; ++m_at)
+        while (m_at < i) {
             m_record = m_record->Next;
+            m_recent[++m_at % kRecent] = m_record;
+        }
         return m_record;
     }
 
+    // In order, by the links (the reads' place is kept).
+    class iterator {
+    public:
+        iterator(TSimplifiedCode* record, size_t left) : m_record(record), m_left(left) {}
+        TSimplifiedCode* operator*() const { return m_record; }
+        iterator& operator++()
+        {
+            m_record = m_record->Next;
+            --m_left;
+            return *this;
+        }
+        bool operator!=(const iterator& other) const { return m_left != other.m_left; }
+
+    private:
+        TSimplifiedCode* m_record;
+        size_t m_left;
+    };
+    iterator begin() const { return {m_size ? m_kept[0] : nullptr, m_size}; }
+    iterator end() const { return {nullptr, 0}; }
+
 private:
     static constexpr size_t kStep = 16;
+    static constexpr size_t kRecent = 16;
     std::vector<TSimplifiedCode*> m_kept;
     size_t m_size = 0;
-    // The last record read and its position.
+    // The last record read and its position, and the records passed on the
+    // way to it from m_recentFrom on (the last kRecent of them, by position).
     mutable size_t m_at = 0;
     mutable TSimplifiedCode* m_record = nullptr;
+    mutable size_t m_recentFrom = 0;
+    mutable std::array<TSimplifiedCode*, kRecent> m_recent{};
 };
