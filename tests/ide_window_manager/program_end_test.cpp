@@ -77,6 +77,15 @@ TEST(ProgramEnd, EndedDuringASyncTheDatabaseFileIsLeftAlone)
         ASSERT_TRUE(waitFor([&] { return (options = windowTitled(QStringLiteral("Options"))) && wm::activeWindow() == options; },
                             60000))
             << "the options did not open";
+        // The keys go where the X server sends them: wait until the options
+        // hold the input focus, over the main window shown beneath them.
+        ASSERT_TRUE(waitFor(
+            [&] {
+                return windowTitled(QStringLiteral("VORN IDE")) != 0 && wm::syncWithWindowManager() &&
+                       wm::activeWindow() == options && wm::inputFocus() == options;
+            },
+            60000))
+            << "the options never took the keys";
         std::vector<wm::Key> keys = keysOf(QStringLiteral("alice"));
         keys.push_back(Tab);
         for (const wm::Key& k : keysOf(QStringLiteral("Wonder+land/42=")))

@@ -120,6 +120,12 @@ quint32 activeWindow()
     return active.empty() ? 0 : active[0];
 }
 
+quint32 inputFocus()
+{
+    auto reply = owned(xcb_get_input_focus_reply(connection(), xcb_get_input_focus(connection()), nullptr));
+    return reply ? reply->focus : 0;
+}
+
 QString windowTitle(quint32 window)
 {
     for (const char* name : {"_NET_WM_NAME", "WM_NAME"}) {

@@ -39,6 +39,9 @@ std::vector<quint32> stacking();
 // The window manager's active window (_NET_ACTIVE_WINDOW).
 quint32 activeWindow();
 
+// The window that has the X server's input focus (where typed keys go).
+quint32 inputFocus();
+
 // A window's title (_NET_WM_NAME, else WM_NAME) and the window it is
 // transient for (WM_TRANSIENT_FOR; 0 when none): of any program's window.
 QString windowTitle(quint32 window);
